@@ -1,0 +1,147 @@
+#pragma once
+#include "platform/vb/variant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// A DAO-like layer over SQLCipher: one encrypted file per database, opened by path and connect string
+// ("MS Access;PWD=..."), recordsets over SELECTs, statements with bound parameters, Jet's SQL dialect.
+// Every failure is a vb::RuntimeError with source "DAO.Database" (or the like) and Jet's number.
+namespace dao {
+
+using Params = QList<vb::Variant>;
+
+// Field types as DAO numbers them.
+enum FieldType : int {
+    dbBoolean = 1, dbByte = 2, dbInteger = 3, dbLong = 4, dbCurrency = 5, dbSingle = 6, dbDouble = 7,
+    dbDate = 8, dbText = 10, dbMemo = 12,
+};
+constexpr long dbAutoIncrField = 16;
+
+// Jet's error numbers the system relies on.
+namespace jet {
+constexpr long CouldNotFindFile = 3024;       // "Could not find file '...'."
+constexpr long NotAValidPassword = 3031;      // "Not a valid password."
+constexpr long FileInUse = 3045;              // "Could not use '...'; file already in use."
+constexpr long UnrecognizedDatabase = 3343;   // "Unrecognized database format '...'."
+constexpr long FieldTooSmall = 3163;          // "The field is too small to accept the amount of data you attempted to add. ..."
+constexpr long ItemNotFound = 3265;           // "Item not found in this collection."
+constexpr long NoCurrentRecord = 3021;        // "No current record."
+constexpr long Locked = 3260;                 // "Couldn't update; currently locked by user '...' on machine '...'."
+constexpr long TableExists = 3010;            // "Table '...' already exists."
+constexpr long SyntaxError = 3075;            // "Syntax error ... in query expression '...'."
+constexpr long DuplicateKey = 3022;           // "The changes you requested to the table were not successful because they would create duplicate values ..."
+constexpr long ZeroLength = 3315;             // "Field '...' cannot be a zero-length string."
+constexpr long CannotOpenMore = 3048;
+}  // namespace jet
+
+struct Field {
+    QString name;
+    int type = dbText;
+    int size = 0;             // Text(n): n; others 0
+    long attributes = 0;      // dbAutoIncrField for AutoNumber
+    bool allowZeroLength = false;
+    bool required = false;
+};
+
+struct TableDef {
+    QString name;
+    std::vector<Field> fields;
+    Field& createField(const QString& name, int type, int size = 0);  // appended to fields
+};
+
+class Database;
+
+// The rows of one SELECT, read when opened. Fields are found by name without regard to case.
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(Recordset&&) noexcept;
+    Recordset& operator=(Recordset&&) noexcept;
+
+    bool isOpen() const;
+    bool eof() const;
+    bool bof() const;
+    void moveNext();
+    void movePrevious();
+    void moveFirst();
+    void moveLast();
+    long recordCount() const;           // rows reached so far, as DAO (all rows after moveLast); here all rows
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    vb::Variant field(int index) const;
+    vb::Variant operator[](const QString& name) const;  // 3265 for an unknown name, 3021 at EOF/BOF
+    void close();
+
+private:
+    friend class Database;
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+class Database {
+public:
+    Database();
+    ~Database();  // closes
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+
+    bool isOpen() const;
+    QString name() const;  // the path it was opened with
+
+    Recordset openRecordset(const QString& jetSql, const Params& params = {});
+    long execute(const QString& jetSql, const Params& params = {});  // rows affected
+
+    // Schema: tables, fields and stored queries.
+    TableDef createTableDef(const QString& name) const;  // nothing written until appendTableDef
+    void appendTableDef(const TableDef& table);          // 3010 when it exists
+    void appendField(const QString& table, const Field& field);
+    bool tableExists(const QString& name) const;
+    QStringList tableNames() const;
+    QStringList fieldNames(const QString& table) const;
+    void createQueryDef(const QString& name, const QString& jetSql);  // stored query, readable as a table
+    bool queryDefExists(const QString& name) const;
+
+    // Transactions (DAO keeps them on the workspace; one connection per database here).
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    bool inTransaction() const;
+
+    // Takes the database's write lock now (BEGIN IMMEDIATE): serialises a check-then-write against
+    // other connections. Ended by commitTrans or rollback.
+    void beginExclusiveTrans();
+
+    void close();
+
+private:
+    friend class Engine;
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+class Engine {
+public:
+    // Opens a database file. A missing file is 3024, a wrong password 3031, a foreign file 3343;
+    // a file another connection holds locked raises 3260/3045 on the statement that needs the lock.
+    static Database openDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect);
+    static Database openDatabase(const QString& path, const QString& connect) {
+        return openDatabase(path, false, false, connect);
+    }
+    // Creates a new, empty database file keyed with the connect string's password.
+    static Database createDatabase(const QString& path, const QString& connect);
+    // Writes a compacted copy of src to dst (dst must not exist), keyed with the same password, flushed.
+    static void compactDatabase(const QString& src, const QString& dst, const QString& connect);
+};
+
+// The Jet SQL dialect rewritten for SQLite; literals and bracketed names untouched. Exposed for tests and benchmarks.
+QString translateJetSql(const QString& jetSql);
+
+// "MS Access;PWD=secret" -> "secret"
+QString passwordOf(const QString& connect);
+
+}  // namespace dao
