@@ -263,11 +263,10 @@ Variant Variant::fromQVariant(const QVariant& v)
     case QMetaType::ULong:
     case QMetaType::LongLong:
     case QMetaType::ULongLong: {
-        const qlonglong n = v.toLongLong();
-        if (v.typeId() != QMetaType::ULongLong && n >= std::numeric_limits<int32_t>::min() &&
-            n <= std::numeric_limits<int32_t>::max())
+        const double n = v.toDouble();
+        if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
             return Variant(static_cast<int32_t>(n));
-        return Variant(v.toDouble());
+        return Variant(n);
     }
     case QMetaType::Float:
     case QMetaType::Double: return Variant(v.toDouble());

@@ -1,0 +1,180 @@
+#include "platform/vb/variant.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QStringView>
+
+#include <utility>
+
+namespace vb {
+
+namespace {
+
+constexpr const char* kCodePage = "windows-1252";
+
+bool encodable(char32_t c)
+{
+    static const QString codePage = [] {
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        return fromWindows1252(all);
+    }();
+    return c < 0x10000 && codePage.contains(QChar(static_cast<char16_t>(c)));
+}
+
+// Windows folds a letter only when its other case is also in the code page (so ƒ, µ and ß stay).
+QString foldCase(const QString& s, bool upper)
+{
+    QString out;
+    out.reserve(s.size());
+    for (const char32_t c : QStringView(s).toUcs4()) {
+        const char32_t folded = upper ? QChar::toUpper(c) : QChar::toLower(c);
+        const char32_t kept = (folded != c && encodable(c) && !encodable(folded)) ? c : folded;
+        out += QString::fromUcs4(&kept, 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+double Val(const QString& s)
+{
+    // VB skips blanks, tabs and line feeds wherever they are, then reads the longest leading number.
+    QString t;
+    for (const QChar c : s)
+        if (c != u' ' && c != u'\t' && c != u'\n')
+            t += c;
+    qsizetype i = 0;
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+            ++i;
+        return i - start;
+    };
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    qsizetype count = digits();
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        count += digits();
+    }
+    if (count == 0)
+        return 0;
+    qsizetype end = i;
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E' || t[i] == u'd' || t[i] == u'D')) {
+        ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        if (digits() > 0)
+            end = i;
+    }
+    QString number = t.left(end);
+    for (QChar& c : number)
+        if (c == u'd' || c == u'D')
+            c = u'E';
+    return number.toDouble();
+}
+
+QString LTrim(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == u' ')
+        ++i;
+    return s.mid(i);
+}
+
+QString RTrim(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    return s.left(n);
+}
+
+QString Trim(const QString& s) { return LTrim(RTrim(s)); }
+
+QString UCase(const QString& s) { return foldCase(s, true); }
+QString LCase(const QString& s) { return foldCase(s, false); }
+
+QString Left(const QString& s, int n)
+{
+    if (n < 0)
+        raise(err::InvalidProcedureCall);
+    return s.left(n);
+}
+
+QString Right(const QString& s, int n)
+{
+    if (n < 0)
+        raise(err::InvalidProcedureCall);
+    return s.right(n);
+}
+
+QString Mid(const QString& s, int start, int length)
+{
+    if (start < 1 || length < -1)
+        raise(err::InvalidProcedureCall);
+    if (start > s.size())
+        return QString();
+    return s.mid(start - 1, length);
+}
+
+QString Chr(int code)
+{
+    if (code < 0 || code > 255)
+        raise(err::InvalidProcedureCall);
+    return fromWindows1252(QByteArray(1, static_cast<char>(code)));
+}
+
+int Asc(const QString& s)
+{
+    if (s.isEmpty())
+        raise(err::InvalidProcedureCall);
+    const qsizetype n = s.at(0).isHighSurrogate() && s.size() > 1 ? 2 : 1;
+    return static_cast<unsigned char>(toWindows1252(s.left(n)).at(0));
+}
+
+QByteArray toWindows1252(const QString& s)
+{
+    QStringEncoder encoder(kCodePage);
+    QByteArray out = encoder(s);
+    if (!encoder.hasError())
+        return out;
+    // A character the code page lacks is written as "?", as Windows does.
+    out.clear();
+    for (const char32_t c : QStringView(s).toUcs4()) {
+        QStringEncoder one(kCodePage, QStringConverter::Flag::Stateless);
+        const QByteArray b = one(QString::fromUcs4(&c, 1));
+        out += one.hasError() ? QByteArray("?") : b;
+    }
+    return out;
+}
+
+QString fromWindows1252(const QByteArray& b)
+{
+    QStringDecoder decoder(kCodePage);
+    return decoder(b);
+}
+
+LineReader::LineReader(QByteArray data) : data_(std::move(data)) {}
+
+bool LineReader::atEnd() const { return pos_ >= data_.size(); }
+
+QString LineReader::readLine()
+{
+    if (atEnd())
+        raise(err::InputPastEndOfFile);
+    qsizetype end = pos_;
+    while (end < data_.size() && data_[end] != '\r' && data_[end] != '\n')
+        ++end;
+    const QByteArray line = data_.mid(pos_, end - pos_);
+    pos_ = end;
+    if (pos_ < data_.size()) {
+        const bool crlf = data_[pos_] == '\r' && pos_ + 1 < data_.size() && data_[pos_ + 1] == '\n';
+        pos_ += crlf ? 2 : 1;
+    }
+    return fromWindows1252(line);
+}
+
+}  // namespace vb

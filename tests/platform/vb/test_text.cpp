@@ -1,0 +1,171 @@
+#include "platform/vb/variant.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+TEST(VbText, ValReadsTheLeadingNumber)
+{
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"", 0},          {"12pt", 12},     {"  42", 42},      {" 1 2", 12},     {"-3.5x", -3.5},
+        {"abc", 0},       {"+7", 7},        {".5", 0.5},       {"1.5e2x", 150},  {"2e", 2},
+        {"1\t2\n3", 123}, {"- 4", -4},      {"--3", 0},        {"12.34.56", 12.34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(vb::Val(u(c.text)), c.expected);
+    }
+}
+
+TEST(VbText, TrimRemovesBlanksOnly)
+{
+    struct Case {
+        const char* text;
+        const char* trim;
+        const char* ltrim;
+        const char* rtrim;
+    } cases[] = {
+        {"  a b  ", "a b", "a b  ", "  a b"},
+        {"\ta\t", "\ta\t", "\ta\t", "\ta\t"},
+        {" a\r\n ", "a\r\n", "a\r\n ", " a\r\n"},
+        {"   ", "", "", ""},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(vb::Trim(u(c.text)), u(c.trim));
+        EXPECT_EQ(vb::LTrim(u(c.text)), u(c.ltrim));
+        EXPECT_EQ(vb::RTrim(u(c.text)), u(c.rtrim));
+    }
+}
+
+TEST(VbText, CaseFoldsWindows1252Letters)
+{
+    struct Case {
+        const char* text;
+        const char* upper;
+        const char* lower;
+    } cases[] = {
+        {"abc xyz 1", "ABC XYZ 1", "abc xyz 1"},
+        {"é", "É", "é"},
+        {"Ñ", "Ñ", "ñ"},
+        {"š", "Š", "š"},
+        {"Ž", "Ž", "ž"},
+        {"œ", "Œ", "œ"},
+        {"ÿ", "Ÿ", "ÿ"},
+        {"Ÿ", "Ÿ", "ÿ"},
+        {"àÞø", "ÀÞØ", "àþø"},
+        {"ß", "ß", "ß"},
+        {"ƒ", "ƒ", "ƒ"},
+        {"µ", "µ", "µ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(vb::UCase(u(c.text)), u(c.upper));
+        EXPECT_EQ(vb::LCase(u(c.text)), u(c.lower));
+    }
+}
+
+TEST(VbText, TakesPartsOfText)
+{
+    struct Case {
+        QString actual;
+        const char* expected;
+    } cases[] = {
+        {vb::Left("Hello", 2), "He"},
+        {vb::Left("Hello", 9), "Hello"},
+        {vb::Right("Hello", 3), "llo"},
+        {vb::Right("Hello", 0), ""},
+        {vb::Mid("Hello", 2), "ello"},
+        {vb::Mid("Hello", 2, 3), "ell"},
+        {vb::Mid("Hello", 5, 10), "o"},
+        {vb::Mid("Hello", 6), ""},
+        {vb::Mid("Hello", 99, 1), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(c.actual, u(c.expected));
+    }
+    for (const auto& call : {+[] { vb::Mid("Hello", 0); }, +[] { vb::Left("Hello", -1); },
+                             +[] { vb::Right("Hello", -1); }, +[] { vb::Chr(256); }, +[] { vb::Asc(""); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "no error raised";
+        } catch (const vb::RuntimeError& e) {
+            EXPECT_EQ(e.number(), vb::err::InvalidProcedureCall);
+        }
+    }
+}
+
+TEST(VbText, ChrAndAscUseWindows1252Codes)
+{
+    struct Case {
+        int code;
+        const char* character;
+    } cases[] = {
+        {65, "A"}, {9, "\t"}, {0x80, "€"}, {0x8A, "Š"}, {0x93, "“"}, {0x9F, "Ÿ"}, {0xE9, "é"}, {0xFF, "ÿ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(vb::Chr(c.code), u(c.character));
+        EXPECT_EQ(vb::Asc(u(c.character) + "xyz"), c.code);
+    }
+    EXPECT_EQ(vb::Asc(u("Ω")), '?');
+}
+
+TEST(VbText, Windows1252RoundTripsEveryDefinedByte)
+{
+    const QList<int> undefined = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        if (undefined.contains(b))
+            continue;
+        SCOPED_TRACE(b);
+        const QByteArray bytes(1, static_cast<char>(b));
+        const QString text = vb::fromWindows1252(bytes);
+        ASSERT_EQ(text.size(), 1);
+        EXPECT_FALSE(text[0].category() == QChar::Other_Control);
+        EXPECT_EQ(vb::toWindows1252(text), bytes);
+    }
+    EXPECT_EQ(vb::fromWindows1252("caf\xE9 \x80"), u("café €"));
+    EXPECT_EQ(vb::toWindows1252(u("Ω €")), QByteArray("? \x80"));
+}
+
+TEST(VbText, LineReaderReadsAsLineInput)
+{
+    struct Case {
+        const char* name;
+        QByteArray data;
+        QStringList lines;
+    } cases[] = {
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"lone CR", "a\rb\r", {"a", "b"}},
+        {"lone LF", "a\nb\n", {"a", "b"}},
+        {"no final terminator", "a\r\nb", {"a", "b"}},
+        {"empty lines", "a\r\n\r\n\n\rb", {"a", "", "", "", "b"}},
+        {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
+        {"only a terminator", "\r\n", {""}},
+        {"nothing", "", {}},
+        {"Windows-1252", "caf\xE9\r\n", {u("café")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vb::LineReader reader(c.data);
+        QStringList lines;
+        while (!reader.atEnd())
+            lines << reader.readLine();
+        EXPECT_EQ(lines, c.lines);
+        try {
+            reader.readLine();
+            ADD_FAILURE() << "read past the end";
+        } catch (const vb::RuntimeError& e) {
+            EXPECT_EQ(e.number(), vb::err::InputPastEndOfFile);
+        }
+    }
+}
