@@ -18,6 +18,7 @@ function(pl_add_test name)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLORIN_PROGRAM_DIR=${PELLORIN_PROGRAM_DIR}"
                TIMEOUT 120)
