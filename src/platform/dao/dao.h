@@ -36,6 +36,24 @@ constexpr long SyntaxError = 3075;            // "Syntax error ... in query expr
 constexpr long DuplicateKey = 3022;           // "The changes you requested to the table were not successful because they would create duplicate values ..."
 constexpr long ZeroLength = 3315;             // "Field '...' cannot be a zero-length string."
 constexpr long CannotOpenMore = 3048;
+constexpr long ReservedError = 3000;          // "Reserved error (...); there is no message for this error."
+constexpr long InvalidArgument = 3001;        // "Invalid argument."
+constexpr long ObjectExists = 3012;           // "Object '...' already exists."
+constexpr long ReadOnly = 3027;               // "Cannot update. Database or object is read-only."
+constexpr long NoTransaction = 3034;          // "You tried to commit or rollback a transaction without first beginning a transaction."
+constexpr long DiskError = 3043;              // "Disk or network error."
+constexpr long InvalidPath = 3044;            // "'...' isn't a valid path."
+constexpr long TooFewParameters = 3061;       // "Too few parameters. Expected n."
+constexpr long CannotExecuteSelect = 3065;    // "Cannot execute a select query."
+constexpr long InputTableNotFound = 3078;     // "The database engine cannot find the input table or query '...'. ..."
+constexpr long AmbiguousField = 3079;         // "The specified field '...' could refer to more than one table ..."
+constexpr long CharactersAfterEnd = 3142;     // "Characters found after end of SQL statement."
+constexpr long DuplicateField = 3191;         // "Cannot define field more than once."
+constexpr long DatabaseExists = 3204;         // "Database already exists."
+constexpr long NoFieldsDefined = 3264;        // "No field defined--cannot append TableDef or Index."
+constexpr long RequiredNull = 3314;           // "The field '...' cannot contain a Null value because the Required property ..."
+constexpr long ValidationRule = 3317;         // "One or more values are prohibited by the validation rule ..."
+constexpr long ObjectInvalid = 3420;          // "Object invalid or no longer set."
 }  // namespace jet
 
 struct Field {
@@ -80,6 +98,7 @@ public:
 private:
     friend class Database;
     struct Data;
+    const Data& data() const;  // 3420 once closed
     std::unique_ptr<Data> d;
 };
 
@@ -103,6 +122,7 @@ public:
     bool tableExists(const QString& name) const;
     QStringList tableNames() const;
     QStringList fieldNames(const QString& table) const;
+    Field fieldInfo(const QString& table, const QString& field) const;  // type, size and rules as created
     void createQueryDef(const QString& name, const QString& jetSql);  // stored query, readable as a table
     bool queryDefExists(const QString& name) const;
 

@@ -1,0 +1,483 @@
+#include "platform/dao/database_p.h"
+#include "platform/dao/jet_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <unistd.h>
+
+namespace dao {
+
+namespace {
+
+// Retries belong to the caller's frame; SQLite only waits out a commit in progress.
+constexpr int kBusyTimeoutMs = 150;
+constexpr qint64 kPageSize = 1024;
+const QByteArray kPlainHeader("SQLite format 3\0", 16);
+
+QString afterPrefix(const QString& message, const char* prefix)
+{
+    return message.startsWith(QLatin1String(prefix)) ? message.mid(static_cast<qsizetype>(qstrlen(prefix))) : QString();
+}
+
+[[noreturn]] void raiseConstraint(int extended, const QString& message)
+{
+    if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)
+        fail(source::database, jet::DuplicateKey,
+              QStringLiteral("The changes you requested to the table were not successful because they would create "
+                             "duplicate values in the index, primary key, or relationship. Change the data in the "
+                             "field or fields that contain duplicate data, remove the index, or redefine the index to "
+                             "permit duplicate entries and try again."));
+    if (extended == SQLITE_CONSTRAINT_NOTNULL) {
+        const QString field = afterPrefix(message, "NOT NULL constraint failed: ");
+        fail(source::database, jet::RequiredNull,
+              QStringLiteral("The field '%1' cannot contain a Null value because the Required property for this field "
+                             "is set to True. Enter a value in this field.")
+                  .arg(field));
+    }
+    // Our own rules are CHECK constraints named "<table>.<field>:<rule>".
+    const QString name = afterPrefix(message, "CHECK constraint failed: ");
+    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+    const QString rule = colon < 0 ? QString() : name.mid(colon + 1);
+    const QString field = colon < 0 ? name : name.left(colon);
+    if (rule == QLatin1String("size"))
+        fail(source::database, jet::FieldTooSmall,
+              QStringLiteral("The field is too small to accept the amount of data you attempted to add.  "
+                             "Try inserting or pasting less data."));
+    if (rule == QLatin1String("zls"))
+        fail(source::database, jet::ZeroLength, QStringLiteral("Field '%1' cannot be a zero-length string.").arg(field));
+    fail(source::database, jet::ValidationRule,
+          QStringLiteral("One or more values are prohibited by the validation rule '%1' set for the table.").arg(field));
+}
+
+[[noreturn]] void raiseError(const QString& message, const QString& jetSql)
+{
+    if (QString t = afterPrefix(message, "no such table: "); !t.isEmpty())
+        fail(source::database, jet::InputTableNotFound,
+              QStringLiteral("The database engine cannot find the input table or query '%1'. Make sure it exists and "
+                             "that its name is spelled correctly.")
+                  .arg(t.section(QLatin1Char('.'), -1)));
+    if (message.startsWith(QLatin1String("no such column: ")))
+        fail(source::database, jet::TooFewParameters, QStringLiteral("Too few parameters. Expected 1."));
+    if (QString f = afterPrefix(message, "ambiguous column name: "); !f.isEmpty())
+        fail(source::database, jet::AmbiguousField,
+              QStringLiteral("The specified field '%1' could refer to more than one table listed in the FROM clause "
+                             "of your SQL statement.")
+                  .arg(f));
+    static const QRegularExpression exists(QStringLiteral("^(table|view) (.+) already exists$"));
+    if (const auto m = exists.match(message); m.hasMatch())
+        fail(source::database, jet::TableExists, QStringLiteral("Table '%1' already exists.").arg(m.captured(2)));
+    if (message.contains(QLatin1String("syntax error")) || message.startsWith(QLatin1String("incomplete input")))
+        fail(source::database, jet::SyntaxError, QStringLiteral("Syntax error in query expression '%1'.").arg(jetSql));
+    fail(source::database, jet::ReservedError,
+          QStringLiteral("Reserved error (%1); there is no message for this error.").arg(message));
+}
+
+void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v)
+{
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null: sqlite3_bind_null(st, index); break;
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::Byte: sqlite3_bind_int64(st, index, v.toLong()); break;
+    case vb::VarType::Boolean: sqlite3_bind_int(st, index, v.toBool() ? -1 : 0); break;
+    case vb::VarType::Double: sqlite3_bind_double(st, index, v.toDouble()); break;
+    case vb::VarType::Date: sqlite3_bind_double(st, index, detail::serialFromDateTime(v.toDate())); break;
+    case vb::VarType::String: {
+        const QByteArray b = v.toText().toUtf8();
+        sqlite3_bind_text(st, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+struct Connect {
+    QString path;
+    QString password;
+    QByteArray salt;  // empty: no key (a file without a password)
+    int flags = SQLITE_OPEN_READWRITE;
+};
+
+void connectTo(detail::Connection& d, const Connect& c)
+{
+    d.path = c.path;
+    const int rc = sqlite3_open_v2(QFile::encodeName(c.path).constData(), &d.db, c.flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        fail(source::workspace, jet::DiskError, QStringLiteral("Disk or network error."));
+    if (!c.salt.isEmpty()) {
+        const QByteArray key = detail::rawKey(c.password, c.salt);
+        sqlite3_key_v2(d.db, "main", key.constData(), static_cast<int>(key.size()));
+    }
+    sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(d.db, 1);
+    detail::registerJetFunctions(d.db, &d.state);
+}
+
+[[noreturn]] void raiseUnrecognized(const QString& path)
+{
+    fail(source::workspace, jet::UnrecognizedDatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+}
+
+[[noreturn]] void raiseNotFound(const QString& path)
+{
+    fail(source::workspace, jet::CouldNotFindFile, QStringLiteral("Could not find file '%1'.").arg(path));
+}
+
+void fsyncFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || ::fsync(f.handle()) != 0)
+        fail(source::engine, jet::DiskError, QStringLiteral("Disk or network error."));
+}
+
+}  // namespace
+
+[[noreturn]] void fail(const QString& source, long number, const QString& description)
+{
+    throw vb::RuntimeError(source, number, description);
+}
+
+// ---- connection ----
+
+detail::Connection::~Connection()
+{
+    if (db)
+        sqlite3_close_v2(db);
+}
+
+void detail::Connection::raiseLast(int rc, const QString& jetSql)
+{
+    if (state.functionError) {
+        const vb::RuntimeError e = *state.functionError;
+        state.functionError.reset();
+        throw e;
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    const int extended = sqlite3_extended_errcode(db);
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: fail(source::database, jet::Locked, QStringLiteral("Couldn't update; currently locked."));
+    case SQLITE_CONSTRAINT: raiseConstraint(extended, message);
+    case SQLITE_READONLY: fail(source::database, jet::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: fail(source::database, jet::UnrecognizedDatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL: fail(source::database, jet::DiskError, QStringLiteral("Disk or network error."));
+    default: raiseError(message, jetSql);
+    }
+}
+
+void detail::Connection::exec(const QString& sql)
+{
+    Statement st(*this, sql, sql);
+    while (st.step()) {
+    }
+}
+
+Statement::Statement(detail::Connection& d, const QString& sql, const QString& jetSql) : d_(d), jetSql_(jetSql)
+{
+    if (!d.db)
+        fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(d.db, utf8.constData(), static_cast<int>(utf8.size()), &st_, &tail);
+    if (rc != SQLITE_OK)
+        d.raiseLast(rc, jetSql);
+    if (!st_)
+        fail(source::database, jet::SyntaxError, QStringLiteral("Syntax error in query expression '%1'.").arg(jetSql));
+    for (; tail && *tail; ++tail)
+        if (!QChar::isSpace(static_cast<uchar>(*tail)) && *tail != ';') {
+            sqlite3_finalize(st_);
+            st_ = nullptr;
+            fail(source::database, jet::CharactersAfterEnd, QStringLiteral("Characters found after end of SQL statement."));
+        }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(st_);
+}
+
+void Statement::bind(const Params& params)
+{
+    const int expected = sqlite3_bind_parameter_count(st_);
+    if (params.size() < expected)
+        fail(source::database, jet::TooFewParameters,
+              QStringLiteral("Too few parameters. Expected %1.").arg(expected - params.size()));
+    if (params.size() > expected)
+        fail(source::database, jet::InvalidArgument, QStringLiteral("Invalid argument."));
+    for (int i = 0; i < expected; ++i)
+        bindValue(st_, i + 1, params[i]);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(st_);
+    d_.raiseLast(rc, jetSql_);
+}
+
+// ---- values ----
+
+ColumnKind columnKind(const char* declaredType)
+{
+    if (!declaredType)
+        return ColumnKind::Plain;
+    const QByteArray t = QByteArray(declaredType).toUpper();
+    if (t == "BIT" || t == "BOOLEAN" || t == "YESNO")
+        return ColumnKind::Boolean;
+    if (t == "TINYINT" || t == "BYTE")
+        return ColumnKind::Byte;
+    if (t == "SMALLINT" || t == "SHORT")
+        return ColumnKind::Integer;
+    if (t == "DATETIME" || t == "DATE")
+        return ColumnKind::Date;
+    return ColumnKind::Plain;
+}
+
+vb::Variant readValue(sqlite3_stmt* st, int column, ColumnKind kind)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL: return vb::Variant::null();
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(st, column);
+        switch (kind) {
+        case ColumnKind::Boolean: return vb::Variant(v != 0);
+        case ColumnKind::Byte:
+            if (v >= 0 && v <= 255)
+                return vb::Variant(static_cast<uint8_t>(v));
+            break;
+        case ColumnKind::Integer:
+            if (v >= INT16_MIN && v <= INT16_MAX)
+                return vb::Variant(static_cast<int16_t>(v));
+            break;
+        case ColumnKind::Date: return vb::Variant(detail::dateTimeFromSerial(static_cast<double>(v)));
+        case ColumnKind::Plain: break;
+        }
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return vb::Variant(static_cast<int32_t>(v));
+        return vb::Variant(static_cast<double>(v));
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(st, column);
+        if (kind == ColumnKind::Date)
+            return vb::Variant(detail::dateTimeFromSerial(v));
+        return vb::Variant(v);
+    }
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        return vb::Variant(QString::fromUtf8(p, sqlite3_column_bytes(st, column)));
+    }
+    }
+}
+
+// ---- Engine ----
+
+namespace {
+
+// The salt SQLCipher keeps in a file's first 16 bytes; empty for a file without a password.
+QByteArray saltOf(const QString& path, const QString& password)
+{
+    if (!QFileInfo(path).isFile())
+        raiseNotFound(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(source::workspace, jet::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
+    const QByteArray header = file.read(detail::kSaltSize);
+    const qint64 size = file.size();
+    if (header == kPlainHeader) {
+        if (!password.isEmpty())
+            raiseUnrecognized(path);
+        return {};
+    }
+    // A wrong key and a foreign file look alike to SQLCipher; only ours come in whole pages.
+    if (size < kPageSize || size % kPageSize != 0)
+        raiseUnrecognized(path);
+    if (password.isEmpty())
+        fail(source::workspace, jet::NotAValidPassword, QStringLiteral("Not a valid password."));
+    return header;
+}
+
+// The first read decrypts the first page: a wrong key shows here.
+void checkReadable(detail::Connection& d, bool keyed)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(d.db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(d.db);
+    sqlite3_finalize(st);
+    if ((rc & 0xFF) == SQLITE_NOTADB && keyed)
+        fail(source::workspace, jet::NotAValidPassword, QStringLiteral("Not a valid password."));
+    if ((rc & 0xFF) == SQLITE_BUSY)
+        fail(source::workspace, jet::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(d.path));
+    if (rc != SQLITE_OK)
+        raiseUnrecognized(d.path);
+}
+
+}  // namespace
+
+Database Engine::openDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect)
+{
+    Connect c{path, passwordOf(connect), {}, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE};
+    c.salt = saltOf(path, c.password);
+    Database database;
+    database.d = std::make_unique<Database::Data>();
+    connectTo(*database.d, c);
+    checkReadable(*database.d, !c.salt.isEmpty());
+    if (exclusive) {
+        // Keeps the lock it takes until the database closes.
+        try {
+            database.d->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+            database.d->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            database.d->exec(QStringLiteral("COMMIT"));
+        } catch (const vb::RuntimeError&) {
+            fail(source::workspace, jet::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
+        }
+    }
+    return database;
+}
+
+Database Engine::createDatabase(const QString& path, const QString& connect)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        fail(source::workspace, jet::DatabaseExists, QStringLiteral("Database already exists."));
+    if (!info.absoluteDir().exists())
+        fail(source::workspace, jet::InvalidPath, QStringLiteral("'%1' isn't a valid path.").arg(info.absolutePath()));
+    Connect c{path, passwordOf(connect), {}, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE};
+    if (!c.password.isEmpty())
+        c.salt = detail::newSalt();
+    Database database;
+    database.d = std::make_unique<Database::Data>();
+    connectTo(*database.d, c);
+    // Writes the first page, and with it the salt, so that the file is complete from the start.
+    database.d->exec(QStringLiteral("PRAGMA user_version = 1"));
+    return database;
+}
+
+void Engine::compactDatabase(const QString& src, const QString& dst, const QString& connect)
+{
+    Database from = openDatabase(src, connect);
+    // The copy starts as an empty file, which SQLite takes for an empty database; ATTACH would not create it.
+    QFile created(dst);
+    if (QFileInfo::exists(dst) || !created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        fail(source::engine, jet::DatabaseExists, QStringLiteral("Database already exists."));
+    created.close();
+    const QString password = passwordOf(connect);
+    const QByteArray key = password.isEmpty() ? QByteArray() : detail::rawKey(password, detail::newSalt());
+    try {
+        {
+            Statement attach(*from.d, QStringLiteral("ATTACH DATABASE ?1 AS jet_compact KEY ?2"), QStringLiteral("ATTACH"));
+            attach.bind({vb::Variant(dst), vb::Variant(QString::fromLatin1(key))});
+            attach.step();
+        }
+        from.d->exec(QStringLiteral("SELECT sqlcipher_export('jet_compact')"));
+        from.d->exec(QStringLiteral("DETACH DATABASE jet_compact"));
+        from.close();
+        fsyncFile(dst);
+    } catch (const vb::RuntimeError& e) {
+        from.close();
+        QFile::remove(dst);
+        fail(source::engine, e.number(), e.description());
+    }
+}
+
+// ---- Database ----
+
+Database::Database() = default;
+Database::~Database() { close(); }
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&& o) noexcept
+{
+    if (this != &o) {
+        close();
+        d = std::move(o.d);
+    }
+    return *this;
+}
+
+bool Database::isOpen() const { return d && d->db; }
+
+QString Database::name() const { return d ? d->path : QString(); }
+
+void Database::close()
+{
+    if (!d)
+        return;
+    // An open transaction ends with the database, undone.
+    if (d->db && d->transactionDepth > 0 && !sqlite3_get_autocommit(d->db))
+        sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    d.reset();
+}
+
+long Database::execute(const QString& jetSql, const Params& params)
+{
+    if (!isOpen())
+        fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    Statement st(*d, translateJetSql(jetSql), jetSql);
+    if (st.columns() > 0)
+        fail(source::database, jet::CannotExecuteSelect, QStringLiteral("Cannot execute a select query."));
+    st.bind(params);
+    const int before = sqlite3_total_changes(d->db);
+    while (st.step()) {
+    }
+    return sqlite3_total_changes(d->db) - before;
+}
+
+// Nested transactions are savepoints inside the outermost one.
+void Database::beginTrans()
+{
+    if (!isOpen())
+        fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    d->exec(d->transactionDepth == 0 ? QStringLiteral("BEGIN")
+                                     : QStringLiteral("SAVEPOINT jet_%1").arg(d->transactionDepth));
+    ++d->transactionDepth;
+}
+
+void Database::beginExclusiveTrans()
+{
+    if (!isOpen())
+        fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    if (d->transactionDepth > 0)
+        fail(source::database, jet::InvalidArgument, QStringLiteral("Invalid argument."));
+    d->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    d->transactionDepth = 1;
+}
+
+void Database::commitTrans()
+{
+    if (!isOpen() || d->transactionDepth == 0)
+        fail(source::database, jet::NoTransaction,
+              QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."));
+    const int level = d->transactionDepth - 1;
+    d->exec(level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE jet_%1").arg(level));
+    d->transactionDepth = level;
+}
+
+void Database::rollback()
+{
+    if (!isOpen() || d->transactionDepth == 0)
+        fail(source::database, jet::NoTransaction,
+              QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."));
+    const int level = d->transactionDepth - 1;
+    d->transactionDepth = level;
+    if (level == 0) {
+        // SQLite may have ended the transaction itself after an error.
+        if (!sqlite3_get_autocommit(d->db))
+            d->exec(QStringLiteral("ROLLBACK"));
+    } else {
+        d->exec(QStringLiteral("ROLLBACK TO jet_%1").arg(level));
+        d->exec(QStringLiteral("RELEASE jet_%1").arg(level));
+    }
+}
+
+bool Database::inTransaction() const { return isOpen() && d->transactionDepth > 0; }
+
+}  // namespace dao

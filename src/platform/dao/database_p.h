@@ -1,0 +1,64 @@
+#pragma once
+// Internal to the dao sources: the connection behind a Database and one prepared statement on it.
+#include "platform/dao/connection.h"
+#include "platform/dao/dao.h"
+
+namespace dao {
+
+namespace source {
+inline const QString workspace = QStringLiteral("DAO.Workspace");
+inline const QString engine = QStringLiteral("DAO.DBEngine");
+inline const QString database = QStringLiteral("DAO.Database");
+inline const QString recordset = QStringLiteral("DAO.Recordset");
+inline const QString fields = QStringLiteral("DAO.Fields");
+inline const QString tableDefs = QStringLiteral("DAO.TableDefs");
+}  // namespace source
+
+[[noreturn]] void fail(const QString& source, long number, const QString& description);
+
+namespace detail {
+struct Connection {
+    sqlite3* db = nullptr;
+    QString path;
+    ConnectionState state;
+    int transactionDepth = 0;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    // Raises SQLite's last error as the runtime error Jet raises for it.
+    [[noreturn]] void raiseLast(int rc, const QString& jetSql);
+    // Runs SQL that takes no parameters and returns no rows (the layer's own statements).
+    void exec(const QString& sql);
+};
+}  // namespace detail
+
+struct Database::Data : detail::Connection {};
+
+class Statement {
+public:
+    // sql is already SQLite's; jetSql is what the caller wrote, for error texts.
+    Statement(detail::Connection& d, const QString& sql, const QString& jetSql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(const Params& params);
+    bool step();  // true while a row is there
+    sqlite3_stmt* get() const { return st_; }
+    int columns() const { return sqlite3_column_count(st_); }
+
+private:
+    detail::Connection& d_;
+    QString jetSql_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// How a column's declared type reads back (DAO's field types over SQLite's storage classes).
+enum class ColumnKind { Plain, Boolean, Byte, Integer, Date };
+ColumnKind columnKind(const char* declaredType);
+vb::Variant readValue(sqlite3_stmt* st, int column, ColumnKind kind);
+
+}  // namespace dao

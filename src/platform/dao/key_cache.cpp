@@ -1,0 +1,98 @@
+#include "platform/dao/connection.h"
+
+#include <QCryptographicHash>
+#include <map>
+#include <mutex>
+#include <openssl/evp.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <stdexcept>
+
+namespace dao::detail {
+
+namespace {
+
+constexpr int kKeySize = 32;
+
+struct KdfSettings {
+    int iterations = 64000;
+    const EVP_MD* digest = nullptr;
+};
+
+// The installed SQLCipher's own defaults for a passphrase, so that its shell opens our files and we open its.
+KdfSettings installedDefaults()
+{
+    KdfSettings s;
+    s.digest = EVP_sha1();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return s;
+    }
+    sqlite3_key(db, "probe", 5);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA kdf_iter", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        s.iterations = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    st = nullptr;
+    // Only SQLCipher 4 and later name the algorithm; before, it is always HMAC-SHA1.
+    if (sqlite3_prepare_v2(db, "PRAGMA cipher_kdf_algorithm", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (name.endsWith("SHA512"))
+            s.digest = EVP_sha512();
+        else if (name.endsWith("SHA256"))
+            s.digest = EVP_sha256();
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return s;
+}
+
+class KeyCache {
+public:
+    QByteArray get(const QString& password, const QByteArray& salt)
+    {
+        const QByteArray pw = password.toUtf8();
+        // The cache is keyed by a hash, so no copy of the password stays behind.
+        const QByteArray id = QCryptographicHash::hash(pw, QCryptographicHash::Sha256) + salt;
+        std::lock_guard lock(mutex_);
+        if (auto it = keys_.find(id); it != keys_.end())
+            return it->second;
+        if (keys_.size() >= 64)
+            keys_.clear();
+        static const KdfSettings kdf = installedDefaults();
+        unsigned char key[kKeySize];
+        if (PKCS5_PBKDF2_HMAC(pw.constData(), static_cast<int>(pw.size()),
+                              reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                              kdf.iterations, kdf.digest, kKeySize, key) != 1)
+            throw std::runtime_error("key derivation failed");
+        QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char*>(key), kKeySize).toHex().toUpper() +
+                         salt.toHex().toUpper() + "'";
+        OPENSSL_cleanse(key, sizeof key);
+        keys_.emplace(id, raw);
+        return raw;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<QByteArray, QByteArray> keys_;
+};
+
+}  // namespace
+
+QByteArray rawKey(const QString& password, const QByteArray& salt)
+{
+    static KeyCache cache;
+    return cache.get(password, salt);
+}
+
+QByteArray newSalt()
+{
+    QByteArray salt(kSaltSize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltSize) != 1)
+        throw std::runtime_error("no random bytes for a salt");
+    return salt;
+}
+
+}  // namespace dao::detail
