@@ -1,0 +1,469 @@
+#include "platform/forms/internal.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QToolTip>
+#include <algorithm>
+
+namespace forms {
+
+namespace {
+const char* kWindowed = "forms_windowed";
+}
+
+// ---- Default and Cancel buttons ----------------------------------------------------------------------
+namespace detail {
+bool pressDefaultButton(Form& form, int keyCode)
+{
+    if (keyCode != vbKeyReturn && keyCode != vbKeyEscape)
+        return false;
+    for (Control* control : form.controls()) {
+        auto* button = dynamic_cast<CommandButton*>(control);
+        if (!button || !button->visible() || !button->widget()->isEnabled())
+            continue;
+        if ((keyCode == vbKeyReturn && button->isDefault()) || (keyCode == vbKeyEscape && button->cancel())) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace detail
+
+// ---- Bridge: Qt events to VB events -----------------------------------------------------------------
+void ControlBridge::watch(QObject* object)
+{
+    object->installEventFilter(this);
+    if (auto* widget = qobject_cast<QWidget*>(object))
+        widget->setAttribute(Qt::WA_NoMousePropagation);
+}
+
+// Straight to the widget: past the filters, and never on to its container, where VB would not send it.
+void ControlBridge::deliver(QObject* target, QEvent* event)
+{
+    const bool was = bypass_;
+    bypass_ = true;
+    target->event(event);
+    bypass_ = was;
+}
+
+bool ControlBridge::eventFilter(QObject* watched, QEvent* event)
+{
+    if (bypass_)
+        return false;
+    // Qt hands input to a disabled widget only when it is sent directly; VB's disabled controls get none.
+    if (control_->widget() && !control_->widget()->isEnabled())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: return keyPress(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        int code = detail::vbKeyCode(key);
+        if (!code)
+            return false;
+        const int shift = detail::vbShift(key->modifiers());
+        Form& form = control_->form();
+        detail::guarded([&] {
+            if (form.keyPreview())
+                form.KeyUp(code, shift);
+            if (code)
+                control_->KeyUp(code, shift);
+        });
+        if (code == 0)
+            event->accept();
+        return code == 0;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: mouse(watched, event); return false;
+    case QEvent::FocusIn:
+        if (watched == control_->widget())
+            detail::guarded([&] { control_->GotFocus(); });
+        return false;
+    case QEvent::FocusOut:
+        if (watched == control_->widget())
+            detail::guarded([&] { control_->LostFocus(); });
+        return false;
+    default: return false;
+    }
+}
+
+bool ControlBridge::keyPress(QObject* watched, QKeyEvent* event)
+{
+    Form& form = control_->form();
+    const int original = detail::vbKeyCode(event);
+    const int shift = detail::vbShift(event->modifiers());
+    int code = original;
+    const int originalAscii = detail::keyAsciiOf(event);
+    int ascii = originalAscii;
+    bool swallow = false;
+    bool pressed = false;
+    detail::guarded([&] {
+        if (code) {
+            if (form.keyPreview())
+                form.KeyDown(code, shift);
+            if (code)
+                control_->KeyDown(code, shift);
+        }
+        if (original && !code) {
+            swallow = true;
+            return;
+        }
+        if (ascii) {
+            if (form.keyPreview())
+                form.KeyPress(ascii);
+            if (ascii)
+                control_->KeyPress(ascii);
+            if (ascii)
+                control_->onUserKeyText(ascii);
+            if (!ascii) {
+                swallow = true;
+                return;
+            }
+        }
+        if (code == vbKeyReturn || code == vbKeyEscape) {
+            const bool ownsEnter = dynamic_cast<CommandButton*>(control_) ||
+                                   (dynamic_cast<TextBox*>(control_) && static_cast<TextBox*>(control_)->multiLine());
+            if (!(code == vbKeyReturn && ownsEnter))
+                pressed = detail::pressDefaultButton(form, code);
+        }
+    });
+    event->accept();
+    if (swallow || pressed)
+        return true;
+    if (ascii != originalAscii) {
+        // The handler typed another character: the control receives that one instead.
+        const QString text = ascii == 13 ? QStringLiteral("\r") : vb::Chr(ascii);
+        const int key = ascii == 13  ? int(Qt::Key_Return)
+                        : ascii == 8 ? int(Qt::Key_Backspace)
+                                     : int(text.at(0).toUpper().unicode());
+        QKeyEvent replacement(QEvent::KeyPress, key, event->modifiers() & Qt::ShiftModifier, text);
+        deliver(watched, &replacement);
+        event->accept();
+        return true;
+    }
+    // Delivered here so that a key the control leaves alone does not travel on to its container.
+    deliver(watched, event);
+    event->accept();
+    return true;
+}
+
+void ControlBridge::mouse(QObject* watched, QEvent* event)
+{
+    auto* e = static_cast<QMouseEvent*>(event);
+    QWidget* target = control_->widget();
+    QPoint pos = e->position().toPoint();
+    if (auto* w = qobject_cast<QWidget*>(watched); w && w != target && target && target->isAncestorOf(w))
+        pos = w->mapTo(target, pos);
+    const float x = static_cast<float>(pixelsToTwipsX(pos.x()));
+    const float y = static_cast<float>(pixelsToTwipsY(pos.y()));
+    const int shift = detail::vbShift(e->modifiers());
+    detail::guarded([&] {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            pressed_ = true;
+            control_->MouseDown(detail::vbButton(e->button()), shift, x, y);
+            break;
+        case QEvent::MouseButtonRelease: {
+            const bool wasPressed = pressed_;
+            pressed_ = false;
+            control_->MouseUp(detail::vbButton(e->button()), shift, x, y);
+            if (mouseClicks_ && wasPressed && target && target->rect().contains(pos))
+                control_->Click();
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            pressed_ = false;
+            control_->DblClick();
+            break;
+        default: {
+            int buttons = 0;
+            if (e->buttons() & Qt::LeftButton)
+                buttons |= vbLeftButton;
+            if (e->buttons() & Qt::RightButton)
+                buttons |= vbRightButton;
+            if (e->buttons() & Qt::MiddleButton)
+                buttons |= vbMiddleButton;
+            control_->MouseMove(buttons, shift, x, y);
+            break;
+        }
+        }
+    });
+}
+
+// ---- Control ---------------------------------------------------------------------------------------
+Control::Control(Form* form, QWidget* widget, Layer layer)
+    : form_(form), widget_(widget), bridge_(std::make_unique<ControlBridge>(this)), layer_(layer)
+{
+    form_->registerControl(this);
+    widget_->setFont(detail::defaultFont());
+    attachWidget();
+}
+
+Control::~Control()
+{
+    form_->unregisterControl(this);
+    for (Control* inner : contained_)
+        inner->container_ = nullptr;
+    if (container_) {
+        auto& list = container_->contained_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    if (widget_ && QCoreApplication::instance())
+        delete widget_.data();
+}
+
+void Control::attachWidget()
+{
+    QWidget* parent = container_ ? container_->innerArea() : form_->client();
+    widget_->setParent(parent);
+    widget_->setProperty(kWindowed, layer_ == Layer::Windowed);
+    bridge_->watch(widget_);
+    if (!toolTip_.isEmpty())
+        widget_->setToolTip(toolTip_);
+    widget_->setEnabled(enabled_);
+    if (!tabStop_ && widget_->focusPolicy() != Qt::NoFocus)
+        widget_->setFocusPolicy(Qt::ClickFocus);
+    if (mousePointer_ != vbDefault)
+        widget_->setCursor(detail::cursorFor(mousePointer_, mouseIcon_));
+    placeWidget();
+    widget_->setVisible(visible_);
+    restack();
+}
+
+void Control::replaceWidget(QWidget* widget)
+{
+    QPointer<QWidget> old = widget_;
+    const QFont font = old ? old->font() : detail::defaultFont();
+    widget_ = widget;
+    widget_->setFont(font);
+    attachWidget();
+    for (Control* inner : contained_) {
+        inner->widget_->setParent(innerArea());
+        inner->placeWidget();
+        inner->widget_->setVisible(inner->visible_);
+    }
+    colorsChanged();
+    if (old)
+        delete old.data();
+}
+
+QWidget* Control::innerArea() const { return widget_; }
+QWidget* Control::childArea() const { return innerArea(); }
+
+void Control::restack()
+{
+    if (!widget_ || !widget_->parentWidget())
+        return;
+    if (layer_ == Layer::Windowed) {
+        widget_->raise();
+        return;
+    }
+    // A graphic control goes above the other graphic controls but under every windowed one.
+    for (QObject* child : widget_->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(child);
+        if (sibling && sibling != widget_ && sibling->property(kWindowed).toBool()) {
+            widget_->stackUnder(sibling);
+            return;
+        }
+    }
+    widget_->raise();
+}
+
+void Control::setContainer(Control& container)
+{
+    if (!container.isContainer() || &container == this)
+        detail::raiseError(vb::err::InvalidPropertyValue, QStringLiteral("Invalid property value"));
+    if (container_) {
+        auto& list = container_->contained_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    container_ = &container;
+    container.contained_.push_back(this);
+    widget_->setParent(container.innerArea());
+    placeWidget();
+    widget_->setVisible(visible_);
+    restack();
+}
+
+void Control::setName(const QString& name)
+{
+    name_ = name;
+    widget_->setObjectName(name);
+}
+
+void Control::setLeft(double twips) { move(twips, top_, width_, height_); }
+void Control::setTop(double twips) { move(left_, twips, width_, height_); }
+void Control::setWidth(double twips) { move(left_, top_, twips, height_); }
+void Control::setHeight(double twips) { move(left_, top_, width_, twips); }
+void Control::move(double left, double top) { move(left, top, width_, height_); }
+
+void Control::move(double left, double top, double width, double height)
+{
+    if (width < 0 || height < 0)
+        detail::raiseError(vb::err::InvalidPropertyValue, QStringLiteral("Invalid property value"));
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    placeWidget();
+}
+
+void Control::placeWidget()
+{
+    if (!widget_)
+        return;
+    const int x = twipsToPixelsX(left_);
+    const int y = twipsToPixelsY(top_);
+    const int right = twipsToPixelsX(left_ + width_);
+    const int bottom = twipsToPixelsY(top_ + height_);
+    widget_->setGeometry(x, y, std::max(0, right - x), std::max(0, bottom - y));
+}
+
+bool Control::visible() const { return visible_; }
+
+void Control::setVisible(bool visible)
+{
+    visible_ = visible;
+    widget_->setVisible(visible);
+}
+
+bool Control::enabled() const { return enabled_; }
+
+void Control::setEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    widget_->setEnabled(enabled);
+}
+
+void Control::setToolTipText(const QString& text)
+{
+    toolTip_ = text;
+    widget_->setToolTip(text);
+}
+
+void Control::setTabStop(bool stop)
+{
+    tabStop_ = stop;
+    if (widget_->focusPolicy() != Qt::NoFocus)
+        widget_->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void Control::setForeColor(Color color)
+{
+    foreColor_ = color;
+    colorsChanged();
+}
+
+void Control::setBackColor(Color color)
+{
+    backColor_ = color;
+    colorsChanged();
+}
+
+void Control::colorsChanged()
+{
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::Window, toQColor(backColor_));
+    palette.setColor(QPalette::WindowText, toQColor(foreColor_));
+    widget_->setPalette(palette);
+    widget_->update();
+}
+
+QString Control::fontName() const { return widget_->font().family(); }
+double Control::fontSize() const { return widget_->font().pointSizeF(); }
+bool Control::fontBold() const { return widget_->font().bold(); }
+bool Control::fontItalic() const { return widget_->font().italic(); }
+bool Control::fontUnderline() const { return widget_->font().underline(); }
+
+namespace {
+template <class Change>
+void changeFont(QWidget* widget, Change change)
+{
+    QFont font = widget->font();
+    change(font);
+    widget->setFont(font);
+}
+}  // namespace
+
+void Control::setFontName(const QString& name)
+{
+    changeFont(widget_, [&](QFont& f) { f.setFamily(name); });
+    fontChanged();
+}
+void Control::setFontSize(double points)
+{
+    if (points <= 0)
+        detail::raiseError(vb::err::InvalidPropertyValue, QStringLiteral("Invalid property value"));
+    changeFont(widget_, [&](QFont& f) { f.setPointSizeF(points); });
+    fontChanged();
+}
+void Control::setFontBold(bool bold)
+{
+    changeFont(widget_, [&](QFont& f) { f.setBold(bold); });
+    fontChanged();
+}
+void Control::setFontItalic(bool italic)
+{
+    changeFont(widget_, [&](QFont& f) { f.setItalic(italic); });
+    fontChanged();
+}
+void Control::setFontUnderline(bool underline)
+{
+    changeFont(widget_, [&](QFont& f) { f.setUnderline(underline); });
+    fontChanged();
+}
+
+void Control::setMousePointer(int pointer)
+{
+    mousePointer_ = pointer;
+    if (pointer == vbDefault)
+        widget_->unsetCursor();
+    else
+        widget_->setCursor(detail::cursorFor(pointer, mouseIcon_));
+}
+
+void Control::setMouseIcon(const Picture& icon)
+{
+    mouseIcon_ = icon;
+    if (mousePointer_ == vbCustom)
+        widget_->setCursor(detail::cursorFor(vbCustom, icon));
+}
+
+void Control::setFocus()
+{
+    if (!enabled_ || !visible_)
+        detail::raiseError(5, QStringLiteral("Invalid procedure call or argument"));
+    widget_->setFocus(Qt::OtherFocusReason);
+}
+
+bool Control::hasFocus() const { return widget_->hasFocus(); }
+
+void Control::zOrder(int position)
+{
+    if (position == 0) {
+        restack();
+        return;
+    }
+    if (layer_ == Layer::Graphic) {
+        widget_->lower();
+        return;
+    }
+    for (QObject* child : widget_->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(child);
+        if (sibling && sibling != widget_ && sibling->property(kWindowed).toBool()) {
+            widget_->stackUnder(sibling);
+            return;
+        }
+    }
+}
+
+void Control::refresh() { widget_->repaint(); }
+
+}  // namespace forms

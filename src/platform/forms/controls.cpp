@@ -1,0 +1,1072 @@
+#include "platform/forms/internal.h"
+#include "platform/vb/error.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <algorithm>
+#include <cmath>
+
+namespace forms {
+
+namespace {
+[[noreturn]] void invalidValue()
+{
+    detail::raiseError(vb::err::InvalidPropertyValue, QStringLiteral("Invalid property value"));
+}
+
+void setRole(QWidget* widget, QPalette::ColorRole role, Color color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, toQColor(color));
+    widget->setPalette(palette);
+}
+}  // namespace
+
+// ---- Label -----------------------------------------------------------------------------------------
+namespace {
+class LabelWidget : public QWidget {
+public:
+    explicit LabelWidget(Label* label) : label_(label) {}
+
+    static int flagsFor(int alignment)
+    {
+        const int horizontal = alignment == vbRightJustify ? Qt::AlignRight
+                               : alignment == vbCenter     ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft;
+        return horizontal | Qt::AlignTop | Qt::TextWordWrap;  // never Qt::TextShowMnemonic
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (label_->backStyle() == vbOpaque)
+            painter.fillRect(rect(), toQColor(label_->backColor()));
+        QRect area = rect();
+        if (label_->borderStyle() == vbBSFixedSingle) {
+            detail::paintSunkenBorder(painter, rect());
+            area.adjust(2, 2, -2, -2);
+        }
+        painter.setFont(font());
+        painter.setPen(isEnabled() ? toQColor(label_->foreColor()) : QColor(0x6D, 0x6D, 0x6D));
+        painter.drawText(area, flagsFor(label_->alignment()), label_->caption());
+    }
+
+private:
+    Label* label_;
+};
+}  // namespace
+
+Label::Label(Form* form) : Control(form, new LabelWidget(this), Layer::Graphic)
+{
+    bridge().setMouseClicks(true);
+}
+
+void Label::setCaption(const QString& caption)
+{
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    if (autoSize_)
+        fitToText();
+    widget()->update();
+    Change();
+}
+
+void Label::setAlignment(int alignment)
+{
+    alignment_ = alignment;
+    widget()->update();
+}
+
+void Label::setAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    if (autoSize_)
+        fitToText();
+}
+
+void Label::setWordWrap(bool wrap)
+{
+    wordWrap_ = wrap;
+    if (autoSize_)
+        fitToText();
+}
+
+void Label::setBackStyle(int style)
+{
+    backStyle_ = style;
+    widget()->update();
+}
+
+void Label::setBorderStyle(int style)
+{
+    borderStyle_ = style;
+    if (autoSize_)
+        fitToText();
+    widget()->update();
+}
+
+void Label::fontChanged()
+{
+    if (autoSize_)
+        fitToText();
+    widget()->update();
+}
+
+void Label::fitToText()
+{
+    const QFontMetrics metrics(widget()->font());
+    const int frame = borderStyle_ == vbBSFixedSingle ? 4 : 0;
+    int flags = LabelWidget::flagsFor(alignment_);
+    QRect bounds;
+    if (wordWrap_) {
+        const int w = std::max(1, twipsToPixelsX(width()) - frame);
+        bounds = metrics.boundingRect(QRect(0, 0, w, 100000), flags, caption_);
+        bounds.setWidth(w);
+    } else {
+        flags &= ~Qt::TextWordWrap;
+        bounds = metrics.boundingRect(QRect(0, 0, 100000, 100000), flags, caption_);
+    }
+    const int w = bounds.width() + frame;
+    const int h = std::max(bounds.height(), metrics.height()) + frame;
+    move(left(), top(), pixelsToTwipsX(w), pixelsToTwipsY(h));
+}
+
+// ---- TextBox ---------------------------------------------------------------------------------------
+namespace {
+QString toQtText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QString fromQtText(QString text)
+{
+    text.replace(QChar(0x2029), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+// Positions in VB count a line break as two characters (CR LF), Qt's as one.
+int qtToVb(const QString& qtText, int pos)
+{
+    return pos + static_cast<int>(qtText.left(pos).count(QLatin1Char('\n')));
+}
+
+int vbToQt(const QString& qtText, int pos)
+{
+    int vb = 0;
+    for (int i = 0; i < qtText.size(); ++i) {
+        const int step = qtText.at(i) == QLatin1Char('\n') ? 2 : 1;
+        if (vb + step > pos)
+            return i;
+        vb += step;
+    }
+    return static_cast<int>(qtText.size());
+}
+}  // namespace
+
+TextBox::TextBox(Form* form) : Control(form, new QLineEdit, Layer::Windowed)
+{
+    bridge().setMouseClicks(true);
+    setBackColor(vbWindowBackground);
+    setForeColor(vbWindowText);
+    buildWidget();
+}
+
+void TextBox::buildWidget()
+{
+    if (multiLine_ && !qobject_cast<QPlainTextEdit*>(widget())) {
+        const QString text = this->text();
+        auto* area = new QPlainTextEdit;
+        replaceWidget(area);
+        area->setPlainText(toQtText(text));
+    } else if (!multiLine_ && !qobject_cast<QLineEdit*>(widget())) {
+        const QString text = this->text();
+        auto* line = new QLineEdit;
+        replaceWidget(line);
+        line->setText(text);
+    }
+    const bool fresh = !widget()->property("forms_connected").toBool();
+    widget()->setProperty("forms_connected", true);
+    if (auto* line = qobject_cast<QLineEdit*>(widget())) {
+        if (fresh)
+            QObject::connect(line, &QLineEdit::textEdited, line, [this] {
+                if (!settingText_)
+                    detail::guarded([this] { raiseChange(); });
+            });
+        line->setReadOnly(locked_);
+        line->setEchoMode(passwordChar_.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+        line->setFrame(borderStyle_ != vbBSNoBorder);
+        line->setAlignment((alignment_ == vbRightJustify ? Qt::AlignRight
+                            : alignment_ == vbCenter     ? Qt::AlignHCenter
+                                                         : Qt::AlignLeft) |
+                           Qt::AlignVCenter);
+    } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget())) {
+        if (fresh) {
+            bridge().watch(area->viewport());
+            QObject::connect(area, &QPlainTextEdit::textChanged, area, [this] {
+                if (!settingText_)
+                    detail::guarded([this] { raiseChange(); });
+            });
+        }
+        area->setReadOnly(locked_);
+        area->setFrameShape(borderStyle_ == vbBSNoBorder ? QFrame::NoFrame : QFrame::StyledPanel);
+        area->setVerticalScrollBarPolicy((scrollBars_ & vbVertical) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        area->setHorizontalScrollBarPolicy((scrollBars_ & vbHorizontal) ? Qt::ScrollBarAlwaysOn
+                                                                        : Qt::ScrollBarAlwaysOff);
+        area->setLineWrapMode((scrollBars_ & vbHorizontal) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        area->setTabChangesFocus(true);
+    }
+    colorsChanged();
+}
+
+void TextBox::colorsChanged()
+{
+    setRole(widget(), QPalette::Base, backColor());
+    setRole(widget(), QPalette::Text, foreColor());
+}
+
+QString TextBox::text() const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(widget()))
+        return line->text();
+    if (auto* area = qobject_cast<QPlainTextEdit*>(widget()))
+        return fromQtText(area->toPlainText());
+    return QString();
+}
+
+void TextBox::setText(const QString& text)
+{
+    ++settingText_;
+    if (auto* line = qobject_cast<QLineEdit*>(widget()))
+        line->setText(text);
+    else if (auto* area = qobject_cast<QPlainTextEdit*>(widget()))
+        area->setPlainText(toQtText(text));
+    --settingText_;
+    raiseChange();
+}
+
+void TextBox::raiseChange() { Change(); }
+
+void TextBox::setMultiLine(bool multiLine)
+{
+    multiLine_ = multiLine;
+    buildWidget();
+}
+
+void TextBox::setLocked(bool locked)
+{
+    locked_ = locked;
+    buildWidget();
+}
+
+void TextBox::setMaxLength(int length)
+{
+    if (length < 0)
+        invalidValue();
+    maxLength_ = length;
+    buildWidget();
+}
+
+void TextBox::setPasswordChar(const QString& ch)
+{
+    passwordChar_ = ch.left(1);
+    buildWidget();
+}
+
+void TextBox::setScrollBars(int bars)
+{
+    scrollBars_ = bars;
+    buildWidget();
+}
+
+void TextBox::setAlignment(int alignment)
+{
+    alignment_ = alignment;
+    buildWidget();
+}
+
+void TextBox::setBorderStyle(int style)
+{
+    borderStyle_ = style;
+    buildWidget();
+}
+
+int TextBox::selStart() const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(widget()))
+        return line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    auto* area = static_cast<QPlainTextEdit*>(widget());
+    return qtToVb(area->toPlainText(), area->textCursor().selectionStart());
+}
+
+void TextBox::setSelStart(int start)
+{
+    if (start < 0)
+        invalidValue();
+    if (auto* line = qobject_cast<QLineEdit*>(widget())) {
+        line->setCursorPosition(std::min<int>(start, static_cast<int>(line->text().size())));
+        return;
+    }
+    auto* area = static_cast<QPlainTextEdit*>(widget());
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(vbToQt(area->toPlainText(), start));
+    area->setTextCursor(cursor);
+}
+
+int TextBox::selLength() const { return static_cast<int>(selText().size()); }
+
+void TextBox::setSelLength(int length)
+{
+    if (length < 0)
+        invalidValue();
+    const int start = selStart();
+    if (auto* line = qobject_cast<QLineEdit*>(widget())) {
+        const int available = static_cast<int>(line->text().size()) - start;
+        line->setSelection(start, std::min(length, std::max(0, available)));
+        return;
+    }
+    auto* area = static_cast<QPlainTextEdit*>(widget());
+    const QString plain = area->toPlainText();
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(vbToQt(plain, start));
+    cursor.setPosition(vbToQt(plain, start + length), QTextCursor::KeepAnchor);
+    area->setTextCursor(cursor);
+}
+
+QString TextBox::selText() const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(widget()))
+        return line->selectedText();
+    auto* area = static_cast<QPlainTextEdit*>(widget());
+    return fromQtText(area->textCursor().selectedText());
+}
+
+void TextBox::setSelText(const QString& text)
+{
+    ++settingText_;
+    if (auto* line = qobject_cast<QLineEdit*>(widget())) {
+        line->insert(text);
+    } else {
+        auto* area = static_cast<QPlainTextEdit*>(widget());
+        area->textCursor().insertText(toQtText(text));
+    }
+    --settingText_;
+    raiseChange();
+}
+
+void TextBox::onUserKeyText(int& keyAscii)
+{
+    // Only typing is limited: text set by code may be longer, as in VB.
+    if (maxLength_ <= 0 || keyAscii < 32)
+        return;
+    if (text().size() - selLength() >= maxLength_)
+        keyAscii = 0;
+}
+
+// ---- CommandButton ---------------------------------------------------------------------------------
+CommandButton::CommandButton(Form* form) : Control(form, new QPushButton, Layer::Windowed)
+{
+    auto* button = static_cast<QPushButton*>(widget());
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [this] { detail::guarded([this] { Click(); }); });
+    colorsChanged();
+}
+
+void CommandButton::colorsChanged()
+{
+    setRole(widget(), QPalette::Button, backColor());
+    setRole(widget(), QPalette::ButtonText, foreColor());
+}
+
+void CommandButton::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    updateFace();
+}
+
+void CommandButton::setStyle(int style)
+{
+    style_ = style;
+    updateFace();
+}
+
+void CommandButton::setPicture(const Picture& picture)
+{
+    picture_ = picture;
+    updateFace();
+}
+
+void CommandButton::updateFace()
+{
+    auto* button = static_cast<QPushButton*>(widget());
+    button->setText(caption_);
+    if (style_ == vbButtonGraphical && !picture_.isNull()) {
+        button->setIcon(QIcon(picture_));
+        button->setIconSize(picture_.size());
+    } else {
+        button->setIcon(QIcon());
+    }
+}
+
+void CommandButton::setDefault(bool isDefault)
+{
+    if (isDefault)
+        for (Control* control : form().controls())
+            if (auto* other = dynamic_cast<CommandButton*>(control); other && other != this)
+                other->default_ = false;
+    default_ = isDefault;
+}
+
+void CommandButton::setCancel(bool cancel)
+{
+    if (cancel)
+        for (Control* control : form().controls())
+            if (auto* other = dynamic_cast<CommandButton*>(control); other && other != this)
+                other->cancel_ = false;
+    cancel_ = cancel;
+}
+
+void CommandButton::click()
+{
+    if (enabled())
+        Click();
+}
+
+// ---- CheckBox --------------------------------------------------------------------------------------
+namespace {
+// A click checks or clears the box; only code makes it grey.
+class CheckWidget : public QCheckBox {
+protected:
+    void nextCheckState() override { setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked); }
+};
+
+// A click selects the option; only another option or code clears it.
+class OptionWidget : public QRadioButton {
+public:
+    OptionWidget() { setAutoExclusive(false); }
+
+protected:
+    void nextCheckState() override { setChecked(true); }
+};
+}  // namespace
+
+CheckBox::CheckBox(Form* form) : Control(form, new CheckWidget, Layer::Windowed)
+{
+    auto* box = static_cast<QCheckBox*>(widget());
+    box->setTristate(true);
+    QObject::connect(box, &QCheckBox::clicked, box, [this] { detail::guarded([this] { Click(); }); });
+    colorsChanged();
+}
+
+void CheckBox::colorsChanged()
+{
+    Control::colorsChanged();
+    widget()->setAutoFillBackground(true);
+}
+
+QString CheckBox::caption() const { return static_cast<QCheckBox*>(widget())->text(); }
+void CheckBox::setCaption(const QString& caption) { static_cast<QCheckBox*>(widget())->setText(caption); }
+
+int CheckBox::value() const
+{
+    switch (static_cast<QCheckBox*>(widget())->checkState()) {
+    case Qt::Checked: return vbChecked;
+    case Qt::PartiallyChecked: return vbGrayed;
+    default: return vbUnchecked;
+    }
+}
+
+void CheckBox::setValue(int value)
+{
+    if (value < vbUnchecked || value > vbGrayed)
+        invalidValue();
+    if (value == this->value())
+        return;
+    static_cast<QCheckBox*>(widget())->setCheckState(value == vbChecked  ? Qt::Checked
+                                                     : value == vbGrayed ? Qt::PartiallyChecked
+                                                                         : Qt::Unchecked);
+    Click();
+}
+
+// ---- OptionButton ----------------------------------------------------------------------------------
+OptionButton::OptionButton(Form* form) : Control(form, new OptionWidget, Layer::Windowed)
+{
+    auto* option = static_cast<QRadioButton*>(widget());
+    QObject::connect(option, &QRadioButton::clicked, option, [this] {
+        clearSiblings();
+        detail::guarded([this] { Click(); });
+    });
+    colorsChanged();
+}
+
+void OptionButton::colorsChanged()
+{
+    Control::colorsChanged();
+    widget()->setAutoFillBackground(true);
+}
+
+QString OptionButton::caption() const { return static_cast<QRadioButton*>(widget())->text(); }
+void OptionButton::setCaption(const QString& caption) { static_cast<QRadioButton*>(widget())->setText(caption); }
+bool OptionButton::value() const { return static_cast<QRadioButton*>(widget())->isChecked(); }
+
+void OptionButton::setValue(bool value)
+{
+    if (value == this->value())
+        return;
+    static_cast<QRadioButton*>(widget())->setChecked(value);
+    if (!value)
+        return;
+    clearSiblings();
+    Click();
+}
+
+void OptionButton::clearSiblings()
+{
+    for (Control* control : form().controls())
+        if (control != this && control->container() == container() && dynamic_cast<OptionButton*>(control))
+            static_cast<QRadioButton*>(control->widget())->setChecked(false);
+}
+
+// ---- Frame -----------------------------------------------------------------------------------------
+Frame::Frame(Form* form) : Control(form, new QGroupBox, Layer::Windowed)
+{
+    bridge().setMouseClicks(true);
+    widget()->setAutoFillBackground(true);
+    colorsChanged();
+}
+
+void Frame::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    static_cast<QGroupBox*>(widget())->setTitle(caption);
+}
+
+void Frame::setBorderStyle(int style)
+{
+    borderStyle_ = style;
+    widget()->setStyleSheet(style == vbBSNoBorder ? QStringLiteral("QGroupBox { border: none; }") : QString());
+}
+
+// ---- PictureBox ------------------------------------------------------------------------------------
+namespace {
+class PictureOuter : public QWidget {
+public:
+    explicit PictureOuter(PictureBox* box) : box_(box) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (box_->borderStyle() != vbBSFixedSingle)
+            return;
+        QPainter painter(this);
+        detail::paintSunkenBorder(painter, rect());
+    }
+
+private:
+    PictureBox* box_;
+};
+}  // namespace
+
+class PictureSurface : public QWidget {
+public:
+    PictureSurface(PictureBox* box, QWidget* parent) : QWidget(parent), box_(box) { setAutoFillBackground(true); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (!box_->picture_.isNull())
+            painter.drawPixmap(0, 0, box_->picture_);
+        if (!box_->drawing_.isNull())
+            painter.drawPixmap(0, 0, box_->drawing_);
+        painter.end();
+        detail::guarded([this] { box_->Paint(); });
+    }
+
+private:
+    PictureBox* box_;
+};
+
+PictureBox::PictureBox(Form* form) : Control(form, new PictureOuter(this), Layer::Windowed)
+{
+    surface_ = new PictureSurface(this, widget());
+    surface_->show();
+    bridge().watch(surface_);
+    bridge().setMouseClicks(true);
+    placeWidget();
+    colorsChanged();
+}
+
+QWidget* PictureBox::innerArea() const { return surface_ ? surface_ : widget(); }
+
+void PictureBox::colorsChanged()
+{
+    if (!surface_)
+        return;
+    setRole(surface_, QPalette::Window, backColor());
+    setRole(surface_, QPalette::WindowText, foreColor());
+    surface_->update();
+}
+
+void PictureBox::placeWidget()
+{
+    Control::placeWidget();
+    if (!surface_)
+        return;
+    const int inset = borderStyle_ == vbBSFixedSingle ? 2 : 0;
+    const QRect area = widget()->rect().adjusted(inset, inset, -inset, -inset);
+    surface_->setGeometry(area.x(), area.y(), std::max(0, area.width()), std::max(0, area.height()));
+    const QSize size(static_cast<int>(width()), static_cast<int>(height()));
+    if (size != lastSize_) {
+        const bool first = !lastSize_.isValid();
+        lastSize_ = size;
+        if (!first && form().isLoaded())
+            Resize();
+    }
+}
+
+void PictureBox::setPicture(const Picture& picture)
+{
+    picture_ = picture;
+    if (autoSize_)
+        fitToPicture();
+    surface_->update();
+}
+
+void PictureBox::setAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    if (autoSize_)
+        fitToPicture();
+}
+
+void PictureBox::setBorderStyle(int style)
+{
+    borderStyle_ = style;
+    if (autoSize_)
+        fitToPicture();
+    placeWidget();
+    widget()->update();
+}
+
+void PictureBox::fitToPicture()
+{
+    if (picture_.isNull())
+        return;
+    const int frame = borderStyle_ == vbBSFixedSingle ? 4 : 0;
+    move(left(), top(), pixelsToTwipsX(picture_.width() + frame), pixelsToTwipsY(picture_.height() + frame));
+}
+
+double PictureBox::scaleWidth() const { return pixelsToTwipsX(surface_->width()); }
+double PictureBox::scaleHeight() const { return pixelsToTwipsY(surface_->height()); }
+
+void PictureBox::cls()
+{
+    drawing_ = QPixmap();
+    surface_->update();
+}
+
+void PictureBox::paintPicture(const Picture& picture, double x, double y, double width, double height)
+{
+    if (picture.isNull())
+        detail::raiseError(481, QStringLiteral("Invalid picture"));
+    const QRect target(twipsToPixelsX(x), twipsToPixelsY(y),
+                       width < 0 ? picture.width() : twipsToPixelsX(width),
+                       height < 0 ? picture.height() : twipsToPixelsY(height));
+    const QSize needed = surface_->size().expandedTo(QSize(target.right() + 1, target.bottom() + 1));
+    if (drawing_.size() != needed) {
+        QPixmap grown(needed);
+        grown.fill(Qt::transparent);
+        if (!drawing_.isNull()) {
+            QPainter copy(&grown);
+            copy.drawPixmap(0, 0, drawing_);
+        }
+        drawing_ = grown;
+    }
+    QPainter painter(&drawing_);
+    painter.drawPixmap(target, picture);
+    painter.end();
+    surface_->update();
+}
+
+Picture PictureBox::image() const
+{
+    QPixmap result(surface_->size().isEmpty() ? QSize(1, 1) : surface_->size());
+    result.fill(toQColor(backColor()));
+    QPainter painter(&result);
+    if (!picture_.isNull())
+        painter.drawPixmap(0, 0, picture_);
+    if (!drawing_.isNull())
+        painter.drawPixmap(0, 0, drawing_);
+    return result;
+}
+
+// ---- Image -----------------------------------------------------------------------------------------
+namespace {
+class ImageWidget : public QWidget {
+public:
+    explicit ImageWidget(Image* image) : image_(image) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QRect area = rect();
+        if (image_->borderStyle() == vbBSFixedSingle) {
+            detail::paintSunkenBorder(painter, rect());
+            area.adjust(2, 2, -2, -2);
+        }
+        const Picture picture = image_->picture();
+        if (picture.isNull())
+            return;
+        if (image_->stretch())
+            painter.drawPixmap(area, picture);
+        else
+            painter.drawPixmap(area.topLeft(), picture);
+    }
+
+private:
+    Image* image_;
+};
+}  // namespace
+
+Image::Image(Form* form) : Control(form, new ImageWidget(this), Layer::Graphic)
+{
+    bridge().setMouseClicks(true);
+}
+
+void Image::setPicture(const Picture& picture)
+{
+    picture_ = picture;
+    if (!stretch_)
+        fitToPicture();
+    widget()->update();
+}
+
+void Image::setStretch(bool stretch)
+{
+    stretch_ = stretch;
+    if (!stretch_)
+        fitToPicture();
+    widget()->update();
+}
+
+void Image::setBorderStyle(int style)
+{
+    borderStyle_ = style;
+    if (!stretch_)
+        fitToPicture();
+    widget()->update();
+}
+
+void Image::fitToPicture()
+{
+    if (picture_.isNull())
+        return;
+    const int frame = borderStyle_ == vbBSFixedSingle ? 4 : 0;
+    move(left(), top(), pixelsToTwipsX(picture_.width() + frame), pixelsToTwipsY(picture_.height() + frame));
+}
+
+// ---- Shape and Line --------------------------------------------------------------------------------
+namespace {
+Qt::PenStyle penStyle(int borderStyle)
+{
+    switch (borderStyle) {
+    case 0: return Qt::NoPen;
+    case 2: return Qt::DashLine;
+    case 3: return Qt::DotLine;
+    case 4: return Qt::DashDotLine;
+    case 5: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+class ShapeWidget : public QWidget {
+public:
+    explicit ShapeWidget(Shape* shape) : shape_(shape) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, shape_->shape() >= vbShapeOval);
+        const int bw = std::max(1, shape_->borderWidth());
+        QRectF area = QRectF(rect()).adjusted(bw / 2.0, bw / 2.0, -bw / 2.0, -bw / 2.0);
+        const int kind = shape_->shape();
+        if (kind == vbShapeSquare || kind == vbShapeCircle || kind == vbShapeRoundedSquare) {
+            const double side = std::min(area.width(), area.height());
+            area = QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
+        }
+        const double radius = std::min(area.width(), area.height()) / 4;
+        QPainterPath path;
+        if (kind == vbShapeOval || kind == vbShapeCircle)
+            path.addEllipse(area);
+        else if (kind == vbShapeRoundedRectangle || kind == vbShapeRoundedSquare)
+            path.addRoundedRect(area, radius, radius);
+        else
+            path.addRect(area);
+        if (shape_->backStyle() == vbOpaque)
+            painter.fillPath(path, toQColor(shape_->backColor()));
+        if (shape_->fillStyle() == vbFSSolid)
+            painter.fillPath(path, toQColor(shape_->fillColor()));
+        QPen pen(toQColor(shape_->borderColor()), bw, penStyle(shape_->borderStyle()));
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.strokePath(path, pen);
+    }
+
+private:
+    Shape* shape_;
+};
+}  // namespace
+
+Shape::Shape(Form* form) : Control(form, new ShapeWidget(this), Layer::Graphic)
+{
+    setBackColor(vbWindowBackground);
+}
+
+void Shape::setShape(int shape)
+{
+    shape_ = shape;
+    widget()->update();
+}
+void Shape::setBackStyle(int style)
+{
+    backStyle_ = style;
+    widget()->update();
+}
+void Shape::setBorderColor(Color color)
+{
+    borderColor_ = color;
+    widget()->update();
+}
+void Shape::setBorderWidth(int pixels)
+{
+    if (pixels < 1)
+        invalidValue();
+    borderWidth_ = pixels;
+    widget()->update();
+}
+void Shape::setBorderStyle(int style)
+{
+    borderStyle_ = style;
+    widget()->update();
+}
+void Shape::setFillStyle(int style)
+{
+    fillStyle_ = style;
+    widget()->update();
+}
+void Shape::setFillColor(Color color)
+{
+    fillColor_ = color;
+    widget()->update();
+}
+
+class LineWidget : public QWidget {
+public:
+    explicit LineWidget(Line* line) : line_(line) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    QPoint from, to;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(toQColor(line_->borderColor()), line_->borderWidth(), penStyle(line_->borderStyle()),
+                            Qt::FlatCap));
+        painter.drawLine(from, to);
+    }
+
+private:
+    Line* line_;
+};
+
+Line::Line(Form* form) : Control(form, new LineWidget(this), Layer::Graphic) { placeWidget(); }
+
+void Line::placeWidget()
+{
+    auto* line = dynamic_cast<LineWidget*>(widget());
+    if (!line)
+        return;
+    const QPoint p1(twipsToPixelsX(x1_), twipsToPixelsY(y1_));
+    const QPoint p2(twipsToPixelsX(x2_), twipsToPixelsY(y2_));
+    const int half = borderWidth_ / 2 + 1;
+    const QRect box = QRect(p1, p2).normalized().adjusted(-half, -half, half, half);
+    line->from = p1 - box.topLeft();
+    line->to = p2 - box.topLeft();
+    line->setGeometry(box);
+    line->update();
+}
+
+void Line::setX1(double twips) { setPoints(twips, y1_, x2_, y2_); }
+void Line::setY1(double twips) { setPoints(x1_, twips, x2_, y2_); }
+void Line::setX2(double twips) { setPoints(x1_, y1_, twips, y2_); }
+void Line::setY2(double twips) { setPoints(x1_, y1_, x2_, twips); }
+
+void Line::setPoints(double x1, double y1, double x2, double y2)
+{
+    x1_ = x1;
+    y1_ = y1;
+    x2_ = x2;
+    y2_ = y2;
+    placeWidget();
+}
+
+void Line::setBorderColor(Color color)
+{
+    borderColor_ = color;
+    widget()->update();
+}
+void Line::setBorderWidth(int pixels)
+{
+    if (pixels < 1)
+        invalidValue();
+    borderWidth_ = pixels;
+    placeWidget();
+}
+void Line::setBorderStyle(int style)
+{
+    borderStyle_ = style;
+    widget()->update();
+}
+
+// ---- Scroll bars -----------------------------------------------------------------------------------
+ScrollBar::ScrollBar(Form* form, bool horizontal)
+    : Control(form, new QScrollBar(horizontal ? Qt::Horizontal : Qt::Vertical), Layer::Windowed)
+{
+    auto* bar = static_cast<QScrollBar*>(widget());
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    applyRange();
+    QObject::connect(bar, &QScrollBar::sliderPressed, bar, [this, bar] { valueAtPress_ = bar->value(); });
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, bar] {
+        if (quiet_)
+            return;
+        detail::guarded([this, bar] { bar->isSliderDown() ? Scroll() : Change(); });
+    });
+    QObject::connect(bar, &QScrollBar::sliderReleased, bar, [this, bar] {
+        if (bar->value() != valueAtPress_)
+            detail::guarded([this] { Change(); });
+    });
+}
+
+void ScrollBar::applyRange()
+{
+    auto* bar = static_cast<QScrollBar*>(widget());
+    const int before = bar->value();
+    ++quiet_;
+    bar->setInvertedAppearance(min_ > max_);
+    bar->setInvertedControls(min_ > max_);
+    bar->setRange(std::min(min_, max_), std::max(min_, max_));
+    --quiet_;
+    if (bar->value() != before)
+        Change();
+}
+
+int ScrollBar::min() const { return min_; }
+int ScrollBar::max() const { return max_; }
+
+void ScrollBar::setMin(int value)
+{
+    min_ = value;
+    applyRange();
+}
+
+void ScrollBar::setMax(int value)
+{
+    max_ = value;
+    applyRange();
+}
+
+int ScrollBar::value() const { return static_cast<QScrollBar*>(widget())->value(); }
+
+void ScrollBar::setValue(int value)
+{
+    if (value < std::min(min_, max_) || value > std::max(min_, max_))
+        invalidValue();
+    auto* bar = static_cast<QScrollBar*>(widget());
+    if (value == bar->value())
+        return;
+    ++quiet_;
+    bar->setValue(value);
+    --quiet_;
+    Change();
+}
+
+int ScrollBar::smallChange() const { return static_cast<QScrollBar*>(widget())->singleStep(); }
+void ScrollBar::setSmallChange(int step)
+{
+    if (step < 1)
+        invalidValue();
+    static_cast<QScrollBar*>(widget())->setSingleStep(step);
+}
+int ScrollBar::largeChange() const { return static_cast<QScrollBar*>(widget())->pageStep(); }
+void ScrollBar::setLargeChange(int step)
+{
+    if (step < 1)
+        invalidValue();
+    static_cast<QScrollBar*>(widget())->setPageStep(step);
+}
+
+// ---- CommonDialog ----------------------------------------------------------------------------------
+namespace {
+[[noreturn]] void cancelled()
+{
+    throw vb::RuntimeError(QStringLiteral("CommonDialog"), cdlCancel, QStringLiteral("Cancel was selected."));
+}
+}  // namespace
+
+QString CommonDialog::fileTitle() const { return QFileInfo(fileName_).fileName(); }
+
+QString CommonDialog::showFile(FileDialogRequest::Kind kind)
+{
+    FileDialogRequest request;
+    request.kind = kind;
+    request.title = dialogTitle_;
+    request.filter = filter_;
+    request.filterIndex = filterIndex_;
+    request.fileName = fileName_;
+    request.initDir = initDir_;
+    request.defaultExt = defaultExt_;
+    request.flags = flags_;
+    const FileDialogAnswer answer = dialogService().fileDialog(request);
+    if (!answer.accepted) {
+        if (cancelError_)
+            cancelled();
+        fileName_.clear();
+        return QString();
+    }
+    fileName_ = answer.fileName;
+    filterIndex_ = answer.filterIndex;
+    return fileName_;
+}
+
+QString CommonDialog::showOpen() { return showFile(FileDialogRequest::Open); }
+QString CommonDialog::showSave() { return showFile(FileDialogRequest::Save); }
+
+bool CommonDialog::showColor()
+{
+    const ColorDialogAnswer answer = dialogService().colorDialog({dialogTitle_, color_, flags_});
+    if (!answer.accepted) {
+        if (cancelError_)
+            cancelled();
+        return false;
+    }
+    color_ = answer.color;
+    return true;
+}
+
+}  // namespace forms

@@ -1,0 +1,91 @@
+#pragma once
+// Shared by the forms' sources only.
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+
+#include <QCursor>
+#include <QFont>
+#include <QObject>
+#include <QWidget>
+#include <exception>
+#include <functional>
+
+class QKeyEvent;
+class QMenuBar;
+class QEventLoop;
+
+namespace forms {
+
+class Menu;
+
+namespace detail {
+
+QCursor cursorFor(int pointer, const Picture& icon);
+QFont defaultFont();            // Arial 8.25 (drawn with Liberation Sans where Arial is missing)
+int vbKeyCode(const QKeyEvent* event);
+int vbShift(Qt::KeyboardModifiers modifiers);
+int vbButton(Qt::MouseButton button);
+int keyAsciiOf(const QKeyEvent* event);  // 0: no character for KeyPress
+[[noreturn]] void raiseError(long number, const QString& description);
+
+// Runs a VB event raised by Qt (a user action, a timer): an error that escapes the handler goes to
+// the unhandled-error handler instead of through Qt.
+void guarded(const std::function<void()>& handler);
+
+// Hooks the test doubles install.
+using ModalHook = std::function<void(Form&)>;
+void setModalHook(ModalHook hook);
+const ModalHook& modalHook();
+using PopupHook = std::function<Menu*(Menu&)>;
+void setPopupHook(PopupHook hook);
+const PopupHook& popupHook();
+void setInstanceLockPath(const QString& path);
+
+std::vector<Form*>& allForms();
+void paintSunkenBorder(QPainter& painter, const QRect& rect);
+
+}  // namespace detail
+
+// The top-level window of a Form.
+class FormWindow : public QWidget {
+public:
+    explicit FormWindow(Form* form);
+    QWidget* client() const { return client_; }
+    QMenuBar* menuBar(bool create);
+    void layoutClient();
+    int menuBarHeight() const;
+    QEventLoop* modalLoop = nullptr;
+    bool ownResize = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    Form* form_;
+    QWidget* client_;
+    QMenuBar* menuBar_ = nullptr;
+};
+
+// Turns a control's Qt events into its VB events.
+class ControlBridge : public QObject {
+public:
+    explicit ControlBridge(Control* control) : control_(control) {}
+    void watch(QObject* object);        // also a child that receives the control's input
+    void setMouseClicks(bool on) { mouseClicks_ = on; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void deliver(QObject* target, QEvent* event);  // past the filter
+
+private:
+    bool keyPress(QObject* watched, QKeyEvent* event);
+    bool handleDefaultButtons(int keyCode);
+    void mouse(QObject* watched, QEvent* event);
+    Control* control_;
+    bool mouseClicks_ = false;
+    bool pressed_ = false;
+    bool bypass_ = false;
+};
+
+}  // namespace forms
