@@ -1,0 +1,196 @@
+#include "browser/artwork.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QtMath>
+
+namespace artwork {
+namespace {
+
+QPixmap canvas(int w, int h, const QColor& ground)
+{
+    QPixmap pixmap(w, h);
+    pixmap.fill(ground);
+    return pixmap;
+}
+
+void centredText(QPainter& p, const QRect& r, const QString& text, const QColor& ink, int pixelSize, bool bold = true)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(6, pixelSize));
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
+QPolygonF star(QPointF centre, double outer, double inner)
+{
+    QPolygonF points;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 == 0 ? outer : inner;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        points << QPointF(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
+    }
+    return points;
+}
+
+}  // namespace
+
+forms::Picture ProductLogo()
+{
+    QPixmap pixmap = canvas(85, 62, Qt::white);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0, 0, 160));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(4, 4, 77, 40), 8, 8);
+    centredText(p, QRect(4, 4, 77, 40), QStringLiteral("PL"), Qt::white, 26);
+    centredText(p, QRect(0, 44, 85, 18), QStringLiteral("Pellorin"), QColor(0, 0, 128), 11);
+    return pixmap;
+}
+
+forms::Picture Banner()
+{
+    QPixmap pixmap = canvas(208, 48, Qt::black);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient shade(0, 0, 208, 0);
+    shade.setColorAt(0, QColor(0, 0, 90));
+    shade.setColorAt(1, Qt::black);
+    p.fillRect(pixmap.rect(), shade);
+    centredText(p, QRect(0, 2, 208, 30), QStringLiteral("PELLORIN"), QColor(255, 255, 255), 22);
+    centredText(p, QRect(0, 30, 208, 16), QStringLiteral("company directory"), QColor(128, 255, 255), 10, false);
+    return pixmap;
+}
+
+forms::Picture FadeStrip()
+{
+    QPixmap pixmap(2692, 7);
+    QPainter p(&pixmap);
+    QLinearGradient shade(0, 0, 0, 7);
+    shade.setColorAt(0, QColor(0, 0, 255));
+    shade.setColorAt(1, QColor(224, 224, 224));
+    p.fillRect(pixmap.rect(), shade);
+    return pixmap;
+}
+
+forms::Picture HeaderStripe()
+{
+    QPixmap pixmap(10, 56);
+    QPainter p(&pixmap);
+    QLinearGradient shade(0, 0, 0, 56);
+    shade.setColorAt(0, QColor(0, 0, 255));
+    shade.setColorAt(1, QColor(0, 255, 255));
+    p.fillRect(pixmap.rect(), shade);
+    return pixmap;
+}
+
+forms::Picture NoImage()
+{
+    QPixmap pixmap = canvas(85, 53, QColor(192, 192, 192));
+    QPainter p(&pixmap);
+    centredText(p, pixmap.rect(), QStringLiteral("No Image"), QColor(96, 96, 96), 12);
+    return pixmap;
+}
+
+forms::Picture ImageAttached()
+{
+    QPixmap pixmap = canvas(85, 53, QColor(255, 255, 224));
+    QPainter p(&pixmap);
+    p.setPen(QColor(128, 0, 0));
+    p.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    centredText(p, pixmap.rect(), QStringLiteral("Image Attached"), QColor(128, 0, 0), 11);
+    return pixmap;
+}
+
+namespace {
+forms::Picture associations(bool some)
+{
+    QPixmap pixmap = canvas(23, 23, Qt::white);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(some ? QColor(0, 128, 0) : QColor(160, 160, 160), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(2, 6, 10, 10));
+    p.drawEllipse(QRectF(11, 6, 10, 10));
+    return pixmap;
+}
+}  // namespace
+
+forms::Picture AssociationsNone() { return associations(false); }
+forms::Picture AssociationsSome() { return associations(true); }
+
+forms::Picture CodeBadge()
+{
+    QPixmap pixmap = canvas(141, 16, QColor(0, 0, 96));
+    QPainter p(&pixmap);
+    p.setPen(QColor(0, 128, 255));
+    p.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    return pixmap;
+}
+
+forms::Picture HasNotes()
+{
+    QPixmap pixmap = canvas(16, 16, QColor(255, 255, 160));
+    QPainter p(&pixmap);
+    p.setPen(QColor(0, 0, 128));
+    for (int y = 4; y <= 12; y += 4)
+        p.drawLine(3, y, 12, y);
+    p.drawRect(0, 0, 15, 15);
+    return pixmap;
+}
+
+forms::Picture WebIcon()
+{
+    QPixmap pixmap = canvas(28, 25, QColor(224, 224, 224));
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 160), 1.5));
+    p.setBrush(QColor(160, 200, 255));
+    p.drawEllipse(QRectF(3, 2, 21, 21));
+    p.drawEllipse(QRectF(9, 2, 9, 21));
+    p.drawLine(QPointF(3, 12.5), QPointF(24, 12.5));
+    return pixmap;
+}
+
+forms::Picture MailIcon()
+{
+    QPixmap pixmap = canvas(29, 25, QColor(224, 224, 224));
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 160), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(3, 5, 22, 15));
+    p.drawPolyline(QPolygonF{QPointF(3, 5), QPointF(14, 14), QPointF(25, 5)});
+    return pixmap;
+}
+
+forms::Picture Decoration()
+{
+    QPixmap pixmap(270, 266);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(208, 208, 216), 6));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(star(QPointF(135, 140), 120, 50));
+    return pixmap;
+}
+
+forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms::Color ground)
+{
+    const QColor back = forms::toQColor(ground);
+    QPixmap pixmap = canvas(std::max(1, widthPx), std::max(1, heightPx), back);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = back.lightness() < 128 ? QColor(Qt::white) : QColor(0, 0, 128);
+    const int size = glyph.size() <= 2 ? heightPx * 2 / 3 : std::min<int>(heightPx / 2, widthPx * 2 / (static_cast<int>(glyph.size()) + 1));
+    centredText(p, pixmap.rect(), glyph, ink, size);
+    return pixmap;
+}
+
+}  // namespace artwork

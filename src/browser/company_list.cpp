@@ -1,0 +1,347 @@
+#include "browser/browser.h"
+
+#include "browser/frmMain.h"
+#include "browser/resume.h"
+#include "common/access_level.h"
+#include "common/host_context.h"
+#include "common/rating_names.h"
+#include "common/settings.h"
+#include "common/shown_company.h"
+#include "companies/ratings.h"
+#include "data/frame.h"
+#include "data/paths.h"
+#include "platform/vb/variant.h"
+
+#include <QDate>
+#include <array>
+#include <optional>
+
+namespace {
+
+const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
+
+frmMain& main() { return forms::get<frmMain>(); }
+
+QString contactFile() { return DataFile(QStringLiteral("rivedor.mdb")); }
+
+// A column's value trimmed and in upper case; Null as empty text.
+QString upper(const dao::Recordset& rs, const QString& column)
+{
+    return vb::UCase(vb::Trim(rs[column].textOrEmpty()));
+}
+
+// The stored "MM/dd/yyyy" text in the user's preferred date picture. A text that is no such date is
+// shown as it stands.
+QString lastUpdateText(const QString& stored)
+{
+    const QString text = vb::Trim(stored);
+    QDate date = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("M/d/yyyy"));
+    if (!date.isValid())
+        return text;
+    return vb::Format(QDateTime(date, QTime(0, 0)), Host().strDateFormat);
+}
+
+}  // namespace
+
+BrowserState& Browser()
+{
+    static BrowserState state;
+    return state;
+}
+
+void ResetBrowserState() { Browser() = BrowserState{}; }
+
+BrowserNeighbours& Neighbours()
+{
+    static BrowserNeighbours neighbours;
+    return neighbours;
+}
+
+// ---- Category filter -----------------------------------------------------------------------------------
+
+void LoadCategoryCombos()
+{
+    frmMain& m = main();
+    RunDatabaseOperation(
+        QStringLiteral("PL317"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve category listing."),
+        [&](DbSession& s) {
+            m.Combo1.setVisible(false);
+            QStringList withAll{kAllCategories};
+            QStringList withoutAll;
+            {
+                dao::Database& db = s.open(contactFile());
+                dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * from Categories Order by Category Asc"));
+                m.Combo1.clear();
+                m.Combo1.addItem(kAllCategories);
+                for (; !rs.eof(); rs.moveNext()) {
+                    const QString category = vb::UCase(rs[QStringLiteral("Category")].textOrEmpty());
+                    m.Combo1.addItem(category);
+                    withAll << category;
+                    withoutAll << category;
+                }
+                rs.close();
+                db.close();  // choosing the filter below reloads the list, which opens it again
+            }
+            if (Neighbours().fillOtherCategoryLists)
+                Neighbours().fillOtherCategoryLists(withAll, withoutAll);
+            std::optional<QString> entryCategory;
+            if (Neighbours().entryFormCategory)
+                entryCategory = Neighbours().entryFormCategory();
+            m.Combo1.setText(entryCategory.value_or(kAllCategories));
+            m.Combo1.setVisible(true);
+        });
+}
+
+// ---- Company list --------------------------------------------------------------------------------------
+
+void LoadCompanyList()
+{
+    frmMain& m = main();
+    const bool loaded = RunDatabaseOperation(
+        QStringLiteral("PL318"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve listing information."),
+        [&](DbSession& s) {
+            m.Combo2.setVisible(false);
+            m.picMain.setVisible(false);
+            QString first;
+            {
+                dao::Database& db = s.open(contactFile());
+                const QString filter = m.Combo1.text();
+                dao::Recordset rs =
+                    filter == kAllCategories
+                        ? db.openRecordset(QStringLiteral("SELECT Company_Name from Listing order by Company_Name asc"))
+                        : db.openRecordset(QStringLiteral("SELECT Company_Name from Listing where Category = ? "
+                                                          "order by Company_Name asc"),
+                                           {filter});
+                m.Combo2.clear();
+                m.Label45.setCaption(QString());
+                bool firstRow = true;
+                for (; !rs.eof(); rs.moveNext()) {
+                    const QString name = upper(rs, QStringLiteral("Company_Name"));
+                    m.Combo2.addItem(name);
+                    if (firstRow)
+                        first = name;
+                    firstRow = false;
+                }
+                rs.close();
+                db.close();  // selecting the first company loads it, which opens the database again
+            }
+            m.Label35.setCaption(QString::number(m.Combo2.listCount()));
+            m.Picture12.setPicture(RatingPicture(0));
+            if (!vb::Trim(first).isEmpty()) {
+                m.Combo2.setText(first);
+            } else {
+                m.Label18.setVisible(false);
+                m.Command8.setEnabled(false);
+                m.Command9.setEnabled(false);
+                ClearCompanyDetails();
+            }
+            m.Combo2.setVisible(true);
+            m.picMain.setVisible(true);
+        });
+    if (!loaded)
+        resume([&] { m.Picture2.setVisible(true); });
+}
+
+// ---- Shown company -------------------------------------------------------------------------------------
+
+void ClearCompanyDetails()
+{
+    frmMain& m = main();
+    for (forms::Label* l : {&m.Label2, &m.Label19, &m.Label20, &m.Label21, &m.Label22, &m.Label23, &m.Label26, &m.Label27,
+                            &m.Label28, &m.Label25, &m.Label29, &m.Label30, &m.Label31, &m.Label32, &m.Label33,
+                            &m.Label43, &m.Label39, &m.Label40})
+        resume([&] { l->setCaption(QString()); });
+    resume([&] { m.Image1.setPicture(m.Image2.picture()); });
+    resume([&] { m.Text1.setText(QString()); });
+    resume([&] { m.List1.clear(); });
+}
+
+namespace {
+
+// Stage 1: the company's row into the window.
+void showCompanyRow(frmMain& m, const dao::Recordset& rs)
+{
+    m.Picture2.setVisible(false);
+    ClearCompanyDetails();
+
+    const QString category = upper(rs, QStringLiteral("Category"));
+    if (category == QLatin1String("INACTIVE")) {
+        if (AppSettings().intWMark == 1)
+            m.Label18.setVisible(true);
+    } else {
+        m.Label18.setVisible(false);
+    }
+
+    const std::array<std::pair<forms::Label*, const char*>, 18> columns{{
+        {&m.Label2, "Company_Name"}, {&m.Label19, "Address1"}, {&m.Label20, "Address2"}, {&m.Label21, "City"},
+        {&m.Label23, "Telephone"}, {&m.Label25, "AltPhone"}, {&m.Label26, "State"}, {&m.Label27, "WebSite"},
+        {&m.Label28, "Fax"}, {&m.Label29, "Country"}, {&m.Label30, "ZipCode"}, {&m.Label31, "EMail"},
+        {&m.Label32, "Cell"}, {&m.Label33, "Pager"}, {&m.Label43, "Category"}, {&m.Label36, "Category"},
+        {&m.Label37, "Logo_Path"}, {&m.Label22, "Vendor_Number"},
+    }};
+    for (const auto& [label, column] : columns)
+        label->setCaption(upper(rs, QString::fromLatin1(column)));
+    m.Label22.setCaption(m.Label22.caption() + QLatin1Char(' '));
+    const std::array<forms::Label*, 6> attributes{&m.LH1, &m.LH2, &m.LH3, &m.LH4, &m.LH5, &m.LH6};
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const QString value = upper(rs, QStringLiteral("xField%1").arg(i + 1));
+        attributes[i]->setCaption(value.isEmpty() ? QStringLiteral(" ") : value);
+    }
+
+    ShownCompany& shown = Shown();
+    m.Picture12.setPicture(RatingPicture(0));
+    const QString rating = vb::Trim(rs[QStringLiteral("Rating")].textOrEmpty());
+    // A rating that is no digit 0 to 5 keeps the rating-0 picture; strRating is emptied so that a
+    // save of notes and rating cannot write the previous company's rating into this one.
+    shown.strRating.clear();
+    for (int r = 0; r <= 5; ++r) {
+        if (rating == QString::number(r)) {
+            m.Picture12.setPicture(RatingPicture(r));
+            m.Picture12.setToolTipText(QStringLiteral("Rating: ") + strRatingText()[static_cast<std::size_t>(r)]);
+            shown.strRating = rating;
+            break;
+        }
+    }
+
+    const std::array<forms::Label*, 4> lastUpdate{&m.Label38, &m.Label39, &m.Label40, &m.Label41};
+    if (AccessLevelOf(Host().strAccessLevel) != 2 && AppSettings().bytDispInfo != 1) {
+        for (forms::Label* l : lastUpdate) {
+            l->setVisible(false);
+            l->setCaption(QString());
+        }
+    } else {
+        for (forms::Label* l : lastUpdate)
+            l->setVisible(true);
+        m.Label39.setCaption(lastUpdateText(rs[QStringLiteral("Last_Update")].textOrEmpty()));
+        m.Label40.setCaption(upper(rs, QStringLiteral("Last_By")));
+        m.Label38.setCaption(QStringLiteral("Last Updated on"));
+        m.Label41.setCaption(QStringLiteral("by"));
+    }
+
+    m.Text1.setText(vb::Trim(rs[QStringLiteral("Notes")].textOrEmpty()));
+
+    const QString logo = vb::Trim(rs[QStringLiteral("Logo_Path")].textOrEmpty());
+    if (logo.isEmpty()) {
+        m.Image1.setPicture(m.Image2.picture());
+    } else {
+        try {
+            m.Image1.setPicture(forms::LoadPicture(ResolvePathCaseInsensitive(logo)));
+        } catch (const std::exception&) {
+            m.Image1.setPicture(m.Image3.picture());
+        }
+    }
+    shown.strLogoPath = logo;
+}
+
+// Stage 2: the people and the association marker.
+void showPeople(frmMain& m, dao::Database& db)
+{
+    const QString code = vb::UCase(vb::Trim(m.Label22.caption()));
+    {
+        dao::Recordset rs =
+            db.openRecordset(QStringLiteral("SELECT Name, Title from Dozudi_g where VNum = ?"), {code});
+        for (; !rs.eof(); rs.moveNext()) {
+            QString line = upper(rs, QStringLiteral("Name"));
+            const QString title = upper(rs, QStringLiteral("Title"));
+            if (!title.isEmpty())
+                line += QStringLiteral(" : ") + title;
+            m.List1.addItem(line);
+        }
+    }
+    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT Parent from Relatives where Parent = ?"),
+                                         {vb::Trim(m.Label22.caption())});
+    m.Command2.setPicture(rs.eof() ? m.Picture15.picture() : m.Picture16.picture());
+}
+
+}  // namespace
+
+void LoadCompanyDetails()
+{
+    frmMain& m = main();
+    // One opening serves both stages when nothing fails; a retried stage opens its own.
+    std::optional<dao::Database> db;
+    const bool row = RunDatabaseOperation(
+        QStringLiteral("PL319"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve listing details."),
+        [&](DbSession&) {
+            db = OpenDatabaseFile(contactFile());
+            const dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"),
+                                                        {vb::UCase(m.Combo2.text())});
+            showCompanyRow(m, rs);
+        });
+    if (!row) {
+        resume([&] { m.Picture2.setVisible(true); });
+        return;
+    }
+    int attempt = 0;
+    const bool people = RunDatabaseOperation(
+        QStringLiteral("PL320"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve contact details."),
+        [&](DbSession&) {
+            if (attempt++ > 0 || !db || !db->isOpen()) {
+                db = OpenDatabaseFile(contactFile());
+                m.List1.clear();
+            }
+            showPeople(m, *db);
+        });
+    db.reset();
+    if (!people) {
+        resume([&] { m.Picture2.setVisible(true); });
+        return;
+    }
+    if (m.List1.listCount() > 0)
+        resume([&] { m.List1.setListIndex(0); });
+    resume([&] {
+        const int count = m.Combo2.listCount();
+        const int position = m.Combo2.listIndex();
+        if (count < 2) {
+            m.Command8.setEnabled(false);
+            m.Command9.setEnabled(false);
+        } else if (position == 0) {
+            m.Command8.setEnabled(true);
+            m.Command9.setEnabled(false);
+        } else if (position == count - 1) {
+            m.Command8.setEnabled(false);
+            m.Command9.setEnabled(true);
+        }
+    });
+    resume([&] { m.Command17.setEnabled(false); });
+    resume([&] { m.Picture2.setVisible(true); });
+    resume([&] { m.Label44.setCaption(QString::number(m.List1.listCount())); });
+    resume([&] {
+        m.Label45.setCaption(QString::number(m.Combo2.listIndex() + 1) + QStringLiteral(" / ") +
+                             QString::number(m.Combo2.listCount()));
+    });
+}
+
+// ---- Next and Previous ---------------------------------------------------------------------------------
+
+void SelectNextCompany()
+{
+    frmMain& m = main();
+    Browser().bytNavigating = 1;
+    resume([&] {
+        if (m.Combo2.listIndex() < m.Combo2.listCount() - 1) {
+            m.Combo2.setListIndex(m.Combo2.listIndex() + 1);
+            const bool last = m.Combo2.listIndex() == m.Combo2.listCount() - 1;
+            m.Command8.setEnabled(!last);
+            m.Command9.setEnabled(true);
+        }
+    });
+    Browser().bytNavigating = 0;
+}
+
+void SelectPreviousCompany()
+{
+    frmMain& m = main();
+    Browser().bytNavigating = 1;
+    resume([&] {
+        if (m.Combo2.listIndex() > 0) {
+            m.Combo2.setListIndex(m.Combo2.listIndex() - 1);
+            const bool first = m.Combo2.listIndex() == 0;
+            m.Command8.setEnabled(true);
+            m.Command9.setEnabled(!first);
+        }
+    });
+    Browser().bytNavigating = 0;
+}

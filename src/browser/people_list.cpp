@@ -1,0 +1,135 @@
+#include "browser/browser.h"
+
+#include "browser/frmMain.h"
+#include "browser/resume.h"
+#include "common/settings.h"
+#include "data/access_rights.h"
+#include "data/frame.h"
+#include "data/paths.h"
+#include "host/host_log.h"
+#include "integration/company_alerts.h"
+#include "platform/vb/variant.h"
+
+#include <optional>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+frmMain& main() { return forms::get<frmMain>(); }
+
+struct ContactDetail {
+    QString picturePath;
+    QString title;
+    QString notes;
+};
+
+// The person's picture, title and notes; nothing when the row or the database cannot be read.
+std::optional<ContactDetail> readContact(const QString& code, const QString& name)
+{
+    try {
+        dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
+        dao::Recordset rs = db.openRecordset(
+            QStringLiteral("SELECT xField1, Title, Notes from Dozudi_g where VNum = ? and Name = ?"), {code, name});
+        if (rs.eof())
+            return std::nullopt;
+        return ContactDetail{vb::Trim(rs[QStringLiteral("xField1")].textOrEmpty()),
+                             vb::Trim(rs[QStringLiteral("Title")].textOrEmpty()),
+                             rs[QStringLiteral("Notes")].textOrEmpty()};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QString ContactNameOfLine(const QString& line)
+{
+    const QString text = vb::UCase(vb::Trim(line));
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    return colon < 0 ? text : vb::Trim(text.left(colon));
+}
+
+void LoadSelectedContactDetail()
+{
+    frmMain& m = main();
+    const QString name = ContactNameOfLine(m.List1.text());
+    const std::optional<ContactDetail> person = readContact(vb::UCase(vb::Trim(m.Label22.caption())), name);
+    const QString path = person ? person->picturePath : QString();
+
+    if (path.isEmpty() || vb::UCase(path) == QLatin1String("NONE")) {
+        resume([&] { m.picImg.setVisible(false); });
+    } else if (Browser().intShowContactPhoto) {
+        try {
+            m.Image5.setPicture(forms::LoadPicture(ResolvePathCaseInsensitive(path)));
+            m.picImg.setVisible(true);
+            m.Image5.setToolTipText(person->title);
+        } catch (const std::exception&) {
+            resume([&] { m.picImg.setVisible(false); });
+        }
+    }
+    resume([&] { m.picHasNotes.setVisible(person && !vb::Trim(person->notes).isEmpty()); });
+}
+
+void ShowMainPopupMenu(int16_t button, uint8_t fromList)
+{
+    frmMain& m = main();
+    if (vb::Trim(m.Label22.caption()).isEmpty())
+        return;
+    if (!m.Command21.enabled() || button != forms::vbRightButton)
+        return;
+    const bool people = fromList == 1 && m.List1.listCount() > 0;
+    m.menCopySelected.setEnabled(people && m.Command12.enabled());
+    m.menCopyAllContacts.setEnabled(people && m.Command12.enabled());
+    m.menDeleteFromAll.setEnabled(people && m.Command13.enabled());
+    m.popupMenu(m.menPopup);
+}
+
+void DeleteContactFromAll()
+{
+    frmMain& m = main();
+    const QString line = m.List1.text();
+    const QString name = ContactNameOfLine(line);
+    // Without a selected person there is nobody to delete: a blank name would match every nameless row.
+    if (name.isEmpty())
+        return;
+    const int answer = forms::MsgBox(QStringLiteral("Delete ") + name + QStringLiteral("?") + kCrLf + kCrLf +
+                                         QStringLiteral("Are you sure you want to delete this contact from all companies?"),
+                                     forms::vbYesNo | forms::vbExclamation | forms::vbDefaultButton2,
+                                     QStringLiteral("Bulk Deletion"));
+    if (answer != forms::vbYes)
+        return;
+
+    const QString category = m.Combo1.text();
+    const QString company = m.Combo2.text();
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&m.Combo1, &m.Combo2, &m.picMain, &m.Picture2, &m.Picture4})
+        resume([&] { c->setVisible(false); });
+    auto showAgain = [&] {
+        for (forms::Control* c : std::initializer_list<forms::Control*>{&m.picMain, &m.Combo1, &m.Combo2, &m.Picture2, &m.Picture4})
+            resume([&] { c->setVisible(true); });
+    };
+
+    const bool deleted = RunDatabaseOperation(
+        QStringLiteral("PL377"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
+        [&](DbSession& s) {
+            s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")))
+                .execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE Name = ?"), {name});
+        });
+    if (!deleted) {
+        showAgain();
+        return;
+    }
+
+    QString alerted = vb::Trim(m.Label2.caption());
+    RaiseCompanyAlert(1, alerted);
+    WriteHostLog(QStringLiteral("Deleted All Contacts: ") + vb::UCase(line));
+    resume([&] { ApplyAccessRights(); });
+    resume([&] { LoadCategoryCombos(); });
+    resume([&] { LoadCompanyList(); });
+    resume([&] { m.picMain.setVisible(true); });
+    resume([&] { m.Combo1.setText(category); });
+    resume([&] { m.Combo2.setText(company); });
+    showAgain();
+    if (!AppSettings().blnBypassConfirm)
+        forms::MsgBox(QStringLiteral("Contact successfully deleted."), forms::vbInformation, QStringLiteral("Success"));
+}

@@ -1,0 +1,39 @@
+#include "common/access_level.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+}  // namespace
+
+std::optional<int> AccessLevelOf(const QString& text)
+{
+    const QString level = trimBlanks(text);
+    if (level == QLatin1String("0"))
+        return 0;
+    if (level == QLatin1String("1"))
+        return 1;
+    if (level == QLatin1String("2"))
+        return 2;
+    return std::nullopt;
+}
+
+bool AccessLevelIsNumeric(const QString& text)
+{
+    // As the level was converted to a number: blanks around it, a sign, a fraction and an exponent
+    // are all accepted; anything else (the empty text included) is not a number.
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?$"));
+    return number.match(trimBlanks(text)).hasMatch();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Turns the signed-in user's access level and the security flags into the enabled and visible state
+// of the main window's command buttons and contact pictures. Touches no database; a control that
+// cannot be set is skipped.
+void ApplyAccessRights();

@@ -1,0 +1,113 @@
+#include "data/defaults.h"
+
+#include "data/frame.h"
+
+#include <array>
+
+namespace {
+
+struct Rating {
+    const char* value;
+    const char* text;
+};
+
+constexpr std::array<Rating, 6> kRatings{{
+    {"0", "BAD"},
+    {"1", "POOR"},
+    {"2", "AVERAGE"},
+    {"3", "GOOD; ABOVE AVERAGE"},
+    {"4", "EXCELLENT"},
+    {"5", "SUPERIOR; PREFERRED STATUS "},  // the trailing blank is stored; readers trim it
+}};
+
+struct Report {
+    const char* title;
+    const char* sql;
+};
+
+// Stored as written: readers run them as they are, spacing included.
+constexpr std::array<Report, 23> kReports{{
+    {"COMPANY LISTING", "SELECT COMPANY_NAME AS [COMPANY] FROM LISTING ORDER BY COMPANY_NAME ASC;"},
+    {"CONTACT LISTING (NAMES ONLY)", "SELECT DISTINCT NAME FROM DOZUDI_G ORDER BY NAME ASC;"},
+    {"CONTACT LISTING BY COMPANY",
+     "SELECT COMPANY_NAME AS [COMPANY], NAME FROM LISTING, DOZUDI_G WHERE VENDOR_NUMBER = VNUM ORDER BY COMPANY_NAME ASC;"},
+    {"CONTACT LISTING WITH PHONE NUMBERS",
+     "SELECT DISTINCT NAME, HOME AS [HOME #], WORK AS [WORK #], CELLULAR AS [CELLULAR #], PAGER AS [PAGER #] FROM DOZUDI_G "
+     "ORDER BY NAME ASC;"},
+    {"CONTACT LISTING BY COMPANY WITH PHONE NUMBERS",
+     "SELECT COMPANY_NAME AS [COMPANY], NAME, HOME AS [HOME #], WORK AS [WORK #], CELLULAR AS [CELLULAR #],  "
+     "DOZUDI_G.PAGER FROM LISTING, DOZUDI_G WHERE VENDOR_NUMBER = VNUM ORDER BY COMPANY_NAME ASC;"},
+    {"CONTACT LISTING (ALL INFORMATION)",
+     "SELECT NAME, TITLE, HOME AS [HOME #], WORK AS [WORK #], CELLULAR AS [CELLULAR #], PAGER AS [PAGER #], [E-MAIL], "
+     "NOTES FROM DOZUDI_G ORDER BY NAME ASC;"},
+    {"CONTACT LISTING BY COMPANY (ALL INFORMATION)",
+     "SELECT COMPANY_NAME AS [COMPANY], NAME, TITLE, HOME AS [HOME #], WORK AS [WORK #], CELLULAR AS [CELLULAR #], "
+     "DOZUDI_G.PAGER AS [PAGER #], [E-MAIL] AS [EMAIL], DOZUDI_G.NOTES FROM LISTING, DOZUDI_G WHERE VENDOR_NUMBER = VNUM "
+     "ORDER BY NAME ASC;"},
+    {"CONTACT E-MAIL LISTING", "SELECT NAME, [E-MAIL] AS [EMAIL] FROM DOZUDI_G ORDER BY NAME ASC;"},
+    {"CONTACT NOTES LISTING", "SELECT NAME, [NOTES] FROM DOZUDI_G ORDER BY NAME ASC;"},
+    {"CONTACT TITLE LISTING", "SELECT NAME, TITLE FROM DOZUDI_G ORDER BY NAME ASC;"},
+    {"COMPANY CODE LISTING (BY CODE)",
+     "SELECT VENDOR_NUMBER AS [CODE], COMPANY_NAME AS [COMPANY] FROM LISTING ORDER BY VENDOR_NUMBER ASC;"},
+    {"COMPANY NOTES LISTING", "SELECT COMPANY_NAME AS [COMPANY], NOTES FROM LISTING ORDER BY COMPANY_NAME ASC;"},
+    {"COMPANY ADDRESS LISTING",
+     "SELECT COMPANY_NAME AS [COMPANY], ADDRESS1 AS [ADDRESS 1], ADDRESS2 AS [ADDRESS 2], CITY, STATE, ZIPCODE AS [ZIP CODE], "
+     "COUNTRY FROM LISTING ORDER BY COMPANY_NAME ASC;"},
+    {"COMPANY PHONE NUMBER LISTING",
+     "SELECT COMPANY_NAME AS [COMPANY], TELEPHONE AS [TELEPHONE #], FAX AS [FAX #], CELL AS [CELL #], ALTPHONE AS "
+     "[ALTERNATE PHONE #], PAGER AS [PAGER #]FROM LISTING ORDER BY COMPANY_NAME ASC;"},
+    {"COMPANY PHONE NUMBER LISTING (BY PHONE NUMBER)",
+     "SELECT TELEPHONE AS [TELEPHONE #], COMPANY_NAME AS [COMPANY] FROM LISTING ORDER BY TELEPHONE ASC;"},
+    {"COMPANY WEB SITE LISTING",
+     "SELECT COMPANY_NAME AS [COMPANY], WEBSITE AS [WEB SITE] FROM LISTING ORDER BY COMPANY_NAME ASC;"},
+    {"COMPANY E-MAIL LISTING", "SELECT COMPANY_NAME AS [COMPANY], EMAIL FROM LISTING ORDER BY COMPANY_NAME ASC;"},
+    {"COMPANY WEB SITE & E-MAIL LISTING",
+     "SELECT COMPANY_NAME AS [COMPANY], WEBSITE AS [WEB SITE], EMAIL FROM LISTING ORDER BY COMPANY_NAME ASC;"},
+    {"COMPANY & CATEGORY LISTING (BY CATEGORY)",
+     "SELECT CATEGORY, COMPANY_NAME AS [COMPANY] FROM LISTING ORDER BY CATEGORY ASC;"},
+    {"COMPANY & CATEGORY LISTING (BY COMPANY)",
+     "SELECT COMPANY_NAME AS [COMPANY], CATEGORY FROM LISTING ORDER BY COMPANY_NAME ASC;"},
+    {"COMPANY LISTING (ALL INFORMATION)",
+     "SELECT VENDOR_NUMBER AS [CODE], COMPANY_NAME AS [COMPANY], ADDRESS1 AS [ADDRESS 1], ADDRESS2 AS [ADDRESS 2], CITY, "
+     "STATE, ZIPCODE AS [ZIP CODE], COUNTRY, WEBSITE AS [WEB SITE], EMAIL, TELEPHONE AS [TELEPHONE #], FAX AS [FAX #], "
+     "CELL AS [CELL #], ALTPHONE AS [ALTERNATE PHONE #], PAGER AS [PAGER #], NOTES, CATEGORY FROM LISTING ORDER BY "
+     "VENDOR_NUMBER ASC;"},
+    {"COMPANY RATING LISTING",
+     "SELECT COMPANY_NAME AS [COMPANY], RTEXT AS [RATING] FROM LISTING, RATINGS WHERE RATING=RVALUE ORDER BY COMPANY_NAME "
+     "ASC;"},
+    {"COMPANY CODE LISTING (BY COMPANY)",
+     "SELECT COMPANY_NAME AS [COMPANY], VENDOR_NUMBER AS [CODE] FROM LISTING ORDER BY COMPANY_NAME ASC;"},
+}};
+
+void insertReport(dao::Database& db, const QString& title, const QString& sql)
+{
+    db.execute(QStringLiteral("Insert into Reports(RepTitle,RepSQL,MinAccess) values (?,?,?)"),
+               {title, sql, QStringLiteral("0")});
+}
+
+}  // namespace
+
+void WriteDefaultRatingsAndReports(dao::Database& db)
+{
+    db.execute(QStringLiteral("Delete * from Ratings"));
+    for (const Rating& r : kRatings)
+        db.execute(QStringLiteral("Insert into Ratings(rValue,rText) values (?,?)"),
+                   {QString::fromLatin1(r.value), QString::fromLatin1(r.text)});
+    db.execute(QStringLiteral("Delete * from Reports"));
+    for (const Report& r : kReports)
+        insertReport(db, QString::fromLatin1(r.title), QString::fromLatin1(r.sql));
+}
+
+void InsertAttributeReport(dao::Database& db)
+{
+    insertReport(db, QStringLiteral("COMPANY ATTRIBUTE REPORT"),
+                 QStringLiteral("SELECT CATEGORY, COMPANY_NAME AS [COMPANY], XFIELD1 AS [ATTR1], XFIELD2 AS [ATTR2], "
+                                "XFIELD3 AS [ATTR3], XFIELD4 AS [ATTR4], XFIELD5 AS [ATTR5], XFIELD6 AS [ATTR6] FROM "
+                                "LISTING ORDER BY CATEGORY ASC;"));
+}
+
+void ResetDefaultRatingsAndReports()
+{
+    RunDatabaseOperation(QStringLiteral("PL373"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
+                         [](DbSession& s) { WriteDefaultRatingsAndReports(s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")))); });
+}

@@ -1,0 +1,253 @@
+#include "data/frame.h"
+
+#include "common/host_context.h"
+#include "common/retry_state.h"
+#include "common/site_secrets.h"
+#include "data/paths.h"
+#include "host/host_log.h"
+#include "platform/forms/msgbox.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
+
+#include <QFileInfo>
+#include <limits>
+#include <utility>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The error as the frame keeps it. The password never reaches a box or a log, whatever a lower layer
+// put into its description.
+QString errorText(const QString& joined)
+{
+    QString text = joined;
+    const QString password = site_secrets::databasePassword();
+    if (!password.isEmpty())
+        text.replace(password, QStringLiteral("******"));
+    return text;
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e))
+        return errorText(runtime->joined());
+    return errorText(vb::RuntimeError(QStringLiteral("Pellorin"), 51, QString::fromLocal8Bit(e.what())).joined());
+}
+
+}  // namespace
+
+// --- DbSession ---------------------------------------------------------------------------------
+
+DbSession::DbSession(QString code, QString title, QString sentence)
+    : code_(std::move(code)), title_(std::move(title)), sentence_(std::move(sentence))
+{
+}
+
+DbSession::~DbSession() { abandon(); }
+
+dao::Database& DbSession::open(const QString& path)
+{
+    databases_.push_back(OpenDatabaseFile(path));
+    return databases_.back();
+}
+
+dao::Database& DbSession::openForWrite(const QString& path)
+{
+    dao::Database& db = open(path);
+    db.beginTrans();
+    return db;
+}
+
+dao::Database& DbSession::openLocked(const QString& path)
+{
+    dao::Database& db = open(path);
+    db.beginExclusiveTrans();
+    return db;
+}
+
+void DbSession::setReport(const QString& code, const QString& title, const QString& sentence)
+{
+    code_ = code;
+    title_ = title;
+    sentence_ = sentence;
+}
+
+void DbSession::commitAndClose()
+{
+    for (dao::Database& db : databases_) {
+        while (db.isOpen() && db.inTransaction())
+            db.commitTrans();
+    }
+    for (dao::Database& db : databases_)
+        db.close();
+    databases_.clear();
+}
+
+void DbSession::abandon() noexcept
+{
+    for (dao::Database& db : databases_) {
+        try {
+            while (db.isOpen() && db.inTransaction())
+                db.rollback();
+        } catch (...) {
+        }
+        try {
+            db.close();
+        } catch (...) {
+        }
+    }
+    databases_.clear();
+}
+
+// --- the frame -----------------------------------------------------------------------------------
+
+void ReportDatabaseFailure(const QString& code, const QString& title, const QString& text)
+{
+    const QString heading = code + QStringLiteral(" : ") + title;
+    WriteHostLog(QStringLiteral("ERROR: ") + heading);
+    forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical, heading);
+}
+
+bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
+                          const DatabaseAttempt& attempt)
+{
+    RetryState& retry = Retry();
+    const int16_t outerAttempts = retry.intAttempts;  // an operation run inside another's attempt
+    int16_t attempts = 0;
+    retry.intAttempts = 0;
+    QString reportCode = code, reportTitle = title, reportSentence = sentence;
+    for (;;) {
+        DbSession session(code, title, sentence);
+        try {
+            attempt(session);
+            session.commitAndClose();
+            retry.intAttempts = outerAttempts;
+            return true;
+        } catch (const std::exception& e) {
+            retry.strLastError = errorText(e);
+        }
+        reportCode = session.code();
+        reportTitle = session.title();
+        reportSentence = session.sentence();
+        session.abandon();
+        if (attempts < std::numeric_limits<int16_t>::max())
+            ++attempts;
+        retry.intAttempts = attempts;
+        // a retry count of 0, 1 or less still gives the one attempt already made
+        if (attempts >= retry.intRetryCount)
+            break;
+    }
+    ReportDatabaseFailure(reportCode, reportTitle,
+                          reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")"));
+    retry.intAttempts = outerAttempts;
+    return false;
+}
+
+dao::Database OpenDatabaseFile(const QString& path)
+{
+    return dao::Engine::openDatabase(ResolvePathCaseInsensitive(path), site_secrets::connectString());
+}
+
+QString DataFile(const QString& name) { return Retry().strDataPath + QLatin1Char('/') + name; }
+
+// --- the frame's own operations --------------------------------------------------------------------
+
+namespace {
+
+// Null, blank or "NONE" in any case (as stored, not trimmed): the folder is unset.
+bool isUnsetFolder(const vb::Variant& value)
+{
+    if (value.isNull() || value.isEmpty())
+        return true;
+    const QString text = value.toText();
+    return vb::Trim(text).isEmpty() || vb::UCase(text) == QStringLiteral("NONE");
+}
+
+}  // namespace
+
+void LoadDataPath()
+{
+    RetryState& retry = Retry();
+    const QString& overridePath = Host().strSiteOverridePath;
+    if (!vb::Trim(overridePath).isEmpty()) {
+        retry.strDataPath = overridePath;
+        return;
+    }
+    const QString base = ProgramFolder();
+    RunDatabaseOperation(
+        QStringLiteral("PL325"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
+        [&](DbSession& s) {
+            dao::Database& db = s.openForWrite(JoinPath(base, QStringLiteral("gConfig.mdb")));
+            dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT DozudiPath, dozudiBackup FROM gConfig"));
+            if (rs.eof()) {
+                // not retried: another attempt would find no row either
+                ReportDatabaseFailure(QStringLiteral("PL326"), QStringLiteral("Retrieval Error"),
+                                      QStringLiteral("Could not retrieve data from database."));
+                return;
+            }
+            const vb::Variant dataFolder = rs[QStringLiteral("DozudiPath")];
+            const vb::Variant backupFolder = rs[QStringLiteral("DozudiBackup")];
+            rs.close();
+            if (isUnsetFolder(dataFolder)) {
+                s.setReport(QStringLiteral("PL327"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."));
+                db.execute(QStringLiteral("Update gConfig SET DozudiPath = '$APP'"));
+                retry.strDataPath = base;
+            } else {
+                retry.strDataPath = dataFolder.toText();
+                if (vb::UCase(vb::Trim(retry.strDataPath)) == QStringLiteral("$APP"))
+                    retry.strDataPath = base;
+            }
+            if (isUnsetFolder(backupFolder)) {
+                s.setReport(QStringLiteral("PL327"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."));
+                db.execute(QStringLiteral("Update gConfig SET DozudiBackup = '$APP'"));
+            }
+        });
+}
+
+void LoadRetryCount()
+{
+    RetryState& retry = Retry();
+    RunDatabaseOperation(
+        QStringLiteral("PL336"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve key from Console."),
+        [&](DbSession& s) {
+            dao::Database& db = s.open(Host().strSystemDbPath + QStringLiteral("/hostcore.mdb"));
+            dao::Recordset rs = db.openRecordset(QStringLiteral("Select Value from Keys where Key = 'Retry_Count'"));
+            // CInt: halves to the even neighbour; Null, no number or out of range is an error of the attempt
+            const int16_t count = rs.eof() ? int16_t(50) : rs[QStringLiteral("Value")].toInt();
+            rs.close();
+            retry.intRetryCount = count;
+        });
+}
+
+int32_t CountCompanies()
+{
+    QString result = QStringLiteral("0");
+    try {
+        dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rIvedor.MDB")));
+        dao::Recordset rs = db.openRecordset(QStringLiteral("Select count(*) as CNT from Listing"));
+        if (!rs.eof()) {
+            const vb::Variant count = rs[QStringLiteral("CNT")];
+            if (!count.isNull())
+                result = QStringLiteral("0") + count.toText();
+        }
+    } catch (const std::exception&) {
+        return 0;
+    }
+    try {
+        return vb::Variant(result).toLong();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+uint8_t ValidateDatabaseFolder(const QString& folder)
+{
+    const QFileInfo found(ResolveFileCaseInsensitive(folder, QStringLiteral("RIVEDOR.MDB")));
+    if (found.isFile() && vb::UCase(vb::Trim(found.fileName())) == QStringLiteral("RIVEDOR.MDB"))
+        return 1;
+    forms::MsgBox(QStringLiteral("The path of ACTIVE DATABASE does not contain the RIVEDOR.MDB database.") + kCrLf + kCrLf +
+                      QStringLiteral("This database must exist in the assigned location before you can change it."),
+                  forms::vbOKOnly | forms::vbCritical, QStringLiteral("Invalid Path"));
+    return 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include "platform/dao/dao.h"
+
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+// What one attempt of a database operation opens. The frame closes every database opened here when
+// the attempt ends, and rolls back any write transaction still open when the attempt fails, so a
+// retried attempt starts from what the last successful one left.
+class DbSession {
+public:
+    DbSession(QString code, QString title, QString sentence);
+    ~DbSession();
+    DbSession(const DbSession&) = delete;
+    DbSession& operator=(const DbSession&) = delete;
+
+    // Opens a database shared and for writing with the site's connect string; the file's name
+    // matches without regard to case.
+    dao::Database& open(const QString& path);
+    // As open, inside a transaction that commits when the attempt returns normally and rolls back
+    // when it fails. The attempt may commit earlier itself.
+    dao::Database& openForWrite(const QString& path);
+    // As openForWrite, taking the database's write lock at once: a check made after it cannot be
+    // overtaken by another instance writing the same thing.
+    dao::Database& openLocked(const QString& path);
+
+    // The code, title and sentence reported should the attempts run out during the steps that follow.
+    void setReport(const QString& code, const QString& title, const QString& sentence);
+
+    const QString& code() const { return code_; }
+    const QString& title() const { return title_; }
+    const QString& sentence() const { return sentence_; }
+
+    // Frame use: commits what is still open for writing, in the order opened, then closes all.
+    void commitAndClose();
+    // Frame use: rolls back and closes everything, ignoring errors.
+    void abandon() noexcept;
+
+private:
+    QString code_;
+    QString title_;
+    QString sentence_;
+    std::deque<dao::Database> databases_;
+};
+
+using DatabaseAttempt = std::function<void(DbSession&)>;
+
+// Runs one database operation: attempts while the operation's own count is below intRetryCount
+// (one at least), strLastError after each failure, and when the attempts run out one host-log line
+// "ERROR: " code " : " title and one critical box. True when an attempt went through.
+bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
+                          const DatabaseAttempt& attempt);
+
+// The failure report: the log line "ERROR: " code " : " title and a critical box titled
+// code " : " title showing `text`.
+void ReportDatabaseFailure(const QString& code, const QString& title, const QString& text);
+
+// Opens a database file outside the frame (shared, for writing, the site's connect string, the
+// name matched without regard to case). Errors are the caller's.
+dao::Database OpenDatabaseFile(const QString& path);
+
+// strDataPath + "/" + name.
+QString DataFile(const QString& name);
+
+// Sets strDataPath: the site override when set, else gConfig's DozudiPath ("$APP" = the program folder).
+void LoadDataPath();
+// Sets intRetryCount from the host's Retry_Count key (50 when the key is missing).
+void LoadRetryCount();
+// The number of companies; 0 when anything fails, without a report.
+int32_t CountCompanies();
+// 1 when `folder` holds the contact database, else 0 after the "Invalid Path" box.
+uint8_t ValidateDatabaseFolder(const QString& folder);

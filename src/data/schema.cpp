@@ -1,0 +1,194 @@
+#include "data/schema.h"
+
+#include "common/site_secrets.h"
+#include "data/upgrade_steps.h"
+#include "platform/vb/error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+
+namespace {
+
+void text(dao::TableDef& table, const QString& name, int size)
+{
+    table.createField(name, dao::dbText, size).allowZeroLength = true;
+}
+
+void memo(dao::TableDef& table, const QString& name)
+{
+    table.createField(name, dao::dbMemo).allowZeroLength = true;
+}
+
+dao::Database createFile(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        throw vb::RuntimeError(QStringLiteral("DAO.DBEngine"), 3204, QStringLiteral("Database already exists."));
+    return dao::Engine::createDatabase(path, site_secrets::connectString());
+}
+
+void createListing(dao::Database& db)
+{
+    dao::TableDef t = db.createTableDef(QStringLiteral("Listing"));
+    text(t, QStringLiteral("Vendor_Number"), 12);
+    text(t, QStringLiteral("Company_Name"), 75);
+    text(t, QStringLiteral("Address1"), 120);
+    text(t, QStringLiteral("Address2"), 120);
+    text(t, QStringLiteral("City"), 50);
+    text(t, QStringLiteral("State"), 50);
+    text(t, QStringLiteral("ZipCode"), 20);
+    text(t, QStringLiteral("Country"), 50);
+    text(t, QStringLiteral("WebSite"), 80);
+    text(t, QStringLiteral("EMail"), 80);
+    text(t, QStringLiteral("Telephone"), 30);
+    text(t, QStringLiteral("Fax"), 30);
+    text(t, QStringLiteral("Cell"), 30);
+    text(t, QStringLiteral("AltPhone"), 30);
+    text(t, QStringLiteral("Pager"), 30);
+    memo(t, QStringLiteral("Notes"));
+    text(t, QStringLiteral("Last_Update"), 30);
+    text(t, QStringLiteral("Last_By"), 30);
+    text(t, QStringLiteral("Logo_Path"), 255);
+    text(t, QStringLiteral("Category"), 35);
+    for (int i = 1; i <= 6; ++i)
+        text(t, QStringLiteral("xField%1").arg(i), 255);
+    db.appendTableDef(t);
+}
+
+void createPeople(dao::Database& db)
+{
+    dao::TableDef t = db.createTableDef(QStringLiteral("Dozudi_g"));
+    text(t, QStringLiteral("VNum"), 12);
+    t.createField(QStringLiteral("ConNum"), dao::dbLong).attributes = dao::dbAutoIncrField;
+    text(t, QStringLiteral("Name"), 50);
+    text(t, QStringLiteral("Title"), 50);
+    text(t, QStringLiteral("Home"), 30);
+    text(t, QStringLiteral("Work"), 30);
+    text(t, QStringLiteral("Cellular"), 30);
+    text(t, QStringLiteral("Pager"), 30);
+    text(t, QStringLiteral("E-Mail"), 80);
+    text(t, QStringLiteral("xField1"), 255);
+    db.appendTableDef(t);
+}
+
+void createLookup(dao::Database& db, const QString& table, const QString& column, int size)
+{
+    dao::TableDef t = db.createTableDef(table);
+    text(t, column, size);
+    db.appendTableDef(t);
+}
+
+void createBase(dao::Database& db)
+{
+    createListing(db);
+    createPeople(db);
+    createLookup(db, QStringLiteral("Categories"), QStringLiteral("Category"), 35);
+    createLookup(db, QStringLiteral("gState"), QStringLiteral("State"), 50);
+    createLookup(db, QStringLiteral("gCountry"), QStringLiteral("Country"), 50);
+    db.createQueryDef(QStringLiteral("qryState"), QStringLiteral("SELECT State FROM gState ORDER BY State;"));
+    db.createQueryDef(QStringLiteral("qryCountry"), QStringLiteral("SELECT Country FROM gCountry ORDER BY Country;"));
+    db.createQueryDef(QStringLiteral("qryCategory"), QStringLiteral("SELECT Category FROM Categories ORDER BY Category;"));
+    // lookups by company code, by name and a company's people
+    db.execute(QStringLiteral("CREATE INDEX Listing_Vendor_Number ON Listing (Vendor_Number)"));
+    db.execute(QStringLiteral("CREATE INDEX Listing_Company_Name ON Listing (Company_Name)"));
+    db.execute(QStringLiteral("CREATE INDEX Dozudi_g_VNum ON Dozudi_g (VNum)"));
+    db.execute(QStringLiteral("Insert into Categories(Category) values ('GENERAL')"));
+}
+
+// The first values of the settings a new installation starts with (flags "1" on, "0" off).
+struct Setting {
+    const char* column;
+    const char* value;
+};
+
+constexpr std::array<Setting, 34> kSecurity{{
+    {"AutoInc", "1"},   {"NextNum", "1000"},  {"SysClose", "0"},   {"DispInfo", "1"},      {"RegAdd", "1"},
+    {"RegEdit", "1"},   {"RegDel", "0"},      {"Lookup", "0"},     {"ROPrint", "1"},       {"AddNotes", "1"},
+    {"WebLinks", "1"},  {"MaxScreen", "0"},   {"ConAssoc", "1"},   {"XLinks", "1"},        {"CatBK", "1"},
+    {"CatTrans", "0"},  {"PPreview", "0"},    {"ModRate", "1"},    {"RepCreate", "1"},     {"WMark", "1"},
+    {"repHeader", "0"}, {"NoteFont", "8"},    {"OutFont", "8"},    {"OutCellWidth", "1200"}, {"CallBG", "8388608"},
+    {"CallFG", "16777215"}, {"OutBG", "16777215"}, {"OutFG", "8388608"}, {"OutBG2", "16711680"}, {"OutFG2", "16777215"},
+    {"RepBG", "16777215"}, {"RepImage", " "}, {"StCat", ""}, {"StCountry", ""},
+}};
+
+// The legacy settings of gConfig: the first upgrade moves them into gSecurity.
+constexpr std::array<Setting, 13> kLegacy{{
+    {"AutoInc", "1"},  {"NextNum", "1000"}, {"SysClose", "0"}, {"DispInfo", "1"}, {"Lookup", "0"},
+    {"RegAdd", "1"},   {"RegDel", "0"},     {"RegEdit", "1"},  {"ROPrint", "1"},  {"WebLinks", "1"},
+    {"AddNotes", "1"}, {"fFlag1", "0"},     {"fFlag5", " "},
+}};
+
+template <size_t N>
+void createOneRowTable(dao::Database& db, const QString& table, const std::array<Setting, N>& columns,
+                       const QList<std::pair<QString, QString>>& leading = {})
+{
+    dao::TableDef t = db.createTableDef(table);
+    QStringList names;
+    dao::Params values;
+    for (const auto& [name, value] : leading) {
+        text(t, name, 255);
+        names << name;
+        values << vb::Variant(value);
+    }
+    for (const Setting& s : columns) {
+        text(t, QString::fromLatin1(s.column), 255);
+        names << QString::fromLatin1(s.column);
+        values << vb::Variant(QString::fromLatin1(s.value));
+    }
+    db.appendTableDef(t);
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+    db.execute(QStringLiteral("Insert into %1(%2) values (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+               values);
+}
+
+// Builds a new file in one transaction; a file that could not be finished is removed again.
+template <typename Build>
+void buildFile(const QString& path, Build&& build)
+{
+    dao::Database db = createFile(path);
+    try {
+        db.beginTrans();
+        build(db);
+        db.commitTrans();
+        db.close();
+    } catch (...) {
+        try {
+            db.close();
+        } catch (...) {
+        }
+        QFile::remove(path);
+        throw;
+    }
+}
+
+}  // namespace
+
+void CreateContactDatabase(const QString& path, SchemaLevel level)
+{
+    buildFile(path, [level](dao::Database& db) {
+        createBase(db);
+        if (level == SchemaLevel::Complete) {
+            upgrade_steps::applyV20(db);
+            upgrade_steps::applyV30(db);
+            upgrade_steps::applyV31(db);
+            upgrade_steps::applyV33(db);
+            upgrade_steps::applyV37(db);
+            upgrade_steps::applyV40(db);
+        }
+    });
+}
+
+void CreateSecurityDatabase(const QString& path, SchemaLevel /*level*/)
+{
+    buildFile(path, [](dao::Database& db) { createOneRowTable(db, QStringLiteral("gSecurity"), kSecurity); });
+}
+
+void CreateConfigDatabase(const QString& path, const QString& dataPath, const QString& backupPath)
+{
+    buildFile(path, [&](dao::Database& db) {
+        createOneRowTable(db, QStringLiteral("gConfig"), kLegacy,
+                          {{QStringLiteral("DozudiPath"), dataPath}, {QStringLiteral("DozudiBackup"), backupPath}});
+    });
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/dao/dao.h"
+
+#include <QString>
+
+// The changes each upgrade step makes to rivedor.mdb, in order, without opening, locking or
+// reporting: the upgrades run them in a transaction, a complete new file runs them all.
+namespace upgrade_steps {
+
+// A point inside a step where tests may inject a fault (the hook throws).
+void checkpoint(const QString& where);
+
+bool hasMarker(dao::Database& db, const QString& step);  // errors when Keys is missing
+
+void applyV20(dao::Database& db);  // columns, "INACTIVE", tables, ratings, marker, Relatives, defaults
+void applyV30(dao::Database& db);
+void applyV31(dao::Database& db);
+void applyV33(dao::Database& db);
+void applyV37(dao::Database& db);
+void applyV40(dao::Database& db);
+
+}  // namespace upgrade_steps

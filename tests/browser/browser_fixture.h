@@ -1,0 +1,43 @@
+#pragma once
+#include "browser/browser.h"
+#include "browser/frmMain.h"
+#include "common/host_context.h"
+#include "platform/forms/testing.h"
+#include "support/site_fixture.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+// A site with the main window browsing it, as the start-up leaves it, and a user at the keyboard.
+class BrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    frmMain& main();
+    // The refresh the start-up runs (rights, categories and the first company, rating names), then
+    // the window shown.
+    void startBrowsing(const QString& accessLevel = QStringLiteral("2"));
+    void addCompanies(const std::vector<site::Company>& companies) { site.addCompanies(companies); }
+    void addPeople(const std::vector<site::Person>& people) { site.addPeople(people); }
+    void exec(const QString& sql, const dao::Params& params = {});
+    QStringList rows(const QString& sql, const dao::Params& params = {});
+    void chooseCategory(const QString& category);
+    void chooseCompany(const QString& name);
+    QStringList comboEntries(const forms::ComboBox& combo) const;
+    QStringList listEntries(const forms::ListBox& list) const;
+    QStringList hostLog() const { return host.logLines(); }
+    QList<automation::testing::Call> alerts();
+    // Takes the contact database away (a missing file fails every open) and puts it back.
+    void removeContactDatabase();
+    void restoreContactDatabase();
+
+    testsupport::TempSite site;
+    testsupport::RecordingHost host;
+    forms::testing::ScriptedBoxes boxes;
+    forms::testing::ModalDriver modals;
+    forms::testing::PopupMenus popups;
+    int ends = 0;
+};
+
+bool samePicture(const forms::Picture& a, const forms::Picture& b);

@@ -1,0 +1,260 @@
+// The add-in process on a session bus, driven as the host drives it: by pellorin directly and
+// through the stand-in host.
+#include "common/site_secrets.h"
+#include "host/cls_main_service.h"
+#include "site/host_profile.h"
+#include "support/private_bus.h"
+#include "support/site_fixture.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDir>
+#include <array>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using testsupport::PrivateBus;
+using testsupport::TempSite;
+
+namespace {
+
+const QString kService = QStringLiteral("PELLORIN.clsMain");
+
+QVariantList av(const QStringList& items)
+{
+    QVariantList list;
+    for (const QString& item : items)
+        list << item;
+    return list;
+}
+
+class BusTest : public testing::Test {
+protected:
+    PrivateBus bus;
+
+    void SetUp() override
+    {
+        if (!bus.isUp())
+            GTEST_SKIP() << "no session bus could be started (dbus-daemon missing)";
+    }
+
+    void TearDown() override
+    {
+        // An add-in left behind by a failed test goes with its bus.
+        if (bus.isUp() && bus.connection().interface()->isServiceRegistered(kService).value())
+            call(QStringLiteral("Drop"));
+    }
+
+    QDBusMessage call(const QString& member, const QVariantList& args = {}) const
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(kService, QStringLiteral("/clsMain"),
+                                                        QStringLiteral("PELLORIN._clsMain"), member);
+        m.setArguments(args);
+        return bus.connection().call(m, QDBus::Block, 20000);
+    }
+
+    QVariant result(const QString& member, const QVariantList& args = {}) const
+    {
+        const QDBusMessage reply = call(member, args);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return reply.arguments().value(0);
+    }
+
+    QProcessEnvironment environment(const TempSite& site) const
+    {
+        QProcessEnvironment env = bus.environment();
+        env.insert(QStringLiteral("PELLORIN_PROGRAM_DIR"), site.programDir());
+        env.insert(QStringLiteral("PELLORIN_SECRETS"), site.secretsFile());
+        return env;
+    }
+};
+
+using AddInProcessTest = BusTest;
+using StandInHostTest = BusTest;
+
+}  // namespace
+
+TEST_F(AddInProcessTest, ServesClsMainUntilTheHostDropsIt)
+{
+    TempSite site;
+    QProcess pellorin;
+    pellorin.setProcessEnvironment(environment(site));
+    pellorin.start(QStringLiteral(PELLORIN_EXE), {});
+    ASSERT_TRUE(bus.waitFor(kService, true)) << pellorin.readAllStandardError().toStdString();
+
+    EXPECT_EQ(result("Identify").toString(), "&290Pellorin");
+
+    const HostProfile profile = site.profile();
+    HostProfile overridden = profile;
+    overridden.path[7] = QStringLiteral(" /srv/Other ");
+    for (const HostProfile* p : std::array<const HostProfile*, 2>{&overridden, &profile}) {
+        result("R_PATH", {QVariant(av(p->path))});
+        result("R_USER", {QVariant(av(p->user))});
+        result("R_FLAG", {QVariant(av(p->flag))});
+        EXPECT_EQ(result("DLOC").toString(), p == &profile ? site.dataDir() : QStringLiteral(" /srv/Other "));
+    }
+    EXPECT_EQ(result("CLOC").toString(), site.programDir());
+    EXPECT_EQ(result("ELOC").toString(), site.backupDir());
+
+    const QVariant rrp = result("RRP");
+    EXPECT_EQ(rrp.metaType(), QMetaType::fromType<short>());
+    EXPECT_EQ(rrp.value<short>(), 1);
+    const QVariant view = result("cView", {QStringLiteral(" "), QString()});
+    EXPECT_EQ(view.metaType(), QMetaType::fromType<uchar>());
+    EXPECT_EQ(view.value<uchar>(), 0);
+
+    EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(pellorin.waitForFinished(20000));
+    EXPECT_EQ(pellorin.exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(bus.connection().interface()->isServiceRegistered(kService).value());
+}
+
+TEST_F(AddInProcessTest, IntrospectionListsTheNineteenMembersInOrderAndGdbusReadsTheIdentity)
+{
+    TempSite site;
+    QProcess pellorin;
+    pellorin.setProcessEnvironment(environment(site));
+    pellorin.start(QStringLiteral(PELLORIN_EXE), {});
+    ASSERT_TRUE(bus.waitFor(kService, true));
+
+    QDBusMessage introspect = QDBusMessage::createMethodCall(
+        kService, QStringLiteral("/clsMain"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+        QStringLiteral("Introspect"));
+    const QString xml = bus.connection().call(introspect).arguments().value(0).toString();
+    QStringList methods;
+    const qsizetype start = xml.indexOf(QStringLiteral("<interface name=\"PELLORIN._clsMain\">"));
+    ASSERT_GE(start, 0) << xml.toStdString();
+    const QString ours = xml.mid(start, xml.indexOf(QStringLiteral("</interface>"), start) - start);
+    QRegularExpression method(QStringLiteral("<method name=\"([^\"]+)\""));
+    for (auto it = method.globalMatch(ours); it.hasNext();)
+        methods << it.next().captured(1);
+    EXPECT_THAT(methods, testing::ElementsAre("Identify", "Author", "coLogPic", "Drop", "Register", "M_Execute",
+                                              "M_ExecAlert", "R_PATH", "R_USER", "R_FLAG", "CLOC", "DLOC", "ELOC",
+                                              "RRP", "Cert", "CertDet", "Ping", "cView", "SetOverride"));
+    EXPECT_TRUE(ours.contains(QStringLiteral("<arg name=\"gPaths\" type=\"av\" direction=\"in\"/>")));
+
+    const QString gdbus = QStandardPaths::findExecutable(QStringLiteral("gdbus"));
+    if (!gdbus.isEmpty()) {
+        QProcess client;
+        client.setProcessEnvironment(bus.environment());
+        client.start(gdbus, {"call", "--session", "--dest", kService, "--object-path", "/clsMain", "--method",
+                             "PELLORIN._clsMain.Identify"});
+        ASSERT_TRUE(client.waitForFinished(20000));
+        EXPECT_EQ(client.readAllStandardOutput(), "('&290Pellorin',)\n");
+    }
+}
+
+TEST_F(AddInProcessTest, VersionIsPrintedWithoutABus)
+{
+    QProcess pellorin;
+    pellorin.start(QStringLiteral(PELLORIN_EXE), {QStringLiteral("--version")});
+    ASSERT_TRUE(pellorin.waitForFinished(20000));
+    EXPECT_EQ(pellorin.exitCode(), 0);
+    EXPECT_EQ(pellorin.readAllStandardOutput().trimmed(), QByteArray("Pellorin ") + PELLORIN_VERSION);
+}
+
+TEST_F(StandInHostTest, InitSiteThenStartHandsTheContextOverAndLastsAsLongAsTheAddIn)
+{
+    QTemporaryDir root;
+    const QString siteDir = root.path() + QStringLiteral("/site");
+    const QString programDir = root.path() + QStringLiteral("/program");
+    QProcessEnvironment env = bus.environment();
+    env.insert(QStringLiteral("PELLORIN_PROGRAM_DIR"), programDir);
+    env.insert(QStringLiteral("PELLORIN_SECRETS"), root.path() + QStringLiteral("/site.secrets"));
+
+    auto morvHost = [&](const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(MORV_HOST_EXE), args);
+        return p;
+    };
+    auto init = morvHost({"init-site", siteDir, "--demo"});
+    ASSERT_TRUE(init->waitForFinished(60000));
+    ASSERT_EQ(init->exitCode(), 0) << init->readAllStandardError().toStdString();
+    for (const QString& file : {programDir + "/gConfig.mdb", siteDir + "/host.profile", siteDir + "/data/rivedor.mdb",
+                                siteDir + "/data/gSecplg.mdb", siteDir + "/host/system/hostcore.mdb",
+                                siteDir + "/host/users/hoststaff.mdb"})
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    testsupport::EnvGuard useSecrets("PELLORIN_SECRETS", root.path() + QStringLiteral("/site.secrets"));
+    site_secrets::reload();
+    const QString said = QString::fromUtf8(init->readAllStandardOutput() + init->readAllStandardError());
+    ASSERT_EQ(site_secrets::databasePassword().size(), 6);
+    EXPECT_FALSE(said.contains(site_secrets::databasePassword()));
+    EXPECT_FALSE(said.contains(site_secrets::overrideCode()));
+
+    auto again = morvHost({"init-site", siteDir});
+    ASSERT_TRUE(again->waitForFinished(60000));
+    EXPECT_NE(again->exitCode(), 0);
+
+    // The override path of the profile proves that R_PATH reached the add-in.
+    HostProfile profile = HostProfile::load(siteDir + "/host.profile");
+    ASSERT_EQ(profile.path.size(), 8);
+    profile.path[7] = QStringLiteral("/srv/override-check");
+    ASSERT_TRUE(profile.save(siteDir + "/host.profile"));
+
+    auto start = morvHost({"--site", siteDir, "start"});
+    ASSERT_TRUE(bus.waitFor(kService, true)) << start->readAllStandardError().toStdString();
+    // morv-host says so once it has handed the context over and started the add-in.
+    while (!start->canReadLine() && start->waitForReadyRead(20000)) {
+    }
+    EXPECT_EQ(start->readLine().trimmed(), "Pellorin started.");
+    EXPECT_EQ(result("DLOC").toString(), "/srv/override-check");
+    EXPECT_EQ(result("Identify").toString(), "&290Pellorin");
+    EXPECT_EQ(result("CLOC").toString(), programDir);
+    EXPECT_EQ(start->state(), QProcess::Running);
+
+    EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(start->waitForFinished(20000));
+    EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
+
+    EXPECT_EQ(TempSite::rows(siteDir + "/data/rivedor.mdb", "SELECT Vendor_Number FROM Listing").size(), 5);
+    EXPECT_EQ(TempSite::rows(siteDir + "/host/users/hoststaff.mdb", "SELECT EmpName FROM EMPS WHERE EMail <> ''").size(), 2);
+    site_secrets::reload();
+}
+
+struct CommandCase {
+    const char* name;
+    QStringList args;         // after "--site DIR"
+    int exitCode;
+    const char* said;         // first line on standard output or error
+    bool addInStays;          // the add-in is still there afterwards, until dropped
+    friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HostCommandTest : public BusTest, public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(HostCommandTest, CommandStartsTheAddInOrReleasesIt)
+{
+    TempSite site;
+    QProcess host;
+    host.setProcessEnvironment(environment(site));
+    host.start(QStringLiteral(MORV_HOST_EXE), QStringList{"--site", site.layout().dir} + GetParam().args);
+
+    if (GetParam().addInStays) {
+        while (!host.canReadLine() && host.waitForReadyRead(20000)) {
+        }
+        EXPECT_EQ(host.readLine().trimmed(), GetParam().said);
+        EXPECT_EQ(host.state(), QProcess::Running);
+        EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+    }
+    ASSERT_TRUE(host.waitForFinished(20000));
+    EXPECT_EQ(host.exitCode(), GetParam().exitCode);
+    if (!GetParam().addInStays) {
+        EXPECT_TRUE(host.readAllStandardError().contains(GetParam().said));
+    }
+    EXPECT_TRUE(bus.waitFor(kService, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, HostCommandTest,
+    testing::Values(CommandCase{"Alert", {"alert", "ACME"}, 0, "Pellorin started.", true},
+                    // No company has this code, so the add-in it started is released with no window.
+                    CommandCase{"ViewOfNoCompany", {"view", "NO-SUCH", "NO SUCH COMPANY"}, 1, "no such company", false},
+                    CommandCase{"UnknownCommand", {"open"}, 2, "usage:", false}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,266 @@
+// morv-host: plays the host for a site. It makes sites, hands the add-in its host context over the
+// session bus and starts it, then lasts as long as the add-in does.
+#include "platform/automation/automation.h"
+#include "site/host_profile.h"
+#include "site/site.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+const QString kProgId = QStringLiteral("PELLORIN.clsMain");
+constexpr int kStartWaitMs = 20000;
+
+int usage(int status)
+{
+    std::fprintf(status == 0 ? stdout : stderr,
+                 "usage: morv-host init-site DIR [--demo] [--base] [--password P] [--override-code C]\n"
+                 "                 [--program-dir DIR]\n"
+                 "       morv-host [--site DIR] start\n"
+                 "       morv-host [--site DIR] alert NAME\n"
+                 "       morv-host [--site DIR] view CODE NAME\n"
+                 "The site folder defaults to $PELLORIN_SITE, else ~/.local/share/pellorin-demo.\n");
+    return status;
+}
+
+int failure(const QString& message)
+{
+    std::fprintf(stderr, "morv-host: %s\n", qPrintable(message));
+    return 1;
+}
+
+QString ownFolder() { return QCoreApplication::applicationDirPath(); }
+
+QString pellorinExecutable()
+{
+    const QString beside = ownFolder() + QStringLiteral("/pellorin");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    const QString programDir = QString::fromLocal8Bit(qgetenv("PELLORIN_PROGRAM_DIR"));
+    if (!programDir.isEmpty() && QFileInfo(programDir + QStringLiteral("/pellorin")).isExecutable())
+        return programDir + QStringLiteral("/pellorin");
+    return QString();
+}
+
+// The add-in's program folder, where its gConfig.mdb lives.
+QString programFolder(const QString& given)
+{
+    if (!given.isEmpty())
+        return QDir(given).absolutePath();
+    const QString env = QString::fromLocal8Bit(qgetenv("PELLORIN_PROGRAM_DIR"));
+    if (!env.isEmpty())
+        return QDir(env).absolutePath();
+    const QString exe = pellorinExecutable();
+    return exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
+}
+
+int initSite(const QStringList& args)
+{
+    site::Options options;
+    QString programDir;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == QLatin1String("--demo"))
+            options.demo = true;
+        else if (a == QLatin1String("--base"))
+            options.level = SchemaLevel::Base;
+        else if (a == QLatin1String("--password"))
+            options.password = value();
+        else if (a == QLatin1String("--override-code"))
+            options.overrideCode = value();
+        else if (a == QLatin1String("--program-dir"))
+            programDir = value();
+        else if (a.startsWith(QLatin1String("--")) || !options.dir.isEmpty())
+            return usage(2);
+        else
+            options.dir = a;
+    }
+    if (options.dir.isEmpty())
+        return usage(2);
+    if (!options.password.isEmpty() &&
+        (options.password.size() != 6 || options.password.contains(QRegularExpression(QStringLiteral("[^a-z]")))))
+        return failure(QStringLiteral("the database password must be six lower-case letters"));
+    options.programDir = programFolder(programDir);
+    if (options.programDir.isEmpty())
+        return failure(QStringLiteral("cannot find the add-in's program folder: set PELLORIN_PROGRAM_DIR"));
+    QString error;
+    if (!site::create(options, &error))
+        return failure(error);
+    std::printf("Site created in %s (program folder %s).\n", qPrintable(QDir(options.dir).absolutePath()),
+                qPrintable(options.programDir));
+    return 0;
+}
+
+// ---- talking to the add-in --------------------------------------------------------------------------
+
+bool onBus(const QDBusConnection& bus) { return bus.interface()->isServiceRegistered(kProgId); }
+
+// Waits for the add-in's name to appear (registered = true) or go away, handling bus events meanwhile.
+bool waitForName(const QDBusConnection& bus, bool registered, int timeoutMs)
+{
+    QDBusServiceWatcher watcher(kProgId, bus,
+                                registered ? QDBusServiceWatcher::WatchForRegistration
+                                           : QDBusServiceWatcher::WatchForUnregistration);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, &QEventLoop::quit);
+    QTimer bound;
+    if (timeoutMs >= 0) {
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+        bound.start(timeoutMs);
+    }
+    if (onBus(bus) != registered)
+        loop.exec();
+    return onBus(bus) == registered;
+}
+
+// Starts the add-in's process when its name is not on the bus. It finds the host library beside us.
+bool startAddIn(const QDBusConnection& bus, bool* started, QString* error)
+{
+    *started = false;
+    if (onBus(bus))
+        return true;
+    const QString exe = pellorinExecutable();
+    if (exe.isEmpty()) {
+        *error = QStringLiteral("cannot find the pellorin executable");
+        return false;
+    }
+    QProcess process;
+    process.setProgram(exe);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString libs = env.value(QStringLiteral("PELLORIN_HOST_LIB_DIR"));
+    env.insert(QStringLiteral("PELLORIN_HOST_LIB_DIR"),
+               libs.isEmpty() ? ownFolder() : libs + QDir::listSeparator() + ownFolder());
+    process.setProcessEnvironment(env);
+    if (!process.startDetached()) {
+        *error = QStringLiteral("cannot start %1").arg(exe);
+        return false;
+    }
+    *started = true;
+    if (!waitForName(bus, true, kStartWaitMs)) {
+        *error = QStringLiteral("the add-in did not appear on the session bus");
+        return false;
+    }
+    return true;
+}
+
+automation::Collection textItems(const QStringList& items)
+{
+    automation::Collection c;
+    for (const QString& item : items)
+        c << vb::Variant(item);
+    return c;
+}
+
+automation::Collection userItems(const QStringList& items)
+{
+    automation::Collection c = textItems(items);
+    const QDate date = QDate::fromString(items.value(14), QStringLiteral("MM/dd/yyyy"));
+    if (date.isValid() && c.size() > 14)
+        c[14] = vb::Variant(QDateTime(date, QTime(0, 0)));
+    return c;
+}
+
+automation::Collection flagItems(const QStringList& items)
+{
+    automation::Collection c = textItems(items);
+    for (qsizetype i = 4; i <= 6 && i < items.size(); ++i) {
+        bool ok = false;
+        const int n = items[i].trimmed().toInt(&ok);
+        if (ok && n >= 0 && n <= 255)
+            c[i] = vb::Variant(static_cast<uint8_t>(n));
+    }
+    return c;
+}
+
+struct Command {
+    QString name;  // start, alert, view
+    QStringList args;
+};
+
+int run(const QString& siteDir, const Command& command)
+{
+    QString error;
+    const HostProfile profile = HostProfile::load(site::Layout::of(siteDir).profile, &error);
+    if (!error.isEmpty())
+        return failure(error);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return failure(QStringLiteral("no session bus (run under dbus-run-session)"));
+
+    bool started = false;
+    if (!startAddIn(bus, &started, &error))
+        return failure(error);
+    try {
+        automation::ObjectPtr addIn = automation::CreateObject(kProgId);
+        addIn->invoke(QStringLiteral("R_PATH"), {textItems(profile.path)});
+        addIn->invoke(QStringLiteral("R_USER"), {userItems(profile.user)});
+        addIn->invoke(QStringLiteral("R_FLAG"), {flagItems(profile.flag)});
+        if (command.name == QLatin1String("start")) {
+            addIn->call(QStringLiteral("M_Execute"));
+        } else if (command.name == QLatin1String("alert")) {
+            addIn->call(QStringLiteral("M_ExecAlert"), {command.args[0]});
+        } else {
+            const vb::Variant shown = addIn->call(QStringLiteral("cView"), {command.args[0], command.args[1]});
+            if (shown.toInt() == 0) {
+                // Released with no window loaded: an add-in we started ends with us.
+                if (started)
+                    addIn->call(QStringLiteral("Drop"));
+                return failure(QStringLiteral("no such company"));
+            }
+        }
+    } catch (const vb::RuntimeError& e) {
+        return failure(e.joined());
+    }
+    std::printf("%s\n", command.name == QLatin1String("view") ? "Company view shown." : "Pellorin started.");
+    std::fflush(stdout);
+    waitForName(bus, false, -1);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage(2);
+    if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))
+        return usage(0);
+    if (args[0] == QLatin1String("init-site"))
+        return initSite(args.mid(1));
+
+    QString siteDir = QString::fromLocal8Bit(qgetenv("PELLORIN_SITE"));
+    if (siteDir.isEmpty())
+        siteDir = QDir::homePath() + QStringLiteral("/.local/share/pellorin-demo");
+    if (args[0] == QLatin1String("--site")) {
+        if (args.size() < 2)
+            return usage(2);
+        siteDir = args[1];
+        args = args.mid(2);
+    }
+    const QString name = args.value(0);
+    const qsizetype needed = name == QLatin1String("start") ? 0
+                           : name == QLatin1String("alert") ? 1
+                           : name == QLatin1String("view")  ? 2
+                                                            : -1;
+    if (needed < 0 || args.size() != needed + 1)
+        return usage(2);
+    return run(siteDir, {name, args.mid(1)});
+}

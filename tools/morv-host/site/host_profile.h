@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// What the stand-in host hands the add-in: the 8 R_PATH, 17 R_USER and 11 R_FLAG items, kept in a
+// small INI-like file (host.profile in the site folder), one "name = value" line per item.
+struct HostProfile {
+    QStringList path;  // R_PATH items 1..8
+    QStringList user;  // R_USER items 1..17
+    QStringList flag;  // R_FLAG items 1..11
+
+    static const QStringList& pathNames();
+    static const QStringList& userNames();
+    static const QStringList& flagNames();
+
+    // Unknown names and sections are refused; items not named stay empty.
+    static HostProfile load(const QString& file, QString* error = nullptr);
+    bool save(const QString& file, QString* error = nullptr) const;
+
+    HostProfile();  // every item empty
+};

@@ -1,0 +1,324 @@
+#include "site/site.h"
+
+#include "common/site_secrets.h"
+#include "data/paths.h"
+#include "platform/dao/dao.h"
+#include "platform/vb/variant.h"
+#include "platform/win32/win32.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <filesystem>
+
+namespace site {
+namespace {
+
+QString connect() { return site_secrets::connectString(); }
+
+dao::Database openFile(const QString& file) { return dao::Engine::openDatabase(file, connect()); }
+
+void addTextField(dao::TableDef& table, const QString& name, int size)
+{
+    table.createField(name, dao::dbText, size).allowZeroLength = true;
+}
+
+bool hasField(const dao::Database& db, const QString& table, const QString& field)
+{
+    return db.fieldNames(table).contains(field, Qt::CaseInsensitive);
+}
+
+QString todayUs() { return QLocale(QLocale::English, QLocale::UnitedStates).toString(QDate::currentDate(), "MM/dd/yyyy"); }
+
+QString randomText(int length, const QString& alphabet)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(static_cast<qsizetype>(QRandomGenerator::system()->bounded(alphabet.size())));
+    return text;
+}
+
+bool failWith(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+void writeCompanyInfo(const QString& folder)
+{
+    QSaveFile f(folder + QStringLiteral("/company.ini"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        vb::raise(75, QStringLiteral("morv-host"));
+    f.write("# The site's own company and support details, as the host library hands them out.\n"
+            "CompanyName = DEMO MAINTENANCE SITE\n"
+            "Address1 = 100 PLANT ROAD\n"
+            "Address2 = BUILDING 4\n"
+            "City = SPRINGFIELD\n"
+            "State = IL\n"
+            "ZipCode = 62701\n"
+            "Telephone = 555-0100\n"
+            "Fax = 555-0101\n"
+            "WebSite = www.site.example\n"
+            "AdminName = DEMO ADMINISTRATOR\n"
+            "AdminPhone = 555-0102\n"
+            "SupportNumber = 555-0199\n"
+            "SupportEmail = support@site.example\n");
+    if (!f.commit())
+        vb::raise(75, QStringLiteral("morv-host"));
+}
+
+// The host's preferred date format in the order of the user's regional short date, so that the
+// add-in's date-format check passes on this machine.
+QString preferredDateFormat()
+{
+    const QString regional = vb::UCase(vb::Trim(win32::regionalShortDate()));
+    if (regional.startsWith(QLatin1Char('D')))
+        return QStringLiteral("DD/MM/YYYY");
+    if (regional.startsWith(QLatin1Char('Y')))
+        return QStringLiteral("YYYY/MM/DD");
+    return QStringLiteral("MM/DD/YYYY");
+}
+
+}  // namespace
+
+Layout Layout::of(const QString& dir)
+{
+    Layout l;
+    l.dir = QDir(dir).absolutePath();
+    l.profile = l.dir + QStringLiteral("/host.profile");
+    l.hostDir = l.dir + QStringLiteral("/host");
+    l.logDir = l.hostDir + QStringLiteral("/log");
+    l.alertsDir = l.hostDir + QStringLiteral("/alerts");
+    l.mailDir = l.hostDir + QStringLiteral("/mail");
+    l.companyInfoDir = l.hostDir + QStringLiteral("/company");
+    l.userDbDir = l.hostDir + QStringLiteral("/users");
+    l.systemDbDir = l.hostDir + QStringLiteral("/system");
+    l.dataDir = l.dir + QStringLiteral("/data");
+    l.backupDir = l.dir + QStringLiteral("/backup");
+    return l;
+}
+
+HostProfile defaultProfile(const Layout& l, const User& user)
+{
+    HostProfile p;
+    p.path = {l.hostDir, l.alertsDir, l.mailDir, l.logDir, l.userDbDir, l.systemDbDir, l.companyInfoDir, QString()};
+    p.user[0] = user.account;
+    p.user[1] = user.fullName;
+    p.user[2] = user.title;
+    p.user[3] = QStringLiteral("MANAGEMENT");
+    p.user[11] = QStringLiteral("555-0102");
+    p.user[12] = QStringLiteral("555-0103");
+    p.user[13] = user.accessLevel;
+    p.user[14] = QStringLiteral("01/01/2026");
+    p.user[15] = user.email;
+    p.user[16] = QStringLiteral("1");
+    p.flag[4] = QStringLiteral("0");
+    p.flag[5] = QStringLiteral("1");
+    p.flag[6] = QStringLiteral("0");
+    p.flag[7] = QStringLiteral("7");
+    p.flag[9] = preferredDateFormat();
+    p.flag[10] = QStringLiteral("DEMO SITE");
+    return p;
+}
+
+void createHostCore(const QString& file, const QString& retryCount)
+{
+    dao::Database db = dao::Engine::createDatabase(file, connect());
+    dao::TableDef keys = db.createTableDef(QStringLiteral("Keys"));
+    addTextField(keys, QStringLiteral("Key"), 50);
+    addTextField(keys, QStringLiteral("Value"), 255);
+    db.appendTableDef(keys);
+    db.execute(QStringLiteral("INSERT INTO Keys ([Key], [Value]) VALUES (?, ?)"),
+               {QStringLiteral("Retry_Count"), retryCount});
+    db.close();
+}
+
+void createHostStaff(const QString& file, const std::vector<User>& users)
+{
+    dao::Database db = dao::Engine::createDatabase(file, connect());
+    dao::TableDef emps = db.createTableDef(QStringLiteral("EMPS"));
+    addTextField(emps, QStringLiteral("EmpNumber"), 20);
+    addTextField(emps, QStringLiteral("EmpName"), 50);
+    addTextField(emps, QStringLiteral("EmpTitle"), 50);
+    addTextField(emps, QStringLiteral("EMail"), 100);
+    db.appendTableDef(emps);
+    for (const User& u : users)
+        db.execute(QStringLiteral("INSERT INTO EMPS (EmpNumber, EmpName, EmpTitle, EMail) VALUES (?, ?, ?, ?)"),
+                   {u.account, u.fullName, u.title, u.email});
+    db.close();
+}
+
+void writeConfig(const QString& programDir, const QString& dataDir, const QString& backupDir)
+{
+    QDir().mkpath(programDir);
+    const QString target = ResolveFileCaseInsensitive(programDir, QStringLiteral("gConfig.mdb"));
+    const QString fresh = programDir + QStringLiteral("/gConfig-") +
+                          randomText(8, QStringLiteral("abcdefghijklmnopqrstuvwxyz")) + QStringLiteral(".mdb");
+    try {
+        CreateConfigDatabase(fresh, dataDir, backupDir);
+        std::filesystem::rename(fresh.toStdString(), target.toStdString());
+    } catch (...) {
+        QFile::remove(fresh);
+        throw;
+    }
+}
+
+void addCategory(const QString& rivedor, const QString& category)
+{
+    dao::Database db = openFile(rivedor);
+    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT Category FROM Categories WHERE Category = ?"), {category});
+    const bool known = !rs.eof();
+    rs.close();
+    if (!known)
+        db.execute(QStringLiteral("INSERT INTO Categories (Category) VALUES (?)"), {category});
+    db.close();
+}
+
+void addCompanies(const QString& rivedor, const std::vector<Company>& companies)
+{
+    for (const Company& c : companies)
+        addCategory(rivedor, c.category);
+    dao::Database db = openFile(rivedor);
+    const bool rated = hasField(db, QStringLiteral("Listing"), QStringLiteral("Rating"));
+    const QString columns = QStringLiteral(
+        "Vendor_Number, Company_Name, Address1, Address2, City, State, ZipCode, Country, WebSite, EMail, "
+        "Telephone, Fax, Cell, AltPhone, Pager, Notes, Last_Update, Last_By, Logo_Path, Category, "
+        "xField1, xField2, xField3, xField4, xField5, xField6");
+    const QString sql = QStringLiteral("INSERT INTO Listing (%1%2) VALUES (%3%4)")
+                            .arg(columns, rated ? QStringLiteral(", Rating") : QString(),
+                                 QStringLiteral("?, ").repeated(25) + QStringLiteral("?"),
+                                 rated ? QStringLiteral(", ?") : QString());
+    db.beginTrans();
+    for (const Company& c : companies) {
+        dao::Params params = {c.code, c.name, c.address1, c.address2, c.city, c.state, c.zipCode, c.country,
+                              c.webSite, c.email, c.telephone, c.fax, QString(), QString(), QString(), c.notes,
+                              todayUs(), QStringLiteral("SITE SET-UP"), QStringLiteral("NONE"), c.category,
+                              QString(), QString(), QString(), QString(), QString(), QString()};
+        if (rated)
+            params << c.rating;
+        db.execute(sql, params);
+    }
+    db.commitTrans();
+    db.close();
+}
+
+void addPeople(const QString& rivedor, const std::vector<Person>& people)
+{
+    dao::Database db = openFile(rivedor);
+    const bool notes = hasField(db, QStringLiteral("Dozudi_g"), QStringLiteral("Notes"));
+    const QString sql = notes
+        ? QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, [E-Mail], xField1, Notes) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        : QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, [E-Mail], xField1) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    db.beginTrans();
+    for (const Person& p : people) {
+        dao::Params params = {p.companyCode, p.name, p.title, QString(), p.work, QString(), QString(), p.email,
+                              QStringLiteral("NONE")};
+        if (notes)
+            params << QString();
+        db.execute(sql, params);
+    }
+    db.commitTrans();
+    db.close();
+}
+
+void addAssociation(const QString& rivedor, const QString& codeA, const QString& codeB)
+{
+    dao::Database db = openFile(rivedor);
+    if (!db.tableExists(QStringLiteral("Relatives")))
+        return;  // the base level has no associations yet
+    db.execute(QStringLiteral("INSERT INTO Relatives (Parent, Child) VALUES (?, ?)"), {codeA, codeB});
+    db.execute(QStringLiteral("INSERT INTO Relatives (Parent, Child) VALUES (?, ?)"), {codeB, codeA});
+    db.close();
+}
+
+void fillDemoData(const QString& rivedor)
+{
+    addCompanies(rivedor, {
+        {"1001", "ACME INDUSTRIAL SUPPLY", "SUPPLIERS", "4", "12 FOUNDRY LANE", "", "SPRINGFIELD", "IL", "62702",
+         "UNITED STATES", "555-0110", "555-0111", "SALES@ACME.EXAMPLE", "WWW.ACME.EXAMPLE",
+         "Bearings, belts and seals.\r\nNet 30."},
+        {"1002", "BOLTWORKS FASTENERS", "MANUFACTURERS", "3", "400 RIVET ROAD", "UNIT 7", "DECATUR", "IL", "62521",
+         "UNITED STATES", "555-0120", "", "ORDERS@BOLTWORKS.EXAMPLE", "WWW.BOLTWORKS.EXAMPLE", ""},
+        {"1003", "CRANE & HOIST SERVICES", "CONTRACTORS", "5", "9 HARBOR DRIVE", "", "PEORIA", "IL", "61602",
+         "UNITED STATES", "555-0130", "555-0131", "SERVICE@CRANEHOIST.EXAMPLE", "", "Annual crane inspections."},
+        {"1004", "DELTA ELECTRIC CO.", "CONTRACTORS", "2", "77 VOLT AVENUE", "", "CHAMPAIGN", "IL", "61820",
+         "UNITED STATES", "555-0140", "", "", "WWW.DELTAELECTRIC.EXAMPLE", ""},
+        {"1005", "EVERGREEN JANITORIAL", "GENERAL", "1", "3 MAPLE COURT", "", "URBANA", "IL", "61801",
+         "UNITED STATES", "555-0150", "", "", "", ""},
+    });
+    addPeople(rivedor, {
+        {"1001", "JANE MORROW", "ACCOUNT MANAGER", "X210", "JMORROW@ACME.EXAMPLE"},
+        {"1001", "LUIS ORTEGA", "INSIDE SALES", "X214", ""},
+        {"1002", "PRIYA NAIR", "CUSTOMER SERVICE", "555-0121", "PNAIR@BOLTWORKS.EXAMPLE"},
+        {"1003", "TOM HALVERSEN", "FIELD SUPERVISOR", "555-0132", ""},
+        {"1004", "ANNA KOWALSKI", "ESTIMATOR", "555-0141", "AKOWALSKI@DELTAELECTRIC.EXAMPLE"},
+    });
+    addAssociation(rivedor, QStringLiteral("1001"), QStringLiteral("1002"));
+    addAssociation(rivedor, QStringLiteral("1003"), QStringLiteral("1004"));
+}
+
+QString generatePassword() { return randomText(6, QStringLiteral("abcdefghijklmnopqrstuvwxyz")); }
+
+QString generateOverrideCode()
+{
+    return randomText(7, QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789"));
+}
+
+bool create(const Options& options, QString* error)
+{
+    const Layout l = Layout::of(options.dir);
+    if (QFileInfo::exists(l.profile))
+        return failWith(error, QStringLiteral("%1 already holds a site").arg(l.dir));
+    if (options.programDir.isEmpty())
+        return failWith(error, QStringLiteral("no program folder for gConfig.mdb"));
+
+    site_secrets::reload();
+    QString password = options.password.isEmpty() ? site_secrets::databasePassword() : options.password;
+    QString code = options.overrideCode.isEmpty() ? site_secrets::overrideCode() : options.overrideCode;
+    if (password.isEmpty())
+        password = generatePassword();
+    if (code.isEmpty())
+        code = generateOverrideCode();
+    code = vb::UCase(vb::Trim(code));
+    if (code.size() != 7)
+        return failWith(error, QStringLiteral("the override code must have 7 characters"));
+    if (password != site_secrets::databasePassword() || code != site_secrets::overrideCode()) {
+        if (!site_secrets::write(password, code))
+            return failWith(error, QStringLiteral("cannot write the secrets file %1").arg(site_secrets::filePath()));
+    }
+
+    for (const QString& folder : {l.logDir, l.alertsDir, l.mailDir, l.companyInfoDir, l.userDbDir, l.systemDbDir,
+                                  l.dataDir, l.backupDir})
+        if (!QDir().mkpath(folder))
+            return failWith(error, QStringLiteral("cannot create %1").arg(folder));
+
+    const HostProfile profile = defaultProfile(l);
+    try {
+        createHostCore(l.systemDbDir + QStringLiteral("/hostcore.mdb"), options.retryCount);
+        User admin;
+        User clerk{QStringLiteral("1002"), QStringLiteral("PAT CLERK"), QStringLiteral("STORES CLERK"),
+                   QStringLiteral("pclerk@site.example"), QStringLiteral("1")};
+        createHostStaff(l.userDbDir + QStringLiteral("/hoststaff.mdb"), {admin, clerk});
+        const QString rivedor = l.dataDir + QStringLiteral("/rivedor.mdb");
+        CreateContactDatabase(rivedor, options.level);
+        CreateSecurityDatabase(l.dataDir + QStringLiteral("/gSecplg.mdb"), options.level);
+        writeConfig(options.programDir, l.dataDir, l.backupDir);
+        writeCompanyInfo(l.companyInfoDir);
+        if (options.demo)
+            fillDemoData(rivedor);
+    } catch (const vb::RuntimeError& e) {
+        return failWith(error, e.joined());
+    } catch (const std::exception& e) {
+        return failWith(error, QString::fromLocal8Bit(e.what()));
+    }
+    return profile.save(l.profile, error);
+}
+
+}  // namespace site

@@ -1,0 +1,93 @@
+#pragma once
+#include "data/schema.h"
+#include "site/host_profile.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// A site as the stand-in host keeps it: the host's folders and databases, the add-in's data and
+// backup folders, the host profile, and the add-in's gConfig.mdb in the program folder.
+namespace site {
+
+struct Layout {
+    QString dir;             // the site folder
+    QString profile;         // host.profile
+    QString hostDir;         // the host's own folders below it
+    QString logDir;
+    QString alertsDir;
+    QString mailDir;
+    QString companyInfoDir;
+    QString userDbDir;       // hoststaff.mdb
+    QString systemDbDir;     // hostcore.mdb
+    QString dataDir;         // rivedor.mdb, gSecplg.mdb
+    QString backupDir;
+
+    static Layout of(const QString& dir);
+};
+
+struct Options {
+    QString dir;
+    QString programDir;      // where the add-in's gConfig.mdb goes
+    SchemaLevel level = SchemaLevel::Complete;
+    bool demo = false;
+    QString password;        // empty: the secrets file's, or a new one when it has none
+    QString overrideCode;    // likewise
+    QString retryCount = QStringLiteral("10");
+};
+
+// The signed-in user of a new site's profile.
+struct User {
+    QString account = QStringLiteral("1001");
+    QString fullName = QStringLiteral("DEMO ADMINISTRATOR");
+    QString title = QStringLiteral("MAINTENANCE MANAGER");
+    QString email = QStringLiteral("admin@site.example");
+    QString accessLevel = QStringLiteral("2");
+};
+
+// Creates the site. Refuses a folder that already holds a host profile. The database password and
+// the override code go to the secrets file (site_secrets::filePath()); they are never printed. A
+// secrets file that already holds them keeps them, so the user's other sites stay readable.
+bool create(const Options& options, QString* error = nullptr);
+
+// The profile of a new site: the host's folders, the user, a preferred date format in the order of
+// the user's regional short date, reminders allowed.
+HostProfile defaultProfile(const Layout& layout, const User& user = User());
+
+// The program's gConfig.mdb pointing at a data and a backup folder, replacing any there by a rename.
+void writeConfig(const QString& programDir, const QString& dataDir, const QString& backupDir);
+
+// The host's databases: hostcore.mdb (Keys with Retry_Count) and hoststaff.mdb (EMPS).
+void createHostCore(const QString& file, const QString& retryCount);
+void createHostStaff(const QString& file, const std::vector<User>& users);
+
+// Rows for demonstrations and tests, written with bound parameters. Upper-casing is the caller's.
+struct Company {
+    QString code;
+    QString name;
+    QString category = QStringLiteral("GENERAL");
+    QString rating = QStringLiteral("2");  // not written at the base level, which has no Rating
+    QString address1{}, address2{}, city{}, state{}, zipCode{}, country{};
+    QString telephone{}, fax{}, email{}, webSite{};
+    QString notes{};
+};
+struct Person {
+    QString companyCode;
+    QString name;
+    QString title{};
+    QString work{};
+    QString email{};
+};
+void addCompanies(const QString& rivedor, const std::vector<Company>& companies);
+void addPeople(const QString& rivedor, const std::vector<Person>& people);
+void addAssociation(const QString& rivedor, const QString& codeA, const QString& codeB);  // both rows
+void addCategory(const QString& rivedor, const QString& category);
+
+// A handful of companies, people, categories and an association.
+void fillDemoData(const QString& rivedor);
+
+// Six lower-case letters; seven upper-case letters and digits.
+QString generatePassword();
+QString generateOverrideCode();
+
+}  // namespace site
