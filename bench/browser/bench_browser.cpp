@@ -5,6 +5,7 @@
 #include "common/host_context.h"
 #include "common/retry_state.h"
 #include "data/access_rights.h"
+#include "data/frame.h"
 #include "data/rating_texts.h"
 #include "host/cls_main.h"
 #include "platform/forms/testing.h"
@@ -46,6 +47,9 @@ struct Directory {
         }
         site.addCompanies(companies);
         site.addPeople(people);
+        if (qEnvironmentVariableIsSet("BENCH_CATEGORY_INDEX"))
+            testsupport::TempSite::exec(site.contactFile(),
+                                        QStringLiteral("CREATE INDEX Listing_Category ON Listing (Category, Company_Name)"));
         site.handOverHostContext();
         Retry().intRetryCount = 2;
         Retry().strDataPath = site.dataDir();
@@ -74,6 +78,24 @@ void BM_ChooseCategory(benchmark::State& state)
     state.counters["companies"] = main.Combo2.listCount();
 }
 BENCHMARK(BM_ChooseCategory)->Unit(benchmark::kMillisecond);
+
+// The category's query alone, as the list fill reads it.
+void BM_CategoryQuery(benchmark::State& state)
+{
+    directory();
+    int i = 0;
+    for (auto _ : state) {
+        dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
+        dao::Recordset rs = db.openRecordset(
+            QStringLiteral("SELECT Company_Name from Listing where Category = ? order by Company_Name asc"),
+            {QStringLiteral("CATEGORY %1").arg(i++ % kCategories, 2, 10, QLatin1Char('0'))});
+        int n = 0;
+        for (; !rs.eof(); rs.moveNext())
+            n += rs[QStringLiteral("Company_Name")].textOrEmpty().size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_CategoryQuery)->Unit(benchmark::kMillisecond);
 
 // All 100,000 companies listed, the first shown.
 void BM_ChooseAllCategories(benchmark::State& state)

@@ -22,8 +22,16 @@
 
 namespace {
 
-constexpr int kCompanies = 100000;
 constexpr int kPeoplePerCompany = 3;
+
+// 100,000 unless PELLORIN_BENCH_COMPANIES names another number (smaller runs while profiling).
+int companyCount()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("PELLORIN_BENCH_COMPANIES", &ok);
+    return ok && n > 0 ? n : 100000;
+}
+const int kCompanies = companyCount();
 
 const char* const kCategories[] = {"CONTRACTORS", "GENERAL", "INACTIVE", "MANUFACTURERS", "SUPPLIERS", "UTILITIES"};
 
@@ -97,8 +105,9 @@ void BM_StartupToMainWindow(benchmark::State& state)
     Bench& b = bench();
     for (auto _ : state) {
         state.PauseTiming();
-        forms::discardAllForms();
+        forms::discardAllForms();  // closing the main window ends the process: recorded, then forgotten
         QApplication::processEvents();
+        b.ends = 0;
         ResetSettings();
         b.site.handOverHostContext();
         state.ResumeTiming();
@@ -110,6 +119,8 @@ void BM_StartupToMainWindow(benchmark::State& state)
 
         state.PauseTiming();
         if (!main.visible() || b.boxes.count() != 0 || b.ends != 0) {
+            for (const forms::ShownBox& box : b.boxes.shown())
+                std::fprintf(stderr, "box: %s: %s\n", qPrintable(box.title), qPrintable(box.text));
             state.SkipWithError("the start-up did not reach the main window");
             break;
         }

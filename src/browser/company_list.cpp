@@ -30,6 +30,19 @@ QString upper(const dao::Recordset& rs, const QString& column)
     return vb::UCase(vb::Trim(rs[column].textOrEmpty()));
 }
 
+// A sorted list being refilled sorts once at the end instead of at every entry; the entries end in
+// the same order, equal ones in the order added.
+class SortOnce {
+public:
+    explicit SortOnce(forms::ComboBox& combo) : combo_(combo) { combo_.setSorted(false); }
+    ~SortOnce() { combo_.setSorted(true); }
+    SortOnce(const SortOnce&) = delete;
+    SortOnce& operator=(const SortOnce&) = delete;
+
+private:
+    forms::ComboBox& combo_;
+};
+
 // The stored "MM/dd/yyyy" text in the user's preferred date picture. A text that is no such date is
 // shown as it stands.
 QString lastUpdateText(const QString& stored)
@@ -117,12 +130,15 @@ void LoadCompanyList()
                 m.Combo2.clear();
                 m.Label45.setCaption(QString());
                 bool firstRow = true;
-                for (; !rs.eof(); rs.moveNext()) {
-                    const QString name = upper(rs, QStringLiteral("Company_Name"));
-                    m.Combo2.addItem(name);
-                    if (firstRow)
-                        first = name;
-                    firstRow = false;
+                {
+                    const SortOnce sorting(m.Combo2);
+                    for (; !rs.eof(); rs.moveNext()) {
+                        const QString name = upper(rs, QStringLiteral("Company_Name"));
+                        m.Combo2.addItem(name);
+                        if (firstRow)
+                            first = name;
+                        firstRow = false;
+                    }
                 }
                 rs.close();
                 db.close();  // selecting the first company loads it, which opens the database again

@@ -10,9 +10,9 @@ QString ProgramFolder();
 // folder + "/" + name, after a trailing "/" of the folder is cut and the rest trimmed of blanks.
 QString JoinPath(const QString& folder, const QString& name);
 
-// The path of the entry of `folder` whose name equals `name` without regard to case; the path as
-// given (folder + "/" + name) when the folder holds none or cannot be read.
+// folder + "/" + name with every element matched without regard to case (an upper-cased site folder
+// still finds its files); elements that do not exist stay as given.
 QString ResolveFileCaseInsensitive(const QString& folder, const QString& name);
 
-// The same for a whole path: its last component is matched in its folder.
+// The same for a whole path.
 QString ResolvePathCaseInsensitive(const QString& path);

@@ -104,11 +104,16 @@ void selectStartupCompany()
     frmMain& main = mainWindow();
     const QString target = Host().strAlertTarget;
     if (vb::Trim(target).isEmpty()) {
-        // a start-up category that no longer exists leaves the selector as it is
-        resume([&] { main.Combo1.setText(AppSettings().strStCat); });
+        // The category lists have just selected and loaded " ALL CATEGORIES"; selecting the category
+        // already selected would only load the same list a second time.
+        if (main.Combo1.text() != AppSettings().strStCat) {
+            // a start-up category that no longer exists leaves the selector as it is
+            resume([&] { main.Combo1.setText(AppSettings().strStCat); });
+        }
         return;
     }
-    resume([&] { main.Combo1.setText(kAllCategories); });
+    if (main.Combo1.text() != kAllCategories)
+        resume([&] { main.Combo1.setText(kAllCategories); });
     try {
         main.Combo2.setText(target);
     } catch (const vb::RuntimeError& e) {
@@ -232,8 +237,6 @@ void CloseDatabaseAndEnd()
     endBegun = true;
     EndProcessAtOnce();
 }
-
-bool ProcessEndBegun() { return endBegun; }
 
 void RegisterStartupHook()
 {

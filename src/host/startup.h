@@ -18,8 +18,5 @@ void RunStartup();
 // The process ends through EndProcessAtOnce (host/cls_main.h); only a test's end hook lets it return.
 void CloseDatabaseAndEnd();
 
-// Whether an end of the process has begun since the last start-up tick (a test's end hook returned).
-bool ProcessEndBegun();
-
 // Makes the host's M_Execute and M_ExecAlert enable frmMain.Timer1 (loading the window hidden).
 void RegisterStartupHook();

@@ -346,6 +346,26 @@ TEST_F(SelectionTest, ACompanyListThatCannotBeReadIsReportedAndThePanelShownAgai
     EXPECT_EQ(main().Label2.caption(), "ACME");
 }
 
+TEST_F(SelectionTest, TheCompanyListIsInTheListsOwnOrderWhateverTheDatabaseOrder)
+{
+    const QStringList names{QStringLiteral("B-2"), QStringLiteral("B1"), QStringLiteral("A'C"), QStringLiteral("AB"),
+                            QStringLiteral("10 X"), QStringLiteral("9 X"), QStringLiteral("_Z")};
+    std::vector<site::Company> companies;
+    for (int i = 0; i < names.size(); ++i)
+        companies.push_back({.code = QStringLiteral("M%1").arg(i), .name = names[i], .category = QStringLiteral("MIXED")});
+    addCompanies(companies);
+    startBrowsing();
+
+    chooseCategory(QStringLiteral("MIXED"));
+
+    QStringList sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString& a, const QString& b) { return forms::compareListText(a, b) < 0; });
+    EXPECT_EQ(comboEntries(main().Combo2), sorted);
+    EXPECT_TRUE(main().Combo2.sorted());
+    EXPECT_EQ(main().Label45.caption(), QStringLiteral("%1 / 7").arg(main().Combo2.listIndex() + 1));
+}
+
 TEST_F(SelectionTest, ACategoryNamedAllCategoriesWithoutTheBlankIsAnOrdinaryCategory)
 {
     addCompanies({{.code = QStringLiteral("F6"), .name = QStringLiteral("FANS"), .category = QStringLiteral("ALL CATEGORIES")}});

@@ -2,6 +2,7 @@
 
 #include "common/rating_names.h"
 #include "common/retry_state.h"
+#include "common/site_secrets.h"
 #include "host/cls_main.h"
 #include "host/registry_settings.h"
 #include "host/startup.h"
@@ -115,6 +116,18 @@ void StartupTest::setKey(const QString& key, const QString& value)
     removeKey(key);
     testsupport::TempSite::exec(site_->contactFile(), QStringLiteral("INSERT INTO Keys (Key, Val) VALUES (?, ?)"),
                                 {key, value});
+}
+
+void StartupTest::addNumberedCompanies(int n)
+{
+    dao::Database db = dao::Engine::openDatabase(site_->contactFile(), site_secrets::connectString());
+    db.beginTrans();
+    for (int i = 0; i < n; ++i)
+        db.execute(QStringLiteral("INSERT INTO Listing (Vendor_Number, Company_Name, Category, Last_Update, Last_By, "
+                                  "Logo_Path) VALUES (?, ?, 'GENERAL', '01/02/2026', 'TEST', 'NONE')"),
+                   {QStringLiteral("C%1").arg(i), QStringLiteral("COMPANY %1").arg(i, 5, 10, QLatin1Char('0'))});
+    db.commitTrans();
+    db.close();
 }
 
 QStringList StartupTest::boxTitles() const

@@ -37,6 +37,8 @@ protected:
     void setSecurityNull(const QString& column);
     void setKey(const QString& key, const QString& value);          // Keys of rivedor.mdb
     void removeKey(const QString& key);
+    // n companies "COMPANY 00000" .. of category GENERAL, written in one transaction.
+    void addNumberedCompanies(int n);
 
     frmMain& main() { return forms::get<frmMain>(); }
     QStringList boxTitles() const;

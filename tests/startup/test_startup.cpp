@@ -1,6 +1,9 @@
 #include "startup_fixture.h"
 
+#include "common/rating_names.h"
 #include "common/settings.h"
+#include "data/frame.h"
+#include "data/rating_texts.h"
 #include "data/frmWait.h"
 #include "data/upgrades.h"
 #include "host/cls_main.h"
@@ -9,6 +12,7 @@
 #include "platform/vb/variant.h"
 #include "platform/win32/win32.h"
 
+#include <QFile>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -181,10 +185,7 @@ TEST_F(StartupTest, LargeLoadNoticeAppearsAbove5000Companies)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.companies);
         makeSite();
-        std::vector<site::Company> companies;
-        for (int i = 0; i < c.companies; ++i)
-            companies.push_back({QStringLiteral("C%1").arg(i), QStringLiteral("COMPANY %1").arg(i, 5, 10, QLatin1Char('0'))});
-        site().addCompanies(companies);
+        addNumberedCompanies(c.companies);
         handOver();
         forms::get<frmWait>().show();
 
@@ -416,4 +417,31 @@ TEST_F(StartupTest, ExitButtonAndClosingTheMainWindowEndTheProcess)
     forms::testing::closeBox(main());
     EXPECT_GE(ends, 2);
     EXPECT_THAT(host->logLines(), IsEmpty()) << "nothing is saved or logged on the way out";
+}
+
+// ---- rating names ------------------------------------------------------------------------------------
+
+TEST_F(StartupTest, RatingNamesComeFromTheRatingsTableAndDefaultToUndefined)
+{
+    makeSite();
+    const QString ratings = site().contactFile();
+    testsupport::TempSite::exec(ratings, QStringLiteral("DELETE * FROM Ratings WHERE RValue = '4'"));
+    testsupport::TempSite::exec(ratings, QStringLiteral("UPDATE Ratings SET Rtext = ? WHERE RValue = '1'"),
+                                {vb::Variant::null()});
+    testsupport::TempSite::exec(ratings, QStringLiteral("INSERT INTO Ratings (RValue, Rtext) VALUES ('6', ' SIX ')"));
+    testsupport::TempSite::exec(ratings, QStringLiteral("INSERT INTO Ratings (RValue, Rtext) VALUES ('9', 'NINE')"));
+    handOver();
+    LoadDataPath();
+
+    LoadRatingTexts();
+
+    EXPECT_THAT(strRatingText(), ElementsAre("BAD", "", "AVERAGE", "GOOD; ABOVE AVERAGE", "Undefined.",
+                                             "SUPERIOR; PREFERRED STATUS", "SIX"));
+
+    QFile::remove(ratings);  // the table cannot be read: the names set so far stay
+    strRatingText()[6].clear();
+    LoadRatingTexts();
+    EXPECT_THAT(strRatingText(), ElementsAre("Undefined.", "Undefined.", "Undefined.", "Undefined.", "Undefined.",
+                                             "Undefined.", ""));
+    EXPECT_THAT(shownBoxes(), IsEmpty());
 }
