@@ -92,6 +92,7 @@ void createBase(dao::Database& db)
     db.execute(QStringLiteral("CREATE INDEX Listing_Vendor_Number ON Listing (Vendor_Number)"));
     db.execute(QStringLiteral("CREATE INDEX Listing_Company_Name ON Listing (Company_Name)"));
     db.execute(QStringLiteral("CREATE INDEX Dozudi_g_VNum ON Dozudi_g (VNum)"));
+    db.execute(QStringLiteral("CREATE INDEX Listing_Category ON Listing (Category, Company_Name)"));
     db.execute(QStringLiteral("Insert into Categories(Category) values ('GENERAL')"));
 }
 

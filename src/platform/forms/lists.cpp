@@ -51,11 +51,20 @@ int compareKeys(const QString& a, const QString& b, bool ignoreWordMarks)
     }
 }
 
-int sortedPosition(const QStringList& items, const QString& item)
+// Binary search over the entries where they are: copying them on every insert made filling a
+// sorted list of many entries quadratic.
+template <class TextAt>
+int sortedPosition(int count, TextAt textAt, const QString& item)
 {
-    const auto it = std::upper_bound(items.begin(), items.end(), item,
-                                     [](const QString& x, const QString& y) { return compareListText(x, y) < 0; });
-    return static_cast<int>(it - items.begin());
+    int low = 0, high = count;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (compareListText(item, textAt(mid)) < 0)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
 }
 
 [[noreturn]] void invalidValue()
@@ -193,10 +202,7 @@ void ComboBox::addItem(const QString& item, int index)
     const int count = combo->count();
     int pos = count;
     if (sorted_) {
-        QStringList items;
-        for (int i = 0; i < count; ++i)
-            items << combo->itemText(i);
-        pos = sortedPosition(items, item);
+        pos = sortedPosition(count, [combo](int i) { return combo->itemText(i); }, item);
     } else if (index >= 0) {
         if (index > count)
             invalidCall();
@@ -487,10 +493,7 @@ void ListBox::addItem(const QString& text, int index)
     const int count = list->count();
     int pos = count;
     if (sorted_) {
-        QStringList items;
-        for (int i = 0; i < count; ++i)
-            items << list->item(i)->text();
-        pos = sortedPosition(items, text);
+        pos = sortedPosition(count, [list](int i) { return list->item(i)->text(); }, text);
     } else if (index >= 0) {
         if (index > count)
             invalidCall();
