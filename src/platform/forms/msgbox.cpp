@@ -54,22 +54,22 @@ public:
         QMessageBox dialog(iconOf(box.buttons), box.title, box.text, QMessageBox::NoButton,
                            QApplication::activeWindow());
         dialog.setTextFormat(Qt::PlainText);  // a prompt is text, never markup
-        const auto specs = buttonsOf(box.buttons);
-        for (const auto& spec : specs)
-            dialog.addButton(spec.qt);
-        const size_t defaultIndex = std::min<size_t>((box.buttons >> 8) & 0x3, specs.size() - 1);
-        dialog.setDefaultButton(specs[defaultIndex].qt);
-        for (const auto& spec : specs)
-            if (spec.result == vbCancel || specs.size() == 1)
-                dialog.setEscapeButton(spec.qt);
+        const auto choices = buttonsOf(box.buttons);
+        for (const auto& choice : choices)
+            dialog.addButton(choice.qt);
+        const size_t defaultIndex = std::min<size_t>((box.buttons >> 8) & 0x3, choices.size() - 1);
+        dialog.setDefaultButton(choices[defaultIndex].qt);
+        for (const auto& choice : choices)
+            if (choice.result == vbCancel || choices.size() == 1)
+                dialog.setEscapeButton(choice.qt);
         if (box.buttons & vbSystemModal)
             dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
         dialog.exec();
         const auto clicked = dialog.standardButton(dialog.clickedButton());
-        for (const auto& spec : specs)
-            if (spec.qt == clicked)
-                return spec.result;
-        return specs.size() == 1 ? specs.front().result : vbCancel;
+        for (const auto& choice : choices)
+            if (choice.qt == clicked)
+                return choice.result;
+        return choices.size() == 1 ? choices.front().result : vbCancel;
     }
 
     QString inputBox(const ShownBox& box) override
