@@ -1,5 +1,7 @@
 #include "browser/artwork.h"
 
+#include "platform/forms/controls.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -25,6 +27,26 @@ void centredText(QPainter& p, const QRect& r, const QString& text, const QColor&
     p.setFont(font);
     p.setPen(ink);
     p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
+// A strip shaded from one colour at the top to another at the bottom.
+QPixmap verticalShade(int w, int h, const QColor& top, const QColor& bottom)
+{
+    QPixmap pixmap(w, h);
+    QPainter p(&pixmap);
+    QLinearGradient shade(0, 0, 0, h);
+    shade.setColorAt(0, top);
+    shade.setColorAt(1, bottom);
+    p.fillRect(pixmap.rect(), shade);
+    return pixmap;
+}
+
+// The web and mail icons: navy outlines around a filled shape.
+void iconPen(QPainter& p, const QColor& fill)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 160), 1.5));
+    p.setBrush(fill);
 }
 
 QPolygonF star(QPointF centre, double outer, double inner)
@@ -67,27 +89,9 @@ forms::Picture Banner()
     return pixmap;
 }
 
-forms::Picture FadeStrip()
-{
-    QPixmap pixmap(2692, 7);
-    QPainter p(&pixmap);
-    QLinearGradient shade(0, 0, 0, 7);
-    shade.setColorAt(0, QColor(0, 0, 255));
-    shade.setColorAt(1, QColor(224, 224, 224));
-    p.fillRect(pixmap.rect(), shade);
-    return pixmap;
-}
+forms::Picture FadeStrip() { return verticalShade(2692, 7, QColor(0, 0, 255), QColor(224, 224, 224)); }
 
-forms::Picture HeaderStripe()
-{
-    QPixmap pixmap(10, 56);
-    QPainter p(&pixmap);
-    QLinearGradient shade(0, 0, 0, 56);
-    shade.setColorAt(0, QColor(0, 0, 255));
-    shade.setColorAt(1, QColor(0, 255, 255));
-    p.fillRect(pixmap.rect(), shade);
-    return pixmap;
-}
+forms::Picture HeaderStripe() { return verticalShade(10, 56, QColor(0, 0, 255), QColor(0, 255, 255)); }
 
 forms::Picture NoImage()
 {
@@ -148,9 +152,7 @@ forms::Picture WebIcon()
 {
     QPixmap pixmap = canvas(28, 25, QColor(224, 224, 224));
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 160), 1.5));
-    p.setBrush(QColor(160, 200, 255));
+    iconPen(p, QColor(160, 200, 255));
     p.drawEllipse(QRectF(3, 2, 21, 21));
     p.drawEllipse(QRectF(9, 2, 9, 21));
     p.drawLine(QPointF(3, 12.5), QPointF(24, 12.5));
@@ -161,9 +163,7 @@ forms::Picture MailIcon()
 {
     QPixmap pixmap = canvas(29, 25, QColor(224, 224, 224));
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 160), 1.5));
-    p.setBrush(Qt::white);
+    iconPen(p, Qt::white);
     p.drawRect(QRectF(3, 5, 22, 15));
     p.drawPolyline(QPolygonF{QPointF(3, 5), QPointF(14, 14), QPointF(25, 5)});
     return pixmap;
@@ -191,6 +191,12 @@ forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms
     const int size = glyph.size() <= 2 ? heightPx * 2 / 3 : std::min<int>(heightPx / 2, widthPx * 2 / (static_cast<int>(glyph.size()) + 1));
     centredText(p, pixmap.rect(), glyph, ink, size);
     return pixmap;
+}
+
+void GlyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx)
+{
+    button.setStyle(forms::vbButtonGraphical);
+    button.setPicture(ButtonFace(glyph, widthPx, heightPx));
 }
 
 }  // namespace artwork

@@ -3,6 +3,10 @@
 
 #include <QString>
 
+namespace forms {
+class CommandButton;
+}
+
 // The main window's pictures, drawn by the program itself.
 namespace artwork {
 
@@ -21,5 +25,7 @@ forms::Picture MailIcon();
 forms::Picture Decoration();         // 270 x 266 px, faint
 // A face for a picture button or a small picture box: a glyph text on a plain ground.
 forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms::Color ground = forms::vbWhite);
+// Makes the button graphical with that face on white.
+void GlyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx);
 
 }  // namespace artwork

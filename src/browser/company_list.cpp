@@ -1,10 +1,10 @@
 #include "browser/browser.h"
 
 #include "browser/frmMain.h"
-#include "browser/resume.h"
 #include "common/access_level.h"
 #include "common/host_context.h"
 #include "common/rating_names.h"
+#include "common/resume.h"
 #include "common/settings.h"
 #include "common/shown_company.h"
 #include "companies/ratings.h"

@@ -2,7 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
-#include "browser/resume.h"
+#include "common/resume.h"
 #include "data/frame.h"
 #include "platform/vb/variant.h"
 
@@ -26,13 +26,11 @@ frmBarCode::frmBarCode()
     Text1.move(720, 330, 2235, 315);
     Text1.setMaxLength(25);
     Command1.move(3060, 240, 580, 480);
-    Command1.setStyle(forms::vbButtonGraphical);
-    Command1.setPicture(artwork::ButtonFace(QStringLiteral("OK"), 33, 26));
+    artwork::GlyphButton(Command1, QStringLiteral("OK"), 33, 26);
     Command1.setDefault(true);
     Command1.setToolTipText(QStringLiteral("Click to accept bar-code entry."));
     Command5.move(3720, 240, 580, 480);
-    Command5.setStyle(forms::vbButtonGraphical);
-    Command5.setPicture(artwork::ButtonFace(QStringLiteral("X"), 33, 26));
+    artwork::GlyphButton(Command5, QStringLiteral("X"), 33, 26);
     Command5.setCancel(true);
     Command5.setToolTipText(QStringLiteral("Close bar-code input scan screen."));
 

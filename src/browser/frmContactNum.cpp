@@ -3,7 +3,7 @@
 #include "browser/artwork.h"
 #include "browser/frmDataZoom.h"
 #include "browser/frmMain.h"
-#include "browser/resume.h"
+#include "common/resume.h"
 #include "data/frame.h"
 #include "platform/vb/variant.h"
 
@@ -72,13 +72,11 @@ frmContactNum::frmContactNum()
     }
 
     Command2.move(8100, 4860, 580, 480);
-    Command2.setStyle(forms::vbButtonGraphical);
-    Command2.setPicture(artwork::ButtonFace(QStringLiteral("GO"), 33, 26));
+    artwork::GlyphButton(Command2, QStringLiteral("GO"), 33, 26);
     Command2.setDefault(true);
     Command2.setToolTipText(QStringLiteral("Click here to go to selected company code."));
     Command5.move(8760, 4860, 580, 480);
-    Command5.setStyle(forms::vbButtonGraphical);
-    Command5.setPicture(artwork::ButtonFace(QStringLiteral("X"), 33, 26));
+    artwork::GlyphButton(Command5, QStringLiteral("X"), 33, 26);
     Command5.setCancel(true);
     Command5.setToolTipText(QStringLiteral("Click here to close the Company Codes screen."));
 

@@ -2,7 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
-#include "browser/resume.h"
+#include "common/resume.h"
 
 frmDataZoom::frmDataZoom()
 {
@@ -35,8 +35,7 @@ frmDataZoom::frmDataZoom()
     const std::initializer_list<std::pair<forms::CommandButton*, const char*>> buttons{
         {&Command17, "SQL"}, {&Command1, "COPY"}, {&cmdCancel, "X"}};
     for (const auto& [button, glyph] : buttons) {
-        button->setStyle(forms::vbButtonGraphical);
-        button->setPicture(artwork::ButtonFace(QString::fromLatin1(glyph), 33, 26));
+        artwork::GlyphButton(*button, QString::fromLatin1(glyph), 33, 26);
         button->move(0, 5020, 580, 480);
     }
     Command17.setVisible(false);

@@ -3,7 +3,7 @@
 #include "browser/artwork.h"
 #include "browser/frmDataZoom.h"
 #include "browser/frmMain.h"
-#include "browser/resume.h"
+#include "common/resume.h"
 #include "platform/vb/variant.h"
 
 frmJump::frmJump()
@@ -35,12 +35,10 @@ frmJump::frmJump()
     Label2.setFontSize(8.25);
     Label2.setToolTipText(QStringLiteral("Company name for entered record number."));
     Command1.move(1420, 1200, 580, 420);
-    Command1.setStyle(forms::vbButtonGraphical);
-    Command1.setPicture(artwork::ButtonFace(QStringLiteral("GO"), 33, 22));
+    artwork::GlyphButton(Command1, QStringLiteral("GO"), 33, 22);
     Command1.setToolTipText(QStringLiteral("Jump to entered record number."));
     Command5.move(2080, 1200, 580, 420);
-    Command5.setStyle(forms::vbButtonGraphical);
-    Command5.setPicture(artwork::ButtonFace(QStringLiteral("X"), 33, 22));
+    artwork::GlyphButton(Command5, QStringLiteral("X"), 33, 22);
     Command5.setCancel(true);
     Command5.setToolTipText(QStringLiteral("Close jump menu."));
 

@@ -2,7 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/browser.h"
-#include "browser/resume.h"
+#include "common/resume.h"
 #include "companies/ratings.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "browser/browser.h"
 
 #include "browser/frmMain.h"
-#include "browser/resume.h"
+#include "common/resume.h"
 #include "common/settings.h"
 #include "data/access_rights.h"
 #include "data/frame.h"

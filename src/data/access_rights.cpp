@@ -3,21 +3,12 @@
 #include "browser/frmMain.h"
 #include "common/access_level.h"
 #include "common/host_context.h"
+#include "common/resume.h"
 #include "common/settings.h"
 
-#include <exception>
 #include <optional>
 
 namespace {
-
-template <typename Step>
-void resume(Step&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
 
 // The company entry form belongs to another window module; it is found among the loaded forms.
 bool entryFormShowing()

@@ -1,6 +1,7 @@
 #include "host/cls_main.h"
 
 #include "common/host_context.h"
+#include "common/resume.h"
 #include "common/site_secrets.h"
 #include "host/file_names.h"
 #include "host/frm_logo.h"
@@ -15,15 +16,6 @@
 #include <vector>
 
 namespace {
-
-template <typename Step>
-void resume(Step&& step) noexcept
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
 
 StartupHook& startupHook()
 {

@@ -1,21 +1,8 @@
 #include "host/host_log.h"
 
 #include "common/host_context.h"
+#include "common/resume.h"
 #include "platform/automation/automation.h"
-
-namespace {
-
-// Each step of the writer stands alone: one that fails is skipped and the next one runs.
-template <typename Step>
-void resume(Step&& step) noexcept
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-}  // namespace
 
 void WriteHostLog(const QString& text)
 {

@@ -1,19 +1,7 @@
 #include "host/registry_settings.h"
 
+#include "common/resume.h"
 #include "platform/registry/registry.h"
-
-namespace {
-
-template <typename Step>
-void resume(Step&& step) noexcept
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-}  // namespace
 
 RegistryVariables& RegVars()
 {

@@ -4,11 +4,12 @@
 #include "browser/frmMain.h"
 #include "common/access_level.h"
 #include "common/host_context.h"
+#include "common/resume.h"
 #include "common/settings.h"
+#include "companies/rating_texts.h"
 #include "data/access_rights.h"
 #include "data/frame.h"
 #include "data/frmWait.h"
-#include "data/rating_texts.h"
 #include "data/settings_store.h"
 #include "data/upgrades.h"
 #include "host/cls_main.h"
@@ -26,16 +27,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
 
 bool endBegun = false;
-
-// A step whose runtime error is passed over; the next step runs.
-template <typename Step>
-void resume(Step&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
 
 // The screen rule, the closed system and the host's Drop end without closing anything.
 void endAtOnce()

@@ -1,5 +1,6 @@
 #include "host/windows_helpers.h"
 
+#include "common/resume.h"
 #include "platform/forms/controls.h"
 #include "platform/vb/variant.h"
 #include "platform/win32/win32.h"
@@ -9,19 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
-
-namespace {
-
-template <typename Step>
-void resume(Step&& step) noexcept
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-}  // namespace
 
 int32_t SetWindowTopMost(QWidget* window, int16_t flag)
 {

@@ -4,8 +4,8 @@
 #include "common/retry_state.h"
 #include "common/settings.h"
 #include "common/shown_company.h"
+#include "companies/rating_texts.h"
 #include "data/access_rights.h"
-#include "data/rating_texts.h"
 #include "host/cls_main.h"
 
 #include <QApplication>
@@ -113,4 +113,11 @@ void BrowserTest::restoreContactDatabase()
 bool samePicture(const forms::Picture& a, const forms::Picture& b)
 {
     return !a.isNull() && a.toImage() == b.toImage();
+}
+
+bool savePicture(const QString& file, int width, int height, const QColor& colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(file);
 }

@@ -5,6 +5,7 @@
 #include "platform/forms/testing.h"
 #include "support/site_fixture.h"
 
+#include <QColor>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -41,3 +42,5 @@ protected:
 };
 
 bool samePicture(const forms::Picture& a, const forms::Picture& b);
+// Writes a picture file of one colour; false when it cannot be written.
+bool savePicture(const QString& file, int width, int height, const QColor& colour);

@@ -5,7 +5,6 @@
 #include "common/shown_company.h"
 #include "companies/ratings.h"
 
-#include <QImage>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
@@ -177,9 +176,7 @@ TEST_F(DetailsTest, ThePictureIsTheFileTheStoredPlaceholderOrTheAttachedMarker)
 {
     QTemporaryDir pictures;
     const QString file = pictures.path() + QStringLiteral("/logo.png");
-    QImage logo(12, 8, QImage::Format_RGB32);
-    logo.fill(Qt::red);
-    ASSERT_TRUE(logo.save(file));
+    ASSERT_TRUE(savePicture(file, 12, 8, Qt::red));
     struct Case {
         QString stored;
         enum { File, NoImage, Attached } shows;

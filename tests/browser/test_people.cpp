@@ -5,7 +5,6 @@
 #include "common/settings.h"
 #include "common/site_secrets.h"
 
-#include <QImage>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
@@ -61,9 +60,7 @@ TEST_F(PeopleTest, TheSelectedPersonsPhotoShowsWhileTheListHasTheFocus)
 {
     QTemporaryDir pictures;
     const QString photo = pictures.path() + QStringLiteral("/sean.png");
-    QImage image(10, 10, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    ASSERT_TRUE(image.save(photo));
+    ASSERT_TRUE(savePicture(photo, 10, 10, Qt::blue));
     struct Case {
         QString picture;
         vb::Variant notes;
@@ -100,8 +97,7 @@ TEST_F(PeopleTest, ThePhotoHidesWhenTheListLosesTheFocusButTheMarkerStillFollows
 {
     QTemporaryDir pictures;
     const QString photo = pictures.path() + QStringLiteral("/sean.png");
-    QImage image(10, 10, QImage::Format_RGB32);
-    ASSERT_TRUE(image.save(photo));
+    ASSERT_TRUE(savePicture(photo, 10, 10, Qt::blue));
     setPerson(QStringLiteral("SEAN O'NEIL"), photo, QStringLiteral("Notes."));
     startBrowsing();
     chooseCompany(QStringLiteral("O'HARA"));

@@ -4,29 +4,9 @@
 #include "common/retry_state.h"
 #include "common/settings.h"
 #include "common/site_secrets.h"
-#include "platform/automation/automation.h"
 #include "platform/forms/form.h"
 
 #include <QDir>
-
-namespace {
-
-// The host library: keeps the lines written to the host's log.
-class RecordingHostLibrary : public automation::Object {
-public:
-    explicit RecordingHostLibrary(std::shared_ptr<QStringList> log) : log_(std::move(log)) {}
-    vb::Variant call(const QString& member, const automation::Args& args) override
-    {
-        if (member.compare(QStringLiteral("writeLog"), Qt::CaseInsensitive) == 0 && !args.isEmpty())
-            log_->append(args.first().toText());
-        return {};
-    }
-
-private:
-    std::shared_ptr<QStringList> log_;
-};
-
-}  // namespace
 
 void SiteTest::SetUp()
 {
@@ -43,14 +23,10 @@ void SiteTest::SetUp()
     ResetSettings();
     Host().strSystemDbPath = hostDir();
     Retry().strDataPath = dataDir();
-    auto log = log_;
-    automation::registerFactory(QStringLiteral("vuruvod.clsMorv"),
-                                [log] { return std::make_shared<RecordingHostLibrary>(log); });
 }
 
 void SiteTest::TearDown()
 {
-    automation::unregisterFactory(QStringLiteral("vuruvod.clsMorv"));
     forms::discardAllForms();
 }
 
@@ -77,28 +53,6 @@ void SiteTest::makeHostcore(std::optional<vb::Variant> retryCount)
 dao::Database SiteTest::open(const QString& path)
 {
     return dao::Engine::openDatabase(path, site_secrets::connectString());
-}
-
-QStringList SiteTest::rows(const QString& path, const QString& sql, const dao::Params& params)
-{
-    QStringList out;
-    dao::Database db = open(path);
-    dao::Recordset rs = db.openRecordset(sql, params);
-    for (; !rs.eof(); rs.moveNext()) {
-        QStringList fields;
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            const vb::Variant v = rs.field(i);
-            fields << (v.isNull() ? QStringLiteral("<null>") : v.toText());
-        }
-        out << fields.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
-void SiteTest::exec(const QString& path, const QString& sql, const dao::Params& params)
-{
-    dao::Database db = open(path);
-    db.execute(sql, params);
 }
 
 void SiteTest::addCompanies(int count)

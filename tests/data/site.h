@@ -4,11 +4,11 @@
 #include "data/schema.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/testing.h"
+#include "support/site_fixture.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <memory>
 #include <optional>
 
 // A temporary site: program folder with gConfig.mdb, data folder with rivedor.mdb and gSecplg.mdb,
@@ -37,14 +37,20 @@ protected:
 
     static dao::Database open(const QString& path);
     // Every row of a SELECT, fields joined with "|", Null shown as "<null>".
-    static QStringList rows(const QString& path, const QString& sql, const dao::Params& params = {});
-    static void exec(const QString& path, const QString& sql, const dao::Params& params = {});
+    static QStringList rows(const QString& path, const QString& sql, const dao::Params& params = {})
+    {
+        return testsupport::TempSite::rows(path, sql, params);
+    }
+    static void exec(const QString& path, const QString& sql, const dao::Params& params = {})
+    {
+        testsupport::TempSite::exec(path, sql, params);
+    }
     void addCompanies(int count);
 
-    QStringList logLines() const { return *log_; }
+    QStringList logLines() const { return host_.logLines(); }
     forms::testing::ScriptedBoxes boxes;
 
 private:
     QTemporaryDir root_;
-    std::shared_ptr<QStringList> log_ = std::make_shared<QStringList>();
+    testsupport::RecordingHost host_;
 };

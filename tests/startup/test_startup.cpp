@@ -2,8 +2,8 @@
 
 #include "common/rating_names.h"
 #include "common/settings.h"
+#include "companies/rating_texts.h"
 #include "data/frame.h"
-#include "data/rating_texts.h"
 #include "data/frmWait.h"
 #include "data/upgrades.h"
 #include "host/cls_main.h"

@@ -14,7 +14,20 @@ namespace forms {
 
 namespace {
 const char* kWindowed = "forms_windowed";
+
+// Puts the widget just under its first windowed sibling; false when it has none.
+bool stackUnderWindowed(QWidget* widget)
+{
+    for (QObject* child : widget->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(child);
+        if (sibling && sibling != widget && sibling->property(kWindowed).toBool()) {
+            widget->stackUnder(sibling);
+            return true;
+        }
+    }
+    return false;
 }
+}  // namespace
 
 // ---- Default and Cancel buttons ----------------------------------------------------------------------
 namespace detail {
@@ -266,14 +279,8 @@ void Control::restack()
         return;
     }
     // A graphic control goes above the other graphic controls but under every windowed one.
-    for (QObject* child : widget_->parentWidget()->children()) {
-        auto* sibling = qobject_cast<QWidget*>(child);
-        if (sibling && sibling != widget_ && sibling->property(kWindowed).toBool()) {
-            widget_->stackUnder(sibling);
-            return;
-        }
-    }
-    widget_->raise();
+    if (!stackUnderWindowed(widget_))
+        widget_->raise();
 }
 
 void Control::setContainer(Control& container)
@@ -455,13 +462,7 @@ void Control::zOrder(int position)
         widget_->lower();
         return;
     }
-    for (QObject* child : widget_->parentWidget()->children()) {
-        auto* sibling = qobject_cast<QWidget*>(child);
-        if (sibling && sibling != widget_ && sibling->property(kWindowed).toBool()) {
-            widget_->stackUnder(sibling);
-            return;
-        }
-    }
+    stackUnderWindowed(widget_);
 }
 
 void Control::refresh() { widget_->repaint(); }

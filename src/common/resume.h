@@ -1,7 +1,7 @@
 #pragma once
 #include <exception>
 
-// A handler step that fails is skipped and the next one runs.
+// A step whose runtime error is passed over; the next step runs.
 template <typename Step>
 void resume(Step&& step) noexcept
 {

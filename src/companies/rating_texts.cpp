@@ -1,4 +1,4 @@
-#include "data/rating_texts.h"
+#include "companies/rating_texts.h"
 
 #include "common/rating_names.h"
 #include "data/frame.h"
