@@ -33,6 +33,10 @@ TEST(VbFormat, FormatsThePicturesInUse)
         {morning, "mmmm d, yyyy", "January 5, 2024"},
         {evening, "mmmm d, yyyy", "November 25, 2024"},
         {morning, "M/d/yyyy", "1/5/2024"},
+        // the host's preferred date formats are written in capitals
+        {morning, "MM/DD/YYYY", "01/05/2024"},
+        {evening, "DD/MM/YYYY", "25/11/2024"},
+        {evening, "YYYY/MM/DD", "2024/11/25"},
         {evening, "yyyy-mm-dd", "2024-11-25"},
         {evening, "hh:mm", "23:45"},
         {morning, "mm:ss", "07:03"},
