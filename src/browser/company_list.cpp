@@ -5,6 +5,7 @@
 #include "common/host_context.h"
 #include "common/rating_names.h"
 #include "common/resume.h"
+#include "common/retry_state.h"
 #include "common/settings.h"
 #include "common/shown_company.h"
 #include "companies/ratings.h"
@@ -13,7 +14,9 @@
 #include "platform/vb/variant.h"
 
 #include <QDate>
+#include <algorithm>
 #include <array>
+#include <exception>
 #include <optional>
 
 namespace {
@@ -54,6 +57,21 @@ QString lastUpdateText(const QString& stored)
     if (!date.isValid())
         return text;
     return vb::Format(QDateTime(date, QTime(0, 0)), Host().strDateFormat);
+}
+
+// The detail panel is shown again before the failure is reported, so that the box never stands over a
+// hidden panel: the attempt that fails for the last time shows it.
+DatabaseAttempt showingPanelWhenGivingUp(frmMain& m, DatabaseAttempt attempt)
+{
+    return [&m, attempt = std::move(attempt), failures = 0](DbSession& s) mutable {
+        try {
+            attempt(s);
+        } catch (const std::exception&) {
+            if (++failures >= std::max<int>(1, Retry().intRetryCount))
+                resume([&] { m.Picture2.setVisible(true); });
+            throw;
+        }
+    };
 }
 
 }  // namespace
@@ -112,9 +130,9 @@ void LoadCategoryCombos()
 void LoadCompanyList()
 {
     frmMain& m = main();
-    const bool loaded = RunDatabaseOperation(
+    RunDatabaseOperation(
         QStringLiteral("PL318"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve listing information."),
-        [&](DbSession& s) {
+        showingPanelWhenGivingUp(m, [&](DbSession& s) {
             m.Combo2.setVisible(false);
             m.picMain.setVisible(false);
             QString first;
@@ -155,9 +173,7 @@ void LoadCompanyList()
             }
             m.Combo2.setVisible(true);
             m.picMain.setVisible(true);
-        });
-    if (!loaded)
-        resume([&] { m.Picture2.setVisible(true); });
+        }));
 }
 
 // ---- Shown company -------------------------------------------------------------------------------------
@@ -280,31 +296,27 @@ void LoadCompanyDetails()
     std::optional<dao::Database> db;
     const bool row = RunDatabaseOperation(
         QStringLiteral("PL319"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve listing details."),
-        [&](DbSession&) {
+        showingPanelWhenGivingUp(m, [&](DbSession&) {
             db = OpenDatabaseFile(contactFile());
             const dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"),
                                                         {vb::UCase(m.Combo2.text())});
             showCompanyRow(m, rs);
-        });
-    if (!row) {
-        resume([&] { m.Picture2.setVisible(true); });
+        }));
+    if (!row)
         return;
-    }
     int attempt = 0;
     const bool people = RunDatabaseOperation(
         QStringLiteral("PL320"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve contact details."),
-        [&](DbSession&) {
+        showingPanelWhenGivingUp(m, [&](DbSession&) {
             if (attempt++ > 0 || !db || !db->isOpen()) {
                 db = OpenDatabaseFile(contactFile());
                 m.List1.clear();
             }
             showPeople(m, *db);
-        });
+        }));
     db.reset();
-    if (!people) {
-        resume([&] { m.Picture2.setVisible(true); });
+    if (!people)
         return;
-    }
     if (m.List1.listCount() > 0)
         resume([&] { m.List1.setListIndex(0); });
     resume([&] {

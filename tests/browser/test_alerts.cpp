@@ -156,4 +156,50 @@ TEST_F(AlertTest, ACallThatFailsOnceIsRetriedFromTheFirstCondition)
     EXPECT_THAT(hostLog(), IsEmpty());
 }
 
+TEST_F(AlertTest, EachKindHasItsSentenceByLineAndLinkAndTheFixedArguments)
+{
+    struct Case {
+        uint8_t kind;
+        const char* type;
+        const char* sentence;
+        const char* by;
+        const char* link;
+    };
+    const Case cases[]{
+        {0, "ADDED", "This is a system-invoked alert to inform you that the following company has been added:", "Added by ",
+         "O'NEIL CO"},
+        {1, "EDITED", "This is a system-invoked alert to inform you that the following company has been edited:",
+         "Edited by ", "O'NEIL CO"},
+        {2, "DELETED", "This is a system-invoked alert to inform you that the following company has been deleted:",
+         "Deleted by ", ""},
+    };
+    Host().strReminderLeadDays = QStringLiteral("1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        exec(QStringLiteral("DELETE FROM Alerts"));
+        addCondition(QStringLiteral("A"), QString::fromLatin1(c.type), QStringLiteral("MEDIUM"));
+        host.library().clearCalls();
+        QString name = QStringLiteral("O'NEIL CO");
+
+        RaiseCompanyAlert(c.kind, name);
+
+        const auto calls = alerts();
+        ASSERT_EQ(calls.size(), 1);
+        const automation::Values& args = calls[0].args;
+        ASSERT_EQ(args.size(), 11);
+        EXPECT_EQ(args[4].variant().toText(), "PELLORIN");
+        EXPECT_EQ(args[7].variant().type(), vb::VarType::Integer);
+        EXPECT_EQ(args[7].variant().toInt(), 3);
+        EXPECT_EQ(args[9].variant().toText(), "PELLORIN.CLSMAIN");
+        EXPECT_EQ(args[10].variant().toText(), QString::fromLatin1(c.link));
+        const QStringList lines = args[8].variant().toText().split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_EQ(lines[0], QString::fromLatin1(c.sentence));
+        EXPECT_EQ(lines[1], "");
+        EXPECT_EQ(lines[2], "O'NEIL CO");
+        EXPECT_TRUE(lines[3].startsWith(QString::fromLatin1(c.by) + Host().strUserFullName + QStringLiteral(" on: ")))
+            << lines[3].toStdString();
+    }
+}
+
 }  // namespace

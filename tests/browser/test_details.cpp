@@ -6,6 +6,7 @@
 #include "companies/ratings.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -282,6 +283,55 @@ TEST_F(DetailsTest, PeopleThatCannotBeReadAreReportedAndTheCompanyStays)
     EXPECT_EQ(main().Label2.caption(), "ZENITH");
     EXPECT_EQ(main().Label45.caption(), "1 / 2");  // as the last full load left it
     EXPECT_TRUE(main().Picture2.visible());
+}
+
+// Records whether the detail panel is visible at the moment each box comes up.
+class PanelAtBox : public forms::BoxService {
+public:
+    explicit PanelAtBox(frmMain& m) : main_(m) {}
+    int msgBox(const forms::ShownBox& box) override
+    {
+        seen.push_back({box.title, main_.Picture2.visible()});
+        return forms::vbOK;
+    }
+    QString inputBox(const forms::ShownBox&) override { return QString(); }
+    std::vector<std::pair<QString, bool>> seen;
+
+private:
+    frmMain& main_;
+};
+
+TEST_F(DetailsTest, TheDetailPanelIsBackBeforeAFailureIsReported)
+{
+    startBrowsing();
+    ASSERT_GT(main().Combo1.listCount(), 1);
+    struct Case {
+        const char* title;
+        std::function<void()> breakIt;
+        std::function<void()> act;
+        std::function<void()> repair;
+    };
+    const std::vector<Case> cases{
+        {"PL319 : Retrieval Failure", [&] { removeContactDatabase(); },
+         [&] { forms::testing::click(main().Command8); }, [&] { restoreContactDatabase(); }},
+        {"PL320 : Retrieval Failure", [&] { exec(QStringLiteral("DROP TABLE Dozudi_g")); },
+         [&] { chooseCompany(QStringLiteral("ACME")); }, [] {}},
+        {"PL318 : Retrieval Failure", [&] { removeContactDatabase(); },
+         [&] { forms::testing::choose(main().Combo1, main().Combo1.listCount() - 1); }, [&] { restoreContactDatabase(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const auto panel = std::make_shared<PanelAtBox>(main());
+        const auto previous = forms::setBoxService(panel);
+        c.breakIt();
+        c.act();
+        forms::setBoxService(previous);
+        c.repair();
+        ASSERT_EQ(panel->seen.size(), 1u);
+        EXPECT_EQ(panel->seen[0].first, c.title);
+        EXPECT_TRUE(panel->seen[0].second);
+        EXPECT_TRUE(main().Picture2.visible());
+    }
 }
 
 }  // namespace
