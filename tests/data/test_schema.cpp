@@ -19,25 +19,40 @@ QStringList upper(const QStringList& names)
     return out;
 }
 
+// Text(n) columns carry their size; Memo and AutoNumber columns none.
+struct Column {
+    const char* name;
+    int type;
+    int size;
+};
+
 struct TableColumns {
     const char* table;
-    QStringList columns;
+    std::vector<Column> columns;
 };
+
+constexpr Column text(const char* name, int size) { return {name, dao::dbText, size}; }
+constexpr Column memo(const char* name) { return {name, dao::dbMemo, 0}; }
 
 const std::vector<TableColumns> kComplete{
     {"Listing",
-     {"Vendor_Number", "Company_Name", "Address1", "Address2", "City", "State", "ZipCode", "Country", "WebSite", "EMail",
-      "Telephone", "Fax", "Cell", "AltPhone", "Pager", "Notes", "Last_Update", "Last_By", "Logo_Path", "Category", "Rating",
-      "xField1", "xField2", "xField3", "xField4", "xField5", "xField6"}},
-    {"Dozudi_g", {"VNum", "ConNum", "Name", "Title", "Home", "Work", "Cellular", "Pager", "E-Mail", "xField1", "Notes"}},
-    {"Relatives", {"Parent", "Child"}},
-    {"Categories", {"Category"}},
-    {"gState", {"State"}},
-    {"gCountry", {"Country"}},
-    {"Keys", {"Key", "Val"}},
-    {"Ratings", {"rValue", "rText"}},
-    {"Reports", {"RepTitle", "RepSQL", "MinAccess"}},
-    {"Alerts", {"AlertUser", "AlertType", "AlertPr"}},
+     {text("Vendor_Number", 12), text("Company_Name", 75), text("Address1", 120), text("Address2", 120), text("City", 50),
+      text("State", 50), text("ZipCode", 20), text("Country", 50), text("WebSite", 80), text("EMail", 80),
+      text("Telephone", 30), text("Fax", 30), text("Cell", 30), text("AltPhone", 30), text("Pager", 30), memo("Notes"),
+      text("Last_Update", 30), text("Last_By", 30), text("Logo_Path", 255), text("Category", 35), text("Rating", 1),
+      text("xField1", 255), text("xField2", 255), text("xField3", 255), text("xField4", 255), text("xField5", 255),
+      text("xField6", 255)}},
+    {"Dozudi_g",
+     {text("VNum", 12), {"ConNum", dao::dbLong, 0}, text("Name", 50), text("Title", 50), text("Home", 30), text("Work", 30),
+      text("Cellular", 30), text("Pager", 30), text("E-Mail", 80), text("xField1", 255), memo("Notes")}},
+    {"Relatives", {text("Parent", 15), text("Child", 15)}},
+    {"Categories", {text("Category", 35)}},
+    {"gState", {text("State", 50)}},
+    {"gCountry", {text("Country", 50)}},
+    {"Keys", {text("Key", 30), text("Val", 40)}},
+    {"Ratings", {text("rValue", 2), text("rText", 50)}},
+    {"Reports", {text("RepTitle", 80), memo("RepSQL"), text("MinAccess", 1)}},
+    {"Alerts", {text("AlertUser", 255), text("AlertType", 255), text("AlertPr", 255)}},
 };
 
 }  // namespace
@@ -48,8 +63,21 @@ TEST_F(SiteTest, CompleteContactDatabaseHoldsEveryTableAndColumn)
     dao::Database db = open(contactFile());
     for (const TableColumns& t : kComplete) {
         SCOPED_TRACE(t.table);
-        ASSERT_TRUE(db.tableExists(QString::fromLatin1(t.table)));
-        EXPECT_THAT(upper(db.fieldNames(QString::fromLatin1(t.table))), UnorderedElementsAreArray(upper(t.columns)));
+        const QString table = QString::fromLatin1(t.table);
+        ASSERT_TRUE(db.tableExists(table));
+        QStringList names;
+        for (const Column& c : t.columns) {
+            SCOPED_TRACE(c.name);
+            names << QString::fromLatin1(c.name);
+            const dao::Field f = db.fieldInfo(table, names.back());
+            EXPECT_EQ(f.type, c.type);
+            EXPECT_EQ(f.size, c.size);
+            if (c.type == dao::dbLong)
+                EXPECT_EQ(f.attributes & dao::dbAutoIncrField, dao::dbAutoIncrField);
+            else
+                EXPECT_TRUE(f.allowZeroLength);
+        }
+        EXPECT_THAT(upper(db.fieldNames(table)), UnorderedElementsAreArray(upper(names)));
     }
     for (const char* query : {"qryState", "qryCountry", "qryCategory"})
         EXPECT_TRUE(db.queryDefExists(QString::fromLatin1(query))) << query;
