@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <gmock/gmock.h>
+#include <utility>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -333,21 +334,87 @@ TEST_F(SettingsLoadTest, SiteOverrideLocksTheFolderBoxesAndLeavesGConfigAlone)
     EXPECT_THAT(shownBoxes(), IsEmpty());
 }
 
-TEST_F(SettingsLoadTest, KeysAndTheirMissingRows)
+namespace {
+
+struct TextKey {
+    const char* key;
+    QString Settings::*variable;
+    const char* missing;
+};
+const TextKey kTextKeys[] = {
+    {"PRINTBGCOL", &Settings::strPrintBgColor, "#EBEBEB"},
+    {"DEFMAPPV", &Settings::strDefMapPV, ""},
+    {"MAPSS", &Settings::strMapSS, ""},
+};
+
+struct OnOffKey {
+    const char* key;
+    bool Settings::*variable;
+    bool missing;  // what a missing row gives
+    bool onForTwo;  // what a stored "2" gives: a switch is on for any number but 0, a flag only for 1
+};
+const OnOffKey kOnOffKeys[] = {
+    {"USEMAPS", &Settings::blnUseMaps, false, true},
+    {"DISABLML", &Settings::blnDisableMail, false, true},
+    {"DISABLEMLSUPP", &Settings::blnDisableMailSupp, false, true},
+    {"DISABLEMLACCT", &Settings::blnDisableMailAcct, false, true},
+    {"DISABLEMLFREE", &Settings::blnDisableMailFree, false, true},
+    {"ALLOWREGML", &Settings::blnAllowRegMail, true, true},
+    {"ALLOWROML", &Settings::blnAllowROMail, true, true},
+    {"MLDEFACCOUNT", &Settings::blnMailDefAccount, false, true},
+    {"MLDEFFREE", &Settings::blnMailDefFree, false, true},
+    {"MLDEFHTML", &Settings::blnMailDefHtml, false, true},
+    {"MLDEFATTACH", &Settings::blnMailDefAttach, false, true},
+    {"USECONSTRAINTS", &Settings::blnUseConstraints, false, false},
+    {"BCONF", &Settings::blnBypassConfirm, false, false},
+};
+
+}  // namespace
+
+TEST_F(SettingsLoadTest, EveryKeyHasItsValueForAMissingRow)
 {
-    for (const char* key : {"PRINTBGCOL", "DEFMAPPV", "MAPSS", "USEMAPS", "BCONF", "DISABLML", "ALLOWREGML",
-                            "ALLOWROML", "MLDEFHTML", "USECONSTRAINTS"})
-        removeKey(QString::fromLatin1(key));
+    // every variable starts from the opposite, so a row that is not applied shows
+    Settings& st = AppSettings();
+    for (const TextKey& k : kTextKeys) {
+        removeKey(QString::fromLatin1(k.key));
+        st.*k.variable = QStringLiteral("left over");
+    }
+    for (const OnOffKey& k : kOnOffKeys) {
+        removeKey(QString::fromLatin1(k.key));
+        st.*k.variable = !k.missing;
+    }
+    admin().Check18.setValue(forms::vbChecked);
+
     load();
-    const Settings& st = AppSettings();
-    EXPECT_EQ(st.strPrintBgColor, QStringLiteral("#EBEBEB"));
-    EXPECT_FALSE(st.blnUseMaps);
-    EXPECT_FALSE(st.blnBypassConfirm);
+
+    for (const TextKey& k : kTextKeys) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(st.*k.variable, QString::fromLatin1(k.missing));
+    }
+    for (const OnOffKey& k : kOnOffKeys) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(st.*k.variable, k.missing);
+    }
     EXPECT_EQ(admin().Check18.value(), forms::vbUnchecked);
-    EXPECT_TRUE(st.blnAllowRegMail) << "a missing ALLOWREGML allows";
-    EXPECT_TRUE(st.blnAllowROMail);
-    EXPECT_FALSE(st.blnDisableMail);
-    EXPECT_FALSE(st.blnUseConstraints);
+    EXPECT_TRUE(main().cmdMail.enabled()) << "no DISABLML row leaves the e-mail button to the level";
+    EXPECT_THAT(shownBoxes(), IsEmpty());
+}
+
+TEST_F(SettingsLoadTest, SwitchesAreOnForAnyNumberButZeroFlagsOnlyForOne)
+{
+    for (const OnOffKey& k : kOnOffKeys)
+        setKey(QString::fromLatin1(k.key), QStringLiteral("2"));
+    load();
+    for (const OnOffKey& k : kOnOffKeys) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(AppSettings().*k.variable, k.onForTwo);
+    }
+    EXPECT_THAT(shownBoxes(), IsEmpty());
+}
+
+TEST_F(SettingsLoadTest, KeysReadTheirStoredValues)
+{
+    const Settings& st = AppSettings();
 
     setKey(QStringLiteral("PRINTBGCOL"), QStringLiteral(" #FFFFCC "));
     setKey(QStringLiteral("DEFMAPPV"), QStringLiteral("https://maps.example/"));
@@ -390,34 +457,43 @@ TEST_F(SettingsLoadTest, MailButtonAndNotesBoxFollowTheLevel)
 {
     struct Case {
         const char* level;
-        const char* disableMail;    // nullptr: no row
-        const char* allowRegular;
-        const char* allowReadOnly;
+        const char* disableMail;  // nullptr: no row
+        const char* allowRegular;  // nullptr: no row
+        const char* allowReadOnly;  // nullptr: no row
         uint8_t addNotes;
         bool mail;
         bool notesLocked;
     };
     const Case cases[] = {
         {"2", nullptr, nullptr, nullptr, 0, true, false},
+        {"2", "0", "0", "0", 0, true, false},
         {"2", "1", nullptr, nullptr, 0, false, false},
         {"1", nullptr, nullptr, nullptr, 0, true, true},
+        {"1", nullptr, nullptr, "0", 0, true, true},
+        {"1", "0", "1", "0", 0, true, true},
         {"1", nullptr, "0", nullptr, 1, false, false},
         {"1", "1", "1", "1", 1, false, false},
         {"0", nullptr, nullptr, nullptr, 1, true, true},
+        {"0", nullptr, "0", nullptr, 0, true, true},
+        {"0", "0", "1", "1", 0, true, true},
         {"0", "0", nullptr, "0", 0, false, true},
         {"3", nullptr, nullptr, nullptr, 1, false, true},
         {"02", nullptr, nullptr, nullptr, 1, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "level '" << c.level << "'");
+        SCOPED_TRACE(testing::Message() << "level '" << c.level << "' DISABLML " << (c.disableMail ? c.disableMail : "-")
+                                        << " ALLOWREGML " << (c.allowRegular ? c.allowRegular : "-") << " ALLOWROML "
+                                        << (c.allowReadOnly ? c.allowReadOnly : "-"));
         makeSite();
         setSecurity(QStringLiteral("AddNotes"), QString::number(c.addNotes));
-        if (c.disableMail)
-            setKey(QStringLiteral("DISABLML"), QString::fromLatin1(c.disableMail));
-        if (c.allowRegular)
-            setKey(QStringLiteral("ALLOWREGML"), QString::fromLatin1(c.allowRegular));
-        if (c.allowReadOnly)
-            setKey(QStringLiteral("ALLOWROML"), QString::fromLatin1(c.allowReadOnly));
+        const std::pair<const char*, const char*> keys[] = {
+            {"DISABLML", c.disableMail}, {"ALLOWREGML", c.allowRegular}, {"ALLOWROML", c.allowReadOnly}};
+        for (const auto& [key, value] : keys) {
+            if (value)
+                setKey(QString::fromLatin1(key), QString::fromLatin1(value));
+            else
+                removeKey(QString::fromLatin1(key));
+        }
         forms::discardAllForms();
         accessLevel = QString::fromLatin1(c.level);
         load();
