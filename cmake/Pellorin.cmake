@@ -6,8 +6,8 @@ function(pl_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# pl_add_test(name SOURCES ... LIBS ...): one GoogleTest executable; cases run in parallel under CTest,
-# offscreen, each with its own temporary HOME so user settings never leak between cases.
+# pl_add_test(name SOURCES ... LIBS ...): one GoogleTest executable; its cases run in parallel under CTest,
+# offscreen, named "<executable>.<suite>.<case>".
 function(pl_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
