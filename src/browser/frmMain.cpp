@@ -6,6 +6,7 @@
 #include "companies/ratings.h"
 
 #include <array>
+#include <initializer_list>
 #include <cmath>
 
 namespace {
@@ -52,6 +53,28 @@ void badge(forms::Label& l, const QString& caption)
     l.setBorderStyle(forms::vbBSFixedSingle);
     font(l, 8.25, true);
     l.setCaption(caption);
+}
+
+// A row of small picture boxes used as buttons on the detail panel, each with its glyph and tooltip.
+struct PanelButton {
+    forms::PictureBox* box;
+    const char* glyph;
+    const char* tip;
+};
+void panelButtonRow(forms::PictureBox& panel, std::initializer_list<PanelButton> buttons, double left, double step,
+                    double top, double width, double height, int faceWidthPx, int faceHeightPx)
+{
+    double x = left;
+    for (const PanelButton& b : buttons) {
+        forms::PictureBox& p = *b.box;
+        p.setContainer(panel);
+        p.move(x, top, width, height);
+        p.setBorderStyle(forms::vbBSNoBorder);
+        p.setMousePointer(forms::vbCustom);
+        p.setPicture(artwork::ButtonFace(QString::fromLatin1(b.glyph), faceWidthPx, faceHeightPx, kNavy));
+        p.setToolTipText(QString::fromLatin1(b.tip));
+        x += step;
+    }
 }
 
 void pictureButton(forms::CommandButton& b, const QString& glyph, const QString& tip, forms::Color back = forms::vbWhite)
@@ -244,20 +267,13 @@ void frmMain::designPanel()
     Label47.setContainer(Picture2);
     badge(Label47, QStringLiteral("N O T E S"));
     Label47.move(120, 3600, 8096, 240);
-    const std::array<forms::PictureBox*, 3> fontButtons{&Picture8, &Picture9, &Picture11};
-    const std::array<const char*, 3> fontGlyphs{"-", "=", "+"};
-    const std::array<const char*, 3> fontTips{"Decrease font size.", "Return font size to default setting.",
-                                              "Increase font size."};
-    for (std::size_t i = 0; i < fontButtons.size(); ++i) {
-        forms::PictureBox& p = *fontButtons[i];
-        p.setContainer(Picture2);
-        p.move(180 + 260.0 * static_cast<double>(i), 3630, 270, 195);
-        p.setBorderStyle(forms::vbBSNoBorder);
-        p.setMousePointer(forms::vbCustom);
-        p.setPicture(artwork::ButtonFace(QString::fromLatin1(fontGlyphs[i]), 18, 13, kNavy));
-        p.setToolTipText(QString::fromLatin1(fontTips[i]));
-        p.zOrder(0);
-    }
+    panelButtonRow(Picture2,
+                   {{&Picture8, "-", "Decrease font size."},
+                    {&Picture9, "=", "Return font size to default setting."},
+                    {&Picture11, "+", "Increase font size."}},
+                   180, 260, 3630, 270, 195, 18, 13);
+    for (forms::PictureBox* p : {&Picture8, &Picture9, &Picture11})
+        p->zOrder(0);
     Picture18.setContainer(Picture2);
     Picture18.move(120, 3840, 8111, 2780);
     Picture18.setBorderStyle(forms::vbBSNoBorder);
@@ -293,19 +309,11 @@ void frmMain::designPanel()
     picHasNotes.setPicture(artwork::HasNotes());
     picHasNotes.setToolTipText(QStringLiteral("Item has notes."));
     picHasNotes.setVisible(false);
-    const std::array<forms::PictureBox*, 3> people{&Picture6, &Picture14, &Picture7};
-    const std::array<const char*, 3> peopleGlyphs{"ADD", "EDIT", "DELETE"};
-    const std::array<const char*, 3> peopleTips{"Click to ADD a new contact.", "Click to EDIT the selected contact.",
-                                                "Click to DELETE the selected contact."};
-    for (std::size_t i = 0; i < people.size(); ++i) {
-        forms::PictureBox& p = *people[i];
-        p.setContainer(Picture2);
-        p.move(10430 + 1000.0 * static_cast<double>(i), 6390, 915, 240);
-        p.setBorderStyle(forms::vbBSNoBorder);
-        p.setMousePointer(forms::vbCustom);
-        p.setPicture(artwork::ButtonFace(QString::fromLatin1(peopleGlyphs[i]), 61, 16, kNavy));
-        p.setToolTipText(QString::fromLatin1(peopleTips[i]));
-    }
+    panelButtonRow(Picture2,
+                   {{&Picture6, "ADD", "Click to ADD a new contact."},
+                    {&Picture14, "EDIT", "Click to EDIT the selected contact."},
+                    {&Picture7, "DELETE", "Click to DELETE the selected contact."}},
+                   10430, 1000, 6390, 915, 240, 61, 16);
     picImg.setContainer(Picture2);
     picImg.move(12010, 2220, 1455, 1335);
     picImg.setVisible(false);
