@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need; skips what is there.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config ccache
-      qt6-base-dev qt6-charts-dev libgl-dev
+      qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
       libsqlcipher-dev sqlcipher libssl-dev libxlsxwriter-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       dbus dbus-bin xvfb xauth xdg-utils fonts-liberation)
