@@ -5,7 +5,7 @@
 #include "common/host_context.h"
 #include "common/retry_state.h"
 #include "companies/rating_texts.h"
-#include "data/access_rights.h"
+#include "browser/access_rights.h"
 #include "data/frame.h"
 #include "host/cls_main.h"
 #include "platform/forms/testing.h"

@@ -2,7 +2,7 @@
 // line), the folder lookup DLOC, and compacting a site's databases with RRP.
 #include "common/host_context.h"
 #include "host/cls_main.h"
-#include "host/host_log.h"
+#include "common/host_log.h"
 #include "platform/automation/automation.h"
 #include "support/site_fixture.h"
 

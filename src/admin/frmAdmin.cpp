@@ -72,3 +72,10 @@ std::array<forms::CheckBox*, 18> frmAdmin::checks()
 void frmAdmin::Option1_Click() { Text5.setEnabled(false); }
 
 void frmAdmin::Option2_Click() { Text5.setEnabled(true); }
+
+AdminSettingsControls frmAdmin::settingsControls()
+{
+    return {Option1, Option2, Text5,   Check1,  Check2,  Check3,  Check4, Check5, Check6,   Check7,  Check8,
+            Check9,  Check10, Check11, Check12, Check13, Check14, Check15, Check16, Check17, Check18, Text6,
+            Command1, Text2,  Command6};
+}

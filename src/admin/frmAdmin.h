@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>  // controls.h returns QWidget* from inline members
 
+#include "data/settings_screens.h"
 #include "platform/forms/forms.h"
 
 #include <array>
@@ -41,6 +42,8 @@ public:
 
     // Check1 .. Check18 in order, for code that walks them.
     std::array<forms::CheckBox*, 18> checks();
+    // What the settings load writes.
+    AdminSettingsControls settingsControls();
 
 private:
     void Option1_Click();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>  // controls.h returns QWidget* from inline members
 
+#include "data/settings_screens.h"
 #include "platform/forms/forms.h"
 
 // The defaults screen: the watermark switch and the colour swatches that the settings load fills.
@@ -16,4 +17,9 @@ public:
     forms::PictureBox Picture7{this};  // heading background
     forms::PictureBox Picture8{this};  // heading foreground
     forms::PictureBox Picture9{this};  // output background
+    // What the settings load writes.
+    DefaultsSettingsControls settingsControls()
+    {
+        return {Check1, Picture3, Picture4, Picture5, Picture6, Picture7, Picture8, Picture9};
+    }
 };

@@ -8,7 +8,7 @@
 #include "common/retry_state.h"
 #include "common/settings.h"
 #include "common/shown_company.h"
-#include "companies/ratings.h"
+#include "common/rating_picture.h"
 #include "data/frame.h"
 #include "data/paths.h"
 #include "platform/vb/variant.h"

@@ -3,7 +3,7 @@
 #include "browser/artwork.h"
 #include "browser/browser.h"
 #include "common/resume.h"
-#include "companies/ratings.h"
+#include "common/rating_picture.h"
 
 #include <array>
 #include <initializer_list>

@@ -186,6 +186,7 @@ private:
     void Form_Unload(int& Cancel);
     void Form_Terminate();
     void Timer1_Timer();
+    void EndAddIn();
 
     // Selection and navigation.
     void Combo1_Click();

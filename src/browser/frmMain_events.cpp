@@ -10,7 +10,6 @@
 #include "common/resume.h"
 #include "common/settings.h"
 #include "data/frame.h"
-#include "host/startup.h"
 #include "platform/vb/variant.h"
 
 #include <array>
@@ -97,27 +96,35 @@ void frmMain::Form_MouseDown(int Button, int, float, float)
 
 void frmMain::Form_QueryUnload(int&, int)
 {
-    CloseDatabaseAndEnd();
+    EndAddIn();
 }
 
 void frmMain::Form_Unload(int&)
 {
-    CloseDatabaseAndEnd();
+    EndAddIn();
 }
 
 void frmMain::Form_Terminate()
 {
-    CloseDatabaseAndEnd();
+    EndAddIn();
 }
 
 void frmMain::Command5_Click()
 {
-    CloseDatabaseAndEnd();
+    EndAddIn();
 }
 
 void frmMain::Timer1_Timer()
 {
-    StartupTick();
+    if (Neighbours().startupTick)
+        Neighbours().startupTick();
+}
+
+// The start-up layer ends the process; without it (a window under test) closing just closes.
+void frmMain::EndAddIn()
+{
+    if (Neighbours().closeDatabaseAndEnd)
+        Neighbours().closeDatabaseAndEnd();
 }
 
 // ---- Selection and navigation ------------------------------------------------------------------------

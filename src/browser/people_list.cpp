@@ -3,10 +3,10 @@
 #include "browser/frmMain.h"
 #include "common/resume.h"
 #include "common/settings.h"
-#include "data/access_rights.h"
+#include "browser/access_rights.h"
 #include "data/frame.h"
 #include "data/paths.h"
-#include "host/host_log.h"
+#include "common/host_log.h"
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
 

@@ -4,7 +4,7 @@
 #include "common/retry_state.h"
 #include "common/site_secrets.h"
 #include "data/paths.h"
-#include "host/host_log.h"
+#include "common/host_log.h"
 #include "platform/forms/msgbox.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"

@@ -1,6 +1,6 @@
 #include "data/paths.h"
 
-#include "host/file_names.h"
+#include "common/file_names.h"
 
 #include "platform/forms/services.h"
 #include "platform/vb/variant.h"

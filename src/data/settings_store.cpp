@@ -1,20 +1,22 @@
 #include "data/settings_store.h"
 
-#include "admin/frmAdmin.h"
-#include "admin/frmDefaults.h"
-#include "browser/frmMain.h"
 #include "common/access_level.h"
 #include "common/host_context.h"
 #include "common/retry_state.h"
 #include "common/settings.h"
 #include "data/frame.h"
 #include "data/paths.h"
-#include "host/file_names.h"
-#include "host/registry_settings.h"
-#include "output/frmOutput.h"
-#include "output/report_header.h"
+#include "data/settings_screens.h"
+#include "common/file_names.h"
+#include "common/registry_settings.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
+
+SettingsScreens& SettingsScreenHooks()
+{
+    static SettingsScreens screens;
+    return screens;
+}
 
 namespace {
 
@@ -91,7 +93,7 @@ int16_t userNoteFontSize()
 void readSecurity(DbSession& s)
 {
     Settings& st = AppSettings();
-    frmAdmin& admin = forms::get<frmAdmin>();
+    const AdminSettingsControls admin = SettingsScreenHooks().admin();
     dao::Database& db = s.open(DataFile(QStringLiteral("gSecplg.mdb")));
     dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * from gSecurity"));
     if (rs.eof())
@@ -142,7 +144,7 @@ void readSecurity(DbSession& s)
     const Variant country = rs[QStringLiteral("stCountry")];
     st.strStCountry = isBlank(country) ? QString() : vb::Trim(country.toText());
 
-    frmDefaults& defaults = forms::get<frmDefaults>();
+    const DefaultsSettingsControls defaults = SettingsScreenHooks().defaults();
     st.intWMark = flagByte(rs[QStringLiteral("WMark")]);
     setCheck(defaults.Check1, st.intWMark == 1);
     readCallColour(rs, "CallBG", &Settings::lngCallBG, defaults.Picture3);
@@ -156,10 +158,10 @@ void readSecurity(DbSession& s)
     const Variant outFont = rs[QStringLiteral("OutFont")];
     if (isBlank(outFont)) {
         st.strOutFont = QStringLiteral("8");
-        forms::get<frmOutput>().MFG1.setFontSize(8);
+        SettingsScreenHooks().setOutputFontSize(8);
     } else {
         st.strOutFont = outFont.toText();
-        forms::get<frmOutput>().MFG1.setFontSize(Variant(outFont.toText()).toDouble());
+        SettingsScreenHooks().setOutputFontSize(Variant(outFont.toText()).toDouble());
     }
     const Variant cellWidth = rs[QStringLiteral("OutCellWidth")];
     st.strOutCellWidth = isBlank(cellWidth) ? QStringLiteral("2500") : cellWidth.toText();
@@ -183,7 +185,7 @@ QString cutTrailingSeparator(const QString& folder)
 void setFolders(DbSession& s)
 {
     RetryState& retry = Retry();
-    frmAdmin& admin = forms::get<frmAdmin>();
+    const AdminSettingsControls admin = SettingsScreenHooks().admin();
     const QString& overridePath = Host().strSiteOverridePath;
     if (!vb::Trim(overridePath).isEmpty()) {
         retry.strDataPath = overridePath;
@@ -254,7 +256,7 @@ void readKeys(DbSession& s)
     key("USEMAPS", [&](const Variant& v) { st.blnUseMaps = Variant(vb::Trim(v.toText())).toBool(); },
         [&] { st.blnUseMaps = false; });
 
-    frmAdmin& admin = forms::get<frmAdmin>();
+    const AdminSettingsControls admin = SettingsScreenHooks().admin();
     key("BCONF",
         [&](const Variant& v) {
             st.blnBypassConfirm = Variant(vb::Trim(v.toText())).toDouble() == 1;  // no number is an error
@@ -265,7 +267,7 @@ void readKeys(DbSession& s)
             setCheck(admin.Check18, false);
         });
 
-    frmMain& main = forms::get<frmMain>();
+    const MainSettingsControls main = SettingsScreenHooks().main();
     switchKey("DISABLML", &Settings::blnDisableMail, false);
     main.cmdMail.setEnabled(!st.blnDisableMail);
     switchKey("DISABLEMLSUPP", &Settings::blnDisableMailSupp, false);
@@ -287,7 +289,7 @@ void readKeys(DbSession& s)
 void applyMailAndNotesRules()
 {
     const Settings& st = AppSettings();
-    frmMain& main = forms::get<frmMain>();
+    const MainSettingsControls main = SettingsScreenHooks().main();
     const QString& levelText = Host().strAccessLevel;
     if (!AccessLevelIsNumeric(levelText)) {
         // no number: the load fails here, leaving no level-dependent right behind
@@ -322,6 +324,6 @@ void LoadSecuritySettings()
             readKeys(s);
             applyMailAndNotesRules();
         });
-    if (loaded)
-        LoadReportHeaderSettings();
+    if (loaded && SettingsScreenHooks().loadReportHeaderSettings)
+        SettingsScreenHooks().loadReportHeaderSettings();
 }

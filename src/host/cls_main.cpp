@@ -3,7 +3,7 @@
 #include "common/host_context.h"
 #include "common/resume.h"
 #include "common/site_secrets.h"
-#include "host/file_names.h"
+#include "common/file_names.h"
 #include "host/frm_logo.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/services.h"

@@ -7,13 +7,14 @@
 #include "common/resume.h"
 #include "common/settings.h"
 #include "companies/rating_texts.h"
-#include "data/access_rights.h"
+#include "browser/access_rights.h"
 #include "data/frame.h"
 #include "data/frmWait.h"
 #include "data/settings_store.h"
 #include "data/upgrades.h"
 #include "host/cls_main.h"
-#include "host/windows_helpers.h"
+#include "host/window_hooks.h"
+#include "common/windows_helpers.h"
 #include "platform/forms/forms.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
@@ -231,5 +232,6 @@ void CloseDatabaseAndEnd()
 
 void RegisterStartupHook()
 {
+    RegisterWindowHooks();
     SetStartupHook([] { mainWindow().Timer1.setEnabled(true); });
 }

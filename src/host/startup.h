@@ -18,5 +18,6 @@ void RunStartup();
 // The process ends through EndProcessAtOnce (host/cls_main.h); only a test's end hook lets it return.
 void CloseDatabaseAndEnd();
 
-// Makes the host's M_Execute and M_ExecAlert enable frmMain.Timer1 (loading the window hidden).
+// Wires the windows' hooks and makes the host's M_Execute and M_ExecAlert enable frmMain.Timer1
+// (loading the window hidden).
 void RegisterStartupHook();

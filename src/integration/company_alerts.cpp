@@ -3,7 +3,7 @@
 #include "common/host_context.h"
 #include "common/retry_state.h"
 #include "data/frame.h"
-#include "host/host_log.h"
+#include "common/host_log.h"
 #include "platform/automation/automation.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/error.h"

@@ -5,8 +5,9 @@
 #include "common/settings.h"
 #include "common/shown_company.h"
 #include "companies/rating_texts.h"
-#include "data/access_rights.h"
+#include "browser/access_rights.h"
 #include "host/cls_main.h"
+#include "host/window_hooks.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,6 +25,7 @@ void BrowserTest::SetUp()
     Retry().intRetryCount = 2;
     Retry().strDataPath = site.dataDir();
     SetEndProcessHook([this] { ++ends; });
+    RegisterWindowHooks();
 }
 
 void BrowserTest::TearDown()

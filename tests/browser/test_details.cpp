@@ -3,7 +3,7 @@
 
 #include "common/settings.h"
 #include "common/shown_company.h"
-#include "companies/ratings.h"
+#include "common/rating_picture.h"
 
 #include <QTemporaryDir>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "common/retry_state.h"
 #include "common/site_secrets.h"
 #include "host/cls_main.h"
-#include "host/registry_settings.h"
+#include "common/registry_settings.h"
 #include "host/startup.h"
 #include "platform/win32/win32.h"
 

@@ -1,7 +1,7 @@
 #include "startup_fixture.h"
 
 #include "common/access_level.h"
-#include "data/access_rights.h"
+#include "browser/access_rights.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "common/retry_state.h"
 #include "data/frame.h"
 #include "data/settings_store.h"
-#include "host/registry_settings.h"
+#include "common/registry_settings.h"
 #include "output/frmOutput.h"
 #include "output/frmReports.h"
 #include "platform/vb/variant.h"

@@ -7,7 +7,7 @@
 #include "data/frmWait.h"
 #include "data/upgrades.h"
 #include "host/cls_main.h"
-#include "host/registry_settings.h"
+#include "common/registry_settings.h"
 #include "host/startup.h"
 #include "platform/vb/variant.h"
 #include "platform/win32/win32.h"

@@ -1,4 +1,4 @@
-#include "host/file_names.h"
+#include "common/file_names.h"
 
 #include "platform/vb/variant.h"
 

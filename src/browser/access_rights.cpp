@@ -1,4 +1,4 @@
-#include "data/access_rights.h"
+#include "browser/access_rights.h"
 
 #include "browser/frmMain.h"
 #include "common/access_level.h"

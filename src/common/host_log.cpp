@@ -1,4 +1,4 @@
-#include "host/host_log.h"
+#include "common/host_log.h"
 
 #include "common/host_context.h"
 #include "common/resume.h"

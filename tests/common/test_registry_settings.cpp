@@ -1,5 +1,5 @@
 // The user's own settings under HKEY_CURRENT_USER\Software\MorvConsole.
-#include "host/registry_settings.h"
+#include "common/registry_settings.h"
 #include "platform/registry/registry.h"
 #include "support/site_fixture.h"
 

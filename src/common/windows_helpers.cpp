@@ -1,4 +1,4 @@
-#include "host/windows_helpers.h"
+#include "common/windows_helpers.h"
 
 #include "common/resume.h"
 #include "platform/forms/controls.h"

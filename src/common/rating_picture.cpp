@@ -1,4 +1,4 @@
-#include "companies/ratings.h"
+#include "common/rating_picture.h"
 
 #include <QPainter>
 #include <QPolygonF>

@@ -1,6 +1,6 @@
 // One line to the host's log per call, through the host library; never a failure for the caller.
 #include "common/host_context.h"
-#include "host/host_log.h"
+#include "common/host_log.h"
 #include "platform/automation/automation.h"
 #include "support/site_fixture.h"
 

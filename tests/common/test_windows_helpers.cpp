@@ -1,5 +1,5 @@
 // The small platform helpers the windows and the start-up use.
-#include "host/windows_helpers.h"
+#include "common/windows_helpers.h"
 #include "platform/win32/win32.h"
 
 #include <QFile>

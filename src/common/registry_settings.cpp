@@ -1,4 +1,4 @@
-#include "host/registry_settings.h"
+#include "common/registry_settings.h"
 
 #include "common/resume.h"
 #include "platform/registry/registry.h"
