@@ -1,7 +1,9 @@
 // The add-in process: the host creates PELLORIN.clsMain on the session bus and drives it from there.
+#include "host/cls_main.h"
 #include "host/cls_main_service.h"
 #include "host/startup.h"
 #include "platform/automation/automation.h"
+#include "platform/automation/dbus_server.h"
 #include "platform/forms/services.h"
 
 #include <QApplication>
@@ -35,7 +37,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellorin"));
-    QApplication::setQuitOnLastWindowClosed(false);  // the host, a Drop or the main window ends the process
+    QApplication::setQuitOnLastWindowClosed(false);  // the host's release, a Drop or the main window ends it
     setHostLibraryPath();
     RegisterStartupHook();
 
@@ -44,5 +46,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pellorin: cannot serve PELLORIN.clsMain: %s\n", qPrintable(error));
         return 1;
     }
+    // Without its bus no host can reach the add-in again: it ends at once, as on a Drop.
+    automation::whenDisconnected(QDBusConnection::sessionBus(), &app, [] {
+        std::fprintf(stderr, "pellorin: the session bus has gone\n");
+        EndProcessAtOnce();
+    });
     return app.exec();
 }

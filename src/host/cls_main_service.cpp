@@ -1,13 +1,18 @@
 #include "host/cls_main_service.h"
 
 #include "host/cls_main.h"
+#include "platform/automation/dbus_server.h"
+#include "platform/forms/form.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QThread>
 #include <functional>
 #include <limits>
 #include <map>
@@ -25,27 +30,18 @@ QVariant unwrap(QVariant value)
     return value;
 }
 
+// An "av" argument: its items, each unwrapped from its variant.
 QVariantList listOf(const QVariant& argument)
 {
-    const QVariant value = unwrap(argument);
-    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        const auto arg = value.value<QDBusArgument>();
-        QVariantList items;
-        if (arg.currentType() == QDBusArgument::ArrayType) {
-            arg.beginArray();
-            while (!arg.atEnd())
-                items << unwrap(arg.asVariant());
-            arg.endArray();
-        }
-        return items;
-    }
-    if (value.metaType() == QMetaType::fromType<QStringList>()) {
-        QVariantList items;
-        for (const QString& s : value.toStringList())
-            items << s;
-        return items;
-    }
-    return value.toList();
+    if (argument.metaType() != QMetaType::fromType<QDBusArgument>())
+        return argument.toList();
+    const auto arg = argument.value<QDBusArgument>();
+    QVariantList items;
+    arg.beginArray();
+    while (!arg.atEnd())
+        items << unwrap(arg.asVariant());
+    arg.endArray();
+    return items;
 }
 
 Collection collectionOf(const QVariant& argument)
@@ -62,7 +58,7 @@ Collection collectionOf(const QVariant& argument)
     return items;
 }
 
-QString textOf(const QVariant& argument) { return fromDBus(argument).textOrEmpty(); }
+QString textOf(const QVariant& argument) { return argument.toString(); }
 
 QVariant toDBus(const Collection& items)
 {
@@ -78,6 +74,15 @@ struct Member {
     QStringList in;   // "signature name" of each argument
     QString out;      // signature of the result, empty for none
     std::function<QVariant(const QVariantList&)> call;
+
+    // The types a call must carry; a call carrying others runs nothing.
+    QString signature() const
+    {
+        QString types;
+        for (const QString& arg : in)
+            types += arg.section(QLatin1Char(' '), 0, 0);
+        return types;
+    }
 };
 
 const std::vector<Member>& members()
@@ -121,6 +126,11 @@ const Member* find(const QString& name)
 
 class ClsMainObject : public QDBusVirtualObject {
 public:
+    explicit ClsMainObject(const QDBusConnection& connection) : clients_(connection)
+    {
+        clients_.onReleased([this] { endIfReleased(); });
+    }
+
     QString introspect(const QString& path) const override
     {
         return path == kPath ? introspection() : QString();
@@ -132,17 +142,19 @@ public:
             return false;
         if (!message.interface().isEmpty() && message.interface() != kInterface)
             return false;
+        clients_.used(message.service());
         const Member* member = find(message.member());
         if (!member) {
             connection.send(message.createErrorReply(kUnknownMethod, QStringLiteral("No member %1").arg(message.member())));
             return true;
         }
-        const QVariantList args = message.arguments();
-        if (args.size() != member->in.size()) {
+        if (message.signature() != member->signature()) {
             connection.send(message.createErrorReply(
-                kInvalidArgs, QStringLiteral("%1 takes %2 argument(s)").arg(member->name).arg(member->in.size())));
+                kInvalidArgs, QStringLiteral("%1 takes arguments of the types \"%2\", not \"%3\"")
+                                  .arg(member->name, member->signature(), message.signature())));
             return true;
         }
+        const QVariantList args = message.arguments();
         if (member->name == QLatin1String("Drop")) {
             connection.send(message.createReply());
             // A round trip to the bus makes sure the reply has left before the process ends.
@@ -163,6 +175,31 @@ public:
         connection.send(member->out.isEmpty() ? message.createReply() : message.createReply(result));
         return true;
     }
+
+private:
+    // Every program that used the object has left: with no window loaded that is the host's last
+    // release, and the process ends. A call still waiting in a nested event loop (a message box of
+    // a caller that has gone) finishes first.
+    void endIfReleased()
+    {
+        if (clients_.any() || !forms::loadedForms().empty()) {
+            QObject::disconnect(deferred_);
+            deferred_ = {};
+            return;
+        }
+        if (QThread::currentThread()->loopLevel() > 1) {
+            if (!deferred_)
+                deferred_ = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                             this, [this] { endIfReleased(); });
+            return;
+        }
+        QObject::disconnect(deferred_);
+        deferred_ = {};
+        QCoreApplication::exit(0);
+    }
+
+    automation::DBusClients clients_;
+    QMetaObject::Connection deferred_;
 };
 
 }  // namespace
@@ -227,7 +264,7 @@ bool serve(QDBusConnection connection, QString* error)
     };
     if (!connection.isConnected())
         return fail(QStringLiteral("no session bus"));
-    static ClsMainObject object;
+    static ClsMainObject object(connection);
     if (!connection.objectRegisteredAt(kPath) &&
         !connection.registerVirtualObject(kPath, &object, QDBusConnection::SingleNode))
         return fail(connection.lastError().message());

@@ -16,6 +16,9 @@ inline const QString kInterface = QStringLiteral("PELLORIN._clsMain");
 
 // Registers the object and then the name. False (with the reason) when either is refused,
 // for instance because another process already holds the name.
+// A call whose arguments are not of the member's types gets org.freedesktop.DBus.Error.InvalidArgs
+// and runs nothing. Once every program that called the object has left the bus while no window is
+// loaded (the host's last release), the event loop ends with 0.
 bool serve(QDBusConnection connection, QString* error = nullptr);
 
 // The interface's introspection data (an <interface> element).

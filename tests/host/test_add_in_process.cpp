@@ -10,14 +10,16 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDir>
-#include <array>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <array>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using testsupport::PrivateBus;
 using testsupport::TempSite;
@@ -33,6 +35,72 @@ QVariantList av(const QStringList& items)
         list << item;
     return list;
 }
+
+const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+
+QDBusMessage callOn(const QDBusConnection& connection, const QString& member, const QVariantList& args = {})
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(kService, QStringLiteral("/clsMain"),
+                                                    QStringLiteral("PELLORIN._clsMain"), member);
+    m.setArguments(args);
+    return connection.call(m, QDBus::Block, 20000);
+}
+
+// A member's argument and result types on the bus.
+struct Signature {
+    std::string member;
+    std::string in;
+    std::string out;
+    bool operator==(const Signature&) const = default;
+    friend void PrintTo(const Signature& s, std::ostream* os) { *os << s.member << "(" << s.in << ") " << s.out; }
+};
+
+// The nineteen members in their order: collections av, texts s, RRP's result n, cView's y.
+const std::vector<Signature> kMembers = {
+    {"Identify", "", "s"},    {"Author", "", "av"},    {"coLogPic", "", "s"},     {"Drop", "", ""},
+    {"Register", "", "av"},   {"M_Execute", "", ""},   {"M_ExecAlert", "s", ""},  {"R_PATH", "av", ""},
+    {"R_USER", "av", ""},     {"R_FLAG", "av", ""},    {"CLOC", "", "s"},         {"DLOC", "", "s"},
+    {"ELOC", "", "s"},        {"RRP", "", "n"},        {"Cert", "", "s"},         {"CertDet", "", "s"},
+    {"Ping", "", "s"},        {"cView", "ss", "y"},    {"SetOverride", "ss", ""},
+};
+
+// One argument of each type of a signature made of "s" and "av".
+QVariantList argumentsOf(const std::string& signature)
+{
+    QVariantList args;
+    for (size_t i = 0; i < signature.size(); ++i) {
+        if (signature.compare(i, 2, "av") == 0) {
+            args << QVariant(QVariantList{QStringLiteral("/srv")});
+            ++i;
+        } else {
+            args << QStringLiteral("ACME");
+        }
+    }
+    return args;
+}
+
+// Another program on the bus that uses the add-in and may leave the bus.
+class Peer {
+public:
+    explicit Peer(const PrivateBus& bus) : name_(QStringLiteral("pellorin-test-peer-%1").arg(++count_))
+    {
+        QDBusConnection::connectToBus(bus.address(), name_);
+    }
+    ~Peer() { leave(); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    QString uniqueName() const { return QDBusConnection(name_).baseService(); }
+    QDBusMessage call(const QString& member, const QVariantList& args = {}) const
+    {
+        return callOn(QDBusConnection(name_), member, args);
+    }
+    void leave() { QDBusConnection::disconnectFromBus(name_); }
+
+private:
+    static inline int count_ = 0;
+    QString name_;
+};
 
 class BusTest : public testing::Test {
 protected:
@@ -53,10 +121,7 @@ protected:
 
     QDBusMessage call(const QString& member, const QVariantList& args = {}) const
     {
-        QDBusMessage m = QDBusMessage::createMethodCall(kService, QStringLiteral("/clsMain"),
-                                                        QStringLiteral("PELLORIN._clsMain"), member);
-        m.setArguments(args);
-        return bus.connection().call(m, QDBus::Block, 20000);
+        return callOn(bus.connection(), member, args);
     }
 
     QVariant result(const QString& member, const QVariantList& args = {}) const
@@ -64,6 +129,13 @@ protected:
         const QDBusMessage reply = call(member, args);
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         return reply.arguments().value(0);
+    }
+
+    void startAddIn(QProcess& pellorin, const TempSite& site) const
+    {
+        pellorin.setProcessEnvironment(environment(site));
+        pellorin.start(QStringLiteral(PELLORIN_EXE), {});
+        ASSERT_TRUE(bus.waitFor(kService, true)) << pellorin.readAllStandardError().toStdString();
     }
 
     QProcessEnvironment environment(const TempSite& site) const
@@ -127,16 +199,23 @@ TEST_F(AddInProcessTest, IntrospectionListsTheNineteenMembersInOrderAndGdbusRead
         kService, QStringLiteral("/clsMain"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
         QStringLiteral("Introspect"));
     const QString xml = bus.connection().call(introspect).arguments().value(0).toString();
-    QStringList methods;
     const qsizetype start = xml.indexOf(QStringLiteral("<interface name=\"PELLORIN._clsMain\">"));
     ASSERT_GE(start, 0) << xml.toStdString();
     const QString ours = xml.mid(start, xml.indexOf(QStringLiteral("</interface>"), start) - start);
-    QRegularExpression method(QStringLiteral("<method name=\"([^\"]+)\""));
-    for (auto it = method.globalMatch(ours); it.hasNext();)
-        methods << it.next().captured(1);
-    EXPECT_THAT(methods, testing::ElementsAre("Identify", "Author", "coLogPic", "Drop", "Register", "M_Execute",
-                                              "M_ExecAlert", "R_PATH", "R_USER", "R_FLAG", "CLOC", "DLOC", "ELOC",
-                                              "RRP", "Cert", "CertDet", "Ping", "cView", "SetOverride"));
+    std::vector<Signature> members;
+    const QRegularExpression method(QStringLiteral("<method name=\"([^\"]+)\">(.*?)</method>"),
+                                    QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression arg(QStringLiteral("<arg name=\"[^\"]*\" type=\"([^\"]+)\" direction=\"(in|out)\"/>"));
+    for (auto m = method.globalMatch(ours); m.hasNext();) {
+        const auto found = m.next();
+        Signature s{found.captured(1).toStdString(), "", ""};
+        for (auto a = arg.globalMatch(found.captured(2)); a.hasNext();) {
+            const auto typed = a.next();
+            (typed.captured(2) == QLatin1String("in") ? s.in : s.out) += typed.captured(1).toStdString();
+        }
+        members.push_back(s);
+    }
+    EXPECT_THAT(members, testing::ElementsAreArray(kMembers));
     EXPECT_TRUE(ours.contains(QStringLiteral("<arg name=\"gPaths\" type=\"av\" direction=\"in\"/>")));
 
     const QString gdbus = QStandardPaths::findExecutable(QStringLiteral("gdbus"));
@@ -148,6 +227,82 @@ TEST_F(AddInProcessTest, IntrospectionListsTheNineteenMembersInOrderAndGdbusRead
         ASSERT_TRUE(client.waitForFinished(20000));
         EXPECT_EQ(client.readAllStandardOutput(), "('&290Pellorin',)\n");
     }
+}
+
+TEST_F(AddInProcessTest, EveryMemberRefusesArgumentsOfOtherTypesWithInvalidArgs)
+{
+    TempSite site;
+    QProcess pellorin;
+    startAddIn(pellorin, site);
+    Peer host(bus);
+
+    struct Wrong {
+        std::string member;
+        QVariantList args;
+    };
+    std::vector<Wrong> calls = {
+        {"R_PATH", {QStringLiteral("/srv")}},                          // a plain text where a collection goes
+        {"R_USER", {QVariant(QStringList{QStringLiteral("u1")})}},    // a text array is not "av"
+        {"M_ExecAlert", {QVariant(av({"ACME"}))}},
+        {"cView", {QStringLiteral("A1")}},
+        {"SetOverride", {}},
+    };
+    for (const Signature& s : kMembers) {
+        calls.push_back({s.member, argumentsOf(s.in) << QStringLiteral("extra")});
+        if (!s.in.empty()) {
+            QVariantList integers;
+            for (qsizetype i = 0; i < argumentsOf(s.in).size(); ++i)
+                integers << QVariant::fromValue<qint32>(1);
+            calls.push_back({s.member, integers});  // M_ExecAlert(1) must not start anything
+        }
+    }
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const QDBusMessage reply = host.call(QString::fromStdString(calls[i].member), calls[i].args);
+        EXPECT_EQ(reply.errorName(), kInvalidArgs) << "call " << i << ": " << calls[i].member;
+    }
+
+    // Nothing ran, so no window is loaded: once its only user has gone the add-in ends.
+    EXPECT_EQ(pellorin.state(), QProcess::Running);
+    host.leave();
+    EXPECT_TRUE(pellorin.waitForFinished(20000));
+}
+
+TEST_F(AddInProcessTest, EndsOnceEveryProgramThatUsedItHasLeftTheBus)
+{
+    TempSite site;
+    QProcess pellorin;
+    startAddIn(pellorin, site);
+    Peer first(bus);
+    Peer second(bus);
+    EXPECT_EQ(first.call("Identify").arguments().value(0).toString(), "&290Pellorin");
+    EXPECT_EQ(second.call("cView", {QStringLiteral(" "), QString()}).type(), QDBusMessage::ReplyMessage);
+
+    const QString firstName = first.uniqueName();
+    first.leave();
+    ASSERT_TRUE(bus.waitFor(firstName, false));
+    EXPECT_EQ(second.call("Ping").type(), QDBusMessage::ReplyMessage);  // still served
+    EXPECT_EQ(pellorin.state(), QProcess::Running);
+
+    second.leave();
+    ASSERT_TRUE(pellorin.waitForFinished(20000));
+    EXPECT_EQ(pellorin.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pellorin.exitCode(), 0);
+    EXPECT_TRUE(bus.waitFor(kService, false));
+}
+
+TEST_F(AddInProcessTest, ALoadedWindowKeepsItAliveAfterItsUsersHaveLeft)
+{
+    TempSite site;
+    QProcess pellorin;
+    startAddIn(pellorin, site);
+    Peer host(bus);
+    EXPECT_EQ(host.call("coLogPic").arguments().value(0).toString(), "%");  // loads the logo window
+
+    const QString hostName = host.uniqueName();
+    host.leave();
+    ASSERT_TRUE(bus.waitFor(hostName, false));
+    EXPECT_EQ(result("Identify").toString(), "&290Pellorin");
+    EXPECT_EQ(pellorin.state(), QProcess::Running);
 }
 
 TEST_F(AddInProcessTest, VersionIsPrintedWithoutABus)
@@ -258,3 +413,25 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{"ViewOfNoCompany", {"view", "NO-SUCH", "NO SUCH COMPANY"}, 1, "no such company", false},
                     CommandCase{"UnknownCommand", {"open"}, 2, "usage:", false}),
     [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+
+TEST_F(StandInHostTest, TheAddInAndTheHostEndWhenTheSessionBusGoes)
+{
+    TempSite site;
+    QProcess pellorin;
+    startAddIn(pellorin, site);
+    QProcess host;
+    host.setProcessEnvironment(environment(site));
+    host.start(QStringLiteral(MORV_HOST_EXE), {"--site", site.layout().dir, "start"});
+    while (!host.canReadLine() && host.waitForReadyRead(20000)) {
+    }
+    ASSERT_EQ(host.readLine().trimmed(), "Pellorin started.");
+
+    bus.stop();
+
+    ASSERT_TRUE(host.waitForFinished(20000));
+    EXPECT_EQ(host.exitCode(), 1);
+    EXPECT_TRUE(host.readAllStandardError().contains("morv-host: the session bus has gone"));
+    ASSERT_TRUE(pellorin.waitForFinished(20000));
+    EXPECT_EQ(pellorin.exitStatus(), QProcess::NormalExit);
+}

@@ -31,6 +31,11 @@ PrivateBus::PrivateBus()
 PrivateBus::~PrivateBus()
 {
     QDBusConnection::disconnectFromBus(connectionName_);
+    stop();
+}
+
+void PrivateBus::stop()
+{
     if (daemon_.state() != QProcess::NotRunning) {
         daemon_.terminate();
         if (!daemon_.waitForFinished(5000))

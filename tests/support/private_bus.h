@@ -24,6 +24,9 @@ public:
     // Waits (bounded) until `service` is on the bus (true) or gone from it (false).
     bool waitFor(const QString& service, bool registered, int timeoutMs = 20000) const;
 
+    // Ends the bus daemon, as the end of a session does; every connection to it is lost.
+    void stop();
+
 private:
     QProcess daemon_;
     QString address_;

@@ -1,6 +1,7 @@
 // morv-host: plays the host for a site. It makes sites, hands the add-in its host context over the
 // session bus and starts it, then lasts as long as the add-in does.
 #include "platform/automation/automation.h"
+#include "platform/automation/dbus_server.h"
 #include "site/host_profile.h"
 #include "site/site.h"
 
@@ -110,6 +111,7 @@ int initSite(const QStringList& args)
 bool onBus(const QDBusConnection& bus) { return bus.interface()->isServiceRegistered(kProgId); }
 
 // Waits for the add-in's name to appear (registered = true) or go away, handling bus events meanwhile.
+// Losing the bus ends the wait too.
 bool waitForName(const QDBusConnection& bus, bool registered, int timeoutMs)
 {
     QDBusServiceWatcher watcher(kProgId, bus,
@@ -118,13 +120,14 @@ bool waitForName(const QDBusConnection& bus, bool registered, int timeoutMs)
     QEventLoop loop;
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, &QEventLoop::quit);
+    automation::whenDisconnected(bus, &loop, [&loop] { loop.quit(); });
     QTimer bound;
     if (timeoutMs >= 0) {
         bound.setSingleShot(true);
         QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
         bound.start(timeoutMs);
     }
-    if (onBus(bus) != registered)
+    if (bus.isConnected() && onBus(bus) != registered)
         loop.exec();
     return onBus(bus) == registered;
 }
@@ -153,7 +156,8 @@ bool startAddIn(const QDBusConnection& bus, bool* started, QString* error)
     }
     *started = true;
     if (!waitForName(bus, true, kStartWaitMs)) {
-        *error = QStringLiteral("the add-in did not appear on the session bus");
+        *error = bus.isConnected() ? QStringLiteral("the add-in did not appear on the session bus")
+                                   : QStringLiteral("the session bus has gone");
         return false;
     }
     return true;
@@ -230,7 +234,7 @@ int run(const QString& siteDir, const Command& command)
     std::printf("%s\n", command.name == QLatin1String("view") ? "Company view shown." : "Pellorin started.");
     std::fflush(stdout);
     waitForName(bus, false, -1);
-    return 0;
+    return bus.isConnected() ? 0 : failure(QStringLiteral("the session bus has gone"));
 }
 
 }  // namespace

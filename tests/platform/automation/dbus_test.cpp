@@ -1,6 +1,7 @@
 // Calls through a real session bus to a service of this process on a connection of its own.
 // Run under dbus-run-session; without a session bus these cases are skipped.
 #include "platform/automation/automation.h"
+#include "platform/automation/dbus_server.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -8,6 +9,9 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,6 +19,17 @@ namespace {
 using automation::Collection;
 using automation::Value;
 using automation::Values;
+
+// Handles events until `done` holds or the bound has passed.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;  // wakes the wait below now and then, so the bound holds
+    wake.start(50);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
 
 // Answers Where, Echo (its first argument back), Signature (the call's argument types), Nothing,
 // Give (a reply of the D-Bus type named by its argument) and Fail (a D-Bus error).
@@ -200,6 +215,39 @@ TEST_F(DBusTest, APluginComesBeforeAService)
 
     automation::setPluginPath({QStringLiteral(TEST_PLUGIN_DIR)});
     EXPECT_EQ(automation::CreateObject(echo)->call("Where").toText(), "plugin");
+}
+
+TEST_F(DBusTest, ClientsAreReleasedOnceTheLastOfThemHasLeftTheBus)
+{
+    QDBusConnection served = QDBusConnection::sessionBus();
+    automation::DBusClients clients(served);
+    int released = 0;
+    clients.onReleased([&] { ++released; });
+    // Only the name is kept: a connection closes when no QDBusConnection refers to it any more.
+    const QString firstName =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "pellorin-test-client-1").baseService();
+    const QString secondName =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "pellorin-test-client-2").baseService();
+
+    clients.used(served.baseService());  // this process's own calls hold nothing
+    EXPECT_FALSE(clients.any());
+    clients.used(firstName);
+    clients.used(secondName);
+    clients.used(firstName);
+    EXPECT_TRUE(clients.any());
+
+    QDBusConnection::disconnectFromBus("pellorin-test-client-1");
+    QDBusConnection::disconnectFromBus("pellorin-test-client-2");
+    ASSERT_TRUE(waitUntil([&] { return released > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return !served.interface()->isServiceRegistered(secondName).value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(clients.any());
+
+    // A client that has left before its call is seen holds nothing either.
+    clients.used(firstName);
+    EXPECT_FALSE(clients.any());
+    EXPECT_TRUE(waitUntil([&] { return released == 2; }));
 }
 
 }  // namespace
