@@ -3,6 +3,7 @@
 #include "platform/forms/controls.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,6 +30,27 @@ void centredText(QPainter& p, const QRect& r, const QString& text, const QColor&
     p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
+// A bold caption fitted into maxWidth by its ink: first narrowed (down to three quarters of its width,
+// which still reads well), then made smaller, so that a row of captions keeps one height where it can.
+struct FittedCaption {
+    QFont font;
+    double squeeze;
+};
+FittedCaption fitCaption(const QString& text, int wanted, double maxWidth)
+{
+    constexpr double narrowest = 0.75;
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    for (int size = std::max(6, wanted);; --size) {
+        font.setPixelSize(size);
+        const double ink = QFontMetricsF(font).boundingRect(text).width() + 1;  // a pixel for smoothing
+        if (ink <= maxWidth)
+            return {font, 1.0};
+        if (ink * narrowest <= maxWidth || size == 6)
+            return {font, std::max(narrowest, maxWidth / ink)};
+    }
+}
+
 // A strip shaded from one colour at the top to another at the bottom.
 QPixmap verticalShade(int w, int h, const QColor& top, const QColor& bottom)
 {
@@ -49,15 +71,28 @@ void iconPen(QPainter& p, const QColor& fill)
     p.setBrush(fill);
 }
 
-QPolygonF star(QPointF centre, double outer, double inner)
+// A gear of the given number of teeth, its teeth reaching from inner to outer.
+QPainterPath gear(QPointF centre, double outer, double inner, int teeth)
 {
-    QPolygonF points;
-    for (int i = 0; i < 10; ++i) {
-        const double radius = i % 2 == 0 ? outer : inner;
-        const double angle = -M_PI / 2 + i * M_PI / 5;
-        points << QPointF(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
+    QPainterPath path;
+    const double step = 2 * M_PI / teeth;
+    for (int i = 0; i < teeth; ++i) {
+        const double a = -M_PI / 2 + i * step;
+        const QPointF points[] = {
+            {centre.x() + inner * std::cos(a - step * 0.30), centre.y() + inner * std::sin(a - step * 0.30)},
+            {centre.x() + outer * std::cos(a - step * 0.16), centre.y() + outer * std::sin(a - step * 0.16)},
+            {centre.x() + outer * std::cos(a + step * 0.16), centre.y() + outer * std::sin(a + step * 0.16)},
+            {centre.x() + inner * std::cos(a + step * 0.30), centre.y() + inner * std::sin(a + step * 0.30)},
+        };
+        if (i == 0)
+            path.moveTo(points[0]);
+        else
+            path.lineTo(points[0]);
+        for (int k = 1; k < 4; ++k)
+            path.lineTo(points[k]);
     }
-    return points;
+    path.closeSubpath();
+    return path;
 }
 
 }  // namespace
@@ -175,9 +210,53 @@ forms::Picture Decoration()
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(208, 208, 216), 6));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolygon(star(QPointF(135, 140), 120, 50));
+    // The gear sits high in the picture: the people list covers the picture's lower part.
+    const QPointF centre(135, 110);
+    QPainterPath shape = gear(centre, 100, 82, 12);
+    QPainterPath hub;
+    hub.addEllipse(centre, 34, 34);
+    shape = shape.subtracted(hub);
+    p.fillPath(shape, QColor(236, 240, 246, 150));
+    p.strokePath(shape, QPen(QColor(214, 220, 232), 2));
+    return pixmap;
+}
+
+forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fieldsPx)
+{
+    const int w = std::max(1, widthPx);
+    const int h = std::max(1, heightPx);
+    QPixmap pixmap(w, h);
+    QPainter p(&pixmap);
+
+    // Below the fields: a pale steel ground under the notes, the people and the status band.
+    QLinearGradient lower(0, fieldsPx, 0, h);
+    lower.setColorAt(0, QColor(232, 236, 242));
+    lower.setColorAt(1, QColor(214, 220, 230));
+    p.fillRect(QRect(0, fieldsPx, w, h - fieldsPx), lower);
+
+    // The fields on near white, so that their black text and the grey INACTIVE mark both read.
+    QLinearGradient fields(0, bandPx, 0, fieldsPx);
+    fields.setColorAt(0, QColor(255, 255, 255));
+    fields.setColorAt(1, QColor(246, 248, 252));
+    p.fillRect(QRect(0, bandPx, w, fieldsPx - bandPx), fields);
+
+    // The name band: deep navy, lighter towards the middle where the centred name stands.
+    QLinearGradient band(0, 0, w, 0);
+    band.setColorAt(0, QColor(0, 0, 80));
+    band.setColorAt(0.5, QColor(0, 24, 128));
+    band.setColorAt(1, QColor(0, 0, 80));
+    p.fillRect(QRect(0, 0, w, bandPx), band);
+    QLinearGradient sheen(0, 0, 0, bandPx);
+    sheen.setColorAt(0, QColor(255, 255, 255, 40));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
+    p.fillRect(QRect(0, 0, w, bandPx), sheen);
+    // Its lower edge: a thin line fading from blue to cyan and back.
+    QLinearGradient edge(0, 0, w, 0);
+    edge.setColorAt(0, QColor(0, 64, 255));
+    edge.setColorAt(0.5, QColor(0, 200, 255));
+    edge.setColorAt(1, QColor(0, 64, 255));
+    p.fillRect(QRect(0, bandPx, w, 2), edge);
+    p.fillRect(QRect(0, bandPx + 2, w, 1), QColor(200, 214, 235));
     return pixmap;
 }
 
@@ -188,8 +267,19 @@ forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink = back.lightness() < 128 ? QColor(Qt::white) : QColor(0, 0, 128);
-    const int size = glyph.size() <= 2 ? heightPx * 2 / 3 : std::min<int>(heightPx / 2, widthPx * 2 / (static_cast<int>(glyph.size()) + 1));
-    centredText(p, pixmap.rect(), glyph, ink, size);
+    const int wanted = glyph.size() <= 2 ? heightPx * 2 / 3
+                                         : std::min<int>(heightPx / 2, widthPx * 2 / (static_cast<int>(glyph.size()) + 1));
+    // A button's caption stands clear of its edges, as a Windows button keeps it inside its focus frame.
+    const int margin = widthPx >= 16 ? 2 : 0;
+    const FittedCaption fit = fitCaption(glyph, wanted, pixmap.width() - 2 * margin);
+    const QFontMetricsF metrics(fit.font);
+    const QRectF inked = metrics.boundingRect(glyph);
+    p.setFont(fit.font);
+    p.setPen(ink);
+    p.translate((pixmap.width() - inked.width() * fit.squeeze) / 2 - inked.left() * fit.squeeze,
+                (pixmap.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent());
+    p.scale(fit.squeeze, 1.0);
+    p.drawText(QPointF(0, 0), glyph);
     return pixmap;
 }
 

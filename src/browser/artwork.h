@@ -23,7 +23,11 @@ forms::Picture HasNotes();           // 16 x 16 px
 forms::Picture WebIcon();
 forms::Picture MailIcon();
 forms::Picture Decoration();         // 270 x 266 px, faint
-// A face for a picture button or a small picture box: a glyph text on a plain ground.
+// The detail panel's background: a dark band behind the white company name (bandPx tall), a light
+// field area down to the rule under the fields (fieldsPx), and a paler ground below it.
+forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fieldsPx);
+// A face for a picture button or a small picture box: a glyph text on a plain ground, made smaller
+// when needed so that it keeps a margin from the face's edges.
 forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms::Color ground = forms::vbWhite);
 // Makes the button graphical with that face on white.
 void GlyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx);

@@ -190,6 +190,12 @@ void frmMain::designPanel()
     Picture2.move(0, 0, 13530, 7130);
     Picture2.setBorderStyle(forms::vbBSNoBorder);
     Picture2.setBackColor(kGrey224);
+    // Large enough for the window maximised on this screen; the band ends below the name and the
+    // corner buttons, the light field area at the rule under the fields.
+    Picture2.setPicture(artwork::PanelBackground(
+        std::max(forms::twipsToPixelsX(forms::screen().width()), forms::twipsToPixelsX(13530)),
+        std::max(forms::twipsToPixelsY(forms::screen().height()), forms::twipsToPixelsY(7130)),
+        forms::twipsToPixelsY(450), forms::twipsToPixelsY(3525)));
 
     Image4.setContainer(Picture2);
     Image4.move(9530, 2200, 4050, 3990);
@@ -405,6 +411,8 @@ void frmMain::designStatusBand()
     label(Label40, QString(), kYellow, 9, true);
     Label40.move(3300, 6810, 4830, 255);
     Label40.setToolTipText(QStringLiteral("Last user to update this entry."));
+    for (forms::Label* l : {&Label38, &Label39, &Label41})
+        l->Change.connect([this] { placeLastUpdateLine(); });
 
     Picture12.setContainer(Picture2);
     Picture12.move(8300, 6780, 1155, 270);
@@ -656,4 +664,19 @@ void frmMain::Form_Resize()
     }};
     for (const auto& [shape, caption] : frames)
         resume([&] { shape->setLeft(caption->left()); });
+    placeLastUpdateLine();
+}
+
+// The last-update line sits at its design places while its texts fit them; a longer text (a long date
+// format) pushes the labels after it to the right, so that date, "by" and the user never overlap. The
+// user's label keeps its right end, clear of the rating picture.
+void frmMain::placeLastUpdateLine()
+{
+    const double gap = forms::pixelsToTwipsX(2);
+    auto rightOf = [gap](const forms::Label& l) { return l.left() + l.width() + gap; };
+    resume([&] { Label39.setLeft(std::max(2040.0, rightOf(Label38))); });
+    resume([&] { Label41.setLeft(std::max(3050.0, rightOf(Label39))); });
+    const double userRight = Picture2.width() - 5400;
+    resume([&] { Label40.setLeft(std::max(3300.0, rightOf(Label41))); });
+    resume([&] { Label40.setWidth(std::max(0.0, userRight - Label40.left())); });
 }

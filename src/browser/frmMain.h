@@ -179,6 +179,7 @@ private:
     void designHidden();
     void designMenu();
     void connectEvents();
+    void placeLastUpdateLine();
 
     void Form_Load();
     void Form_MouseDown(int Button, int Shift, float X, float Y);

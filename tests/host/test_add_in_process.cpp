@@ -2,6 +2,7 @@
 // through the stand-in host.
 #include "common/site_secrets.h"
 #include "host/cls_main_service.h"
+#include "common/file_names.h"
 #include "site/host_profile.h"
 #include "support/private_bus.h"
 #include "support/site_fixture.h"
@@ -11,6 +12,7 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -368,7 +370,13 @@ TEST_F(StandInHostTest, InitSiteThenStartHandsTheContextOverAndLastsAsLongAsTheA
     ASSERT_TRUE(start->waitForFinished(20000));
     EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
 
-    EXPECT_EQ(TempSite::rows(siteDir + "/data/rivedor.mdb", "SELECT Vendor_Number FROM Listing").size(), 5);
+    EXPECT_EQ(TempSite::rows(siteDir + "/data/rivedor.mdb", "SELECT Vendor_Number FROM Listing").size(), 6);
+    // Every demo company and person has a picture file that loads.
+    for (const QString& path : TempSite::rows(siteDir + "/data/rivedor.mdb", "SELECT Logo_Path FROM Listing") +
+                                   TempSite::rows(siteDir + "/data/rivedor.mdb", "SELECT xField1 FROM Dozudi_g")) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(QImage(ResolveFileName(path)).isNull());
+    }
     EXPECT_EQ(TempSite::rows(siteDir + "/host/users/hoststaff.mdb", "SELECT EmpName FROM EMPS WHERE EMail <> ''").size(), 2);
     site_secrets::reload();
 }

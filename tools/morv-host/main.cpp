@@ -14,11 +14,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -241,8 +243,13 @@ int run(const QString& siteDir, const Command& command)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Setting up a demo site draws its pictures, which needs the GUI side of Qt but never a display.
+    const bool initSiteCommand = argc > 1 && qstrcmp(argv[1], "init-site") == 0;
+    if (initSiteCommand)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = initSiteCommand ? std::make_unique<QGuiApplication>(argc, argv)
+                                                            : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage(2);
     if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))

@@ -1,5 +1,7 @@
 #include "site/site.h"
 
+#include "site/demo_pictures.h"
+
 #include "common/site_secrets.h"
 #include "data/paths.h"
 #include "platform/dao/dao.h"
@@ -100,6 +102,7 @@ Layout Layout::of(const QString& dir)
     l.systemDbDir = l.hostDir + QStringLiteral("/system");
     l.dataDir = l.dir + QStringLiteral("/data");
     l.backupDir = l.dir + QStringLiteral("/backup");
+    l.picturesDir = l.dir + QStringLiteral("/pictures");
     return l;
 }
 
@@ -197,7 +200,7 @@ void addCompanies(const QString& rivedor, const std::vector<Company>& companies)
     for (const Company& c : companies) {
         dao::Params params = {c.code, c.name, c.address1, c.address2, c.city, c.state, c.zipCode, c.country,
                               c.webSite, c.email, c.telephone, c.fax, QString(), QString(), QString(), c.notes,
-                              todayUs(), QStringLiteral("SITE SET-UP"), QStringLiteral("NONE"), c.category,
+                              todayUs(), QStringLiteral("SITE SET-UP"), c.logoPath, c.category,
                               QString(), QString(), QString(), QString(), QString(), QString()};
         if (rated)
             params << c.rating;
@@ -219,7 +222,7 @@ void addPeople(const QString& rivedor, const std::vector<Person>& people)
     db.beginTrans();
     for (const Person& p : people) {
         dao::Params params = {p.companyCode, p.name, p.title, QString(), p.work, QString(), QString(), p.email,
-                              QStringLiteral("NONE")};
+                              p.photo};
         if (notes)
             params << QString();
         db.execute(sql, params);
@@ -238,9 +241,9 @@ void addAssociation(const QString& rivedor, const QString& codeA, const QString&
     db.close();
 }
 
-void fillDemoData(const QString& rivedor)
+void fillDemoData(const QString& rivedor, const QString& picturesDir)
 {
-    addCompanies(rivedor, {
+    std::vector<Company> companies{
         {"1001", "ACME INDUSTRIAL SUPPLY", "SUPPLIERS", "4", "12 FOUNDRY LANE", "", "SPRINGFIELD", "IL", "62702",
          "UNITED STATES", "555-0110", "555-0111", "SALES@ACME.EXAMPLE", "WWW.ACME.EXAMPLE",
          "Bearings, belts and seals.\r\nNet 30."},
@@ -252,14 +255,31 @@ void fillDemoData(const QString& rivedor)
          "UNITED STATES", "555-0140", "", "", "WWW.DELTAELECTRIC.EXAMPLE", ""},
         {"1005", "EVERGREEN JANITORIAL", "GENERAL", "1", "3 MAPLE COURT", "", "URBANA", "IL", "61801",
          "UNITED STATES", "555-0150", "", "", "", ""},
-    });
-    addPeople(rivedor, {
+        {"1006", "FULCRUM MACHINE WORKS", "INACTIVE", "2", "58 MILL STREET", "", "BLOOMINGTON", "IL", "61701",
+         "UNITED STATES", "555-0160", "555-0161", "", "", "Closed its machining shop.\r\nKept for the records."},
+    };
+    std::vector<Person> people{
         {"1001", "JANE MORROW", "ACCOUNT MANAGER", "X210", "JMORROW@ACME.EXAMPLE"},
         {"1001", "LUIS ORTEGA", "INSIDE SALES", "X214", ""},
         {"1002", "PRIYA NAIR", "CUSTOMER SERVICE", "555-0121", "PNAIR@BOLTWORKS.EXAMPLE"},
         {"1003", "TOM HALVERSEN", "FIELD SUPERVISOR", "555-0132", ""},
         {"1004", "ANNA KOWALSKI", "ESTIMATOR", "555-0141", "AKOWALSKI@DELTAELECTRIC.EXAMPLE"},
-    });
+        {"1005", "WALTER BRANDT", "OPERATIONS LEAD", "555-0151", ""},
+        {"1006", "SAMUEL ADEYEMI", "FORMER SHOP FOREMAN", "555-0162", ""},
+    };
+    // Picture paths are stored as the entry forms store them: trimmed and in upper case.
+    for (std::size_t i = 0; i < companies.size(); ++i) {
+        const QString file = picturesDir + QStringLiteral("/companies/%1.png").arg(companies[i].code);
+        WritePicture(DemoLogo(companies[i].name, static_cast<int>(i)), file);
+        companies[i].logoPath = vb::UCase(file);
+    }
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        const QString file = picturesDir + QStringLiteral("/people/%1-%2.png").arg(people[i].companyCode).arg(i + 1);
+        WritePicture(DemoPortrait(static_cast<int>(i)), file);
+        people[i].photo = vb::UCase(file);
+    }
+    addCompanies(rivedor, companies);
+    addPeople(rivedor, people);
     addAssociation(rivedor, QStringLiteral("1001"), QStringLiteral("1002"));
     addAssociation(rivedor, QStringLiteral("1003"), QStringLiteral("1004"));
 }
@@ -312,7 +332,7 @@ bool create(const Options& options, QString* error)
         writeConfig(options.programDir, l.dataDir, l.backupDir);
         writeCompanyInfo(l.companyInfoDir);
         if (options.demo)
-            fillDemoData(rivedor);
+            fillDemoData(rivedor, l.picturesDir);
     } catch (const vb::RuntimeError& e) {
         return failWith(error, e.joined());
     } catch (const std::exception& e) {

@@ -22,6 +22,7 @@ struct Layout {
     QString systemDbDir;     // hostcore.mdb
     QString dataDir;         // rivedor.mdb, gSecplg.mdb
     QString backupDir;
+    QString picturesDir;     // the demo data's logos and portraits
 
     static Layout of(const QString& dir);
 };
@@ -70,6 +71,7 @@ struct Company {
     QString address1{}, address2{}, city{}, state{}, zipCode{}, country{};
     QString telephone{}, fax{}, email{}, webSite{};
     QString notes{};
+    QString logoPath = QStringLiteral("NONE");
 };
 struct Person {
     QString companyCode;
@@ -77,14 +79,16 @@ struct Person {
     QString title{};
     QString work{};
     QString email{};
+    QString photo = QStringLiteral("NONE");  // path of the person's picture
 };
 void addCompanies(const QString& rivedor, const std::vector<Company>& companies);
 void addPeople(const QString& rivedor, const std::vector<Person>& people);
 void addAssociation(const QString& rivedor, const QString& codeA, const QString& codeB);  // both rows
 void addCategory(const QString& rivedor, const QString& category);
 
-// A handful of companies, people, categories and an association.
-void fillDemoData(const QString& rivedor);
+// A handful of companies (one of them INACTIVE), people, categories and associations, with a logo
+// for every company and a portrait for every person drawn into picturesDir. Needs a QGuiApplication.
+void fillDemoData(const QString& rivedor, const QString& picturesDir);
 
 // Six lower-case letters; seven upper-case letters and digits.
 QString generatePassword();
