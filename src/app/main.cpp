@@ -33,6 +33,7 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    forms::prepareScreenUnits();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellorin"));
     QApplication::setQuitOnLastWindowClosed(false);  // the host, a Drop or the main window ends the process
