@@ -259,13 +259,15 @@ void ControlBridge::mouse(QObject* watched, QEvent* event)
     detail::guarded([&] {
         switch (event->type()) {
         case QEvent::MouseButtonDblClick:
-            if (!leftDoubleClickOnly_ || e->button() == Qt::LeftButton) {
+            if (!leftButtonOnly_ || e->button() == Qt::LeftButton) {
                 pressed_ = false;
                 control_->DblClick();
                 break;
             }
             [[fallthrough]];
         case QEvent::MouseButtonPress:
+            if (leftButtonOnly_ && e->button() == Qt::LeftButton && target && !target->hasFocus())
+                target->setFocus(Qt::MouseFocusReason);
             pressed_ = true;
             control_->MouseDown(detail::vbButton(e->button()), shift, x, y);
             break;
@@ -326,8 +328,9 @@ void Control::attachWidget()
         widget_->setToolTip(toolTip_);
     updateAccessibility();
     widget_->setEnabled(enabled_);
-    if (!tabStop_ && widget_->focusPolicy() != Qt::NoFocus)
-        widget_->setFocusPolicy(Qt::ClickFocus);
+    takesFocus_ = widget_->focusPolicy() != Qt::NoFocus;
+    if (!tabStop_ || leftPressFocus_)
+        applyFocusPolicy();
     if (mousePointer_ != vbDefault)
         widget_->setCursor(detail::cursorFor(mousePointer_, mouseIcon_));
     placeWidget();
@@ -457,8 +460,26 @@ void Control::updateAccessibility()
 void Control::setTabStop(bool stop)
 {
     tabStop_ = stop;
-    if (widget_->focusPolicy() != Qt::NoFocus)
-        widget_->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    applyFocusPolicy();
+}
+
+void Control::takeFocusFromLeftPressOnly()
+{
+    leftPressFocus_ = true;
+    bridge_->setLeftButtonOnly(true);
+    applyFocusPolicy();
+}
+
+// Qt gives the focus on a press of any button; a control that takes it from the left button only
+// gets it from its bridge instead.
+void Control::applyFocusPolicy()
+{
+    if (!takesFocus_)
+        return;
+    if (leftPressFocus_)
+        widget_->setFocusPolicy(tabStop_ ? Qt::TabFocus : Qt::NoFocus);
+    else
+        widget_->setFocusPolicy(tabStop_ ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void Control::setForeColor(Color color)

@@ -126,6 +126,8 @@ protected:
     // the description. Call updateAccessibility() when what it depends on changes.
     virtual QString accessibleName() const { return QString(); }
     void updateAccessibility();
+    // Only a left press gives the control the focus (a list box); the other buttons leave it.
+    void takeFocusFromLeftPressOnly();
     void replaceWidget(QWidget* widget);     // for a design property that needs another Qt widget
     virtual QWidget* innerArea() const;      // containers: the area contained controls sit in
     virtual void fontChanged() {}
@@ -136,6 +138,7 @@ protected:
 private:
     void attachWidget();
     void applyFont();
+    void applyFocusPolicy();
 
     Form* form_;
     Control* container_ = nullptr;
@@ -148,6 +151,8 @@ private:
     QString tag_;
     int tabIndex_ = 0;
     bool tabStop_ = true;
+    bool takesFocus_ = false;
+    bool leftPressFocus_ = false;
     Color foreColor_ = vbButtonText;
     Color backColor_ = vbButtonFace;
     int mousePointer_ = vbDefault;

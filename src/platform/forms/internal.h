@@ -80,8 +80,9 @@ public:
     explicit ControlBridge(Control* control) : control_(control) {}
     void watch(QObject* object);        // also a child that receives the control's input
     void setMouseClicks(bool on) { mouseClicks_ = on; }
-    // Double-clicks of the other buttons are presses (a list box's DblClick is the left button's).
-    void setLeftDoubleClickOnly(bool on) { leftDoubleClickOnly_ = on; }
+    // A list box answers the left button only: the focus and DblClick come from it, and a
+    // double-click of another button is a press.
+    void setLeftButtonOnly(bool on) { leftButtonOnly_ = on; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void deliver(QObject* target, QEvent* event);  // past the filter
 
@@ -91,7 +92,7 @@ private:
     void mouse(QObject* watched, QEvent* event);
     Control* control_;
     bool mouseClicks_ = false;
-    bool leftDoubleClickOnly_ = false;
+    bool leftButtonOnly_ = false;
     bool pressed_ = false;
     bool bypass_ = false;
 };

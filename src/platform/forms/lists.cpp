@@ -439,7 +439,7 @@ ListBox::ListBox(Form* form) : Control(form, new QListWidget, Layer::Windowed)
     mouse->setParent(list);
     list->viewport()->installEventFilter(mouse);
     bridge().watch(list->viewport());
-    bridge().setLeftDoubleClickOnly(true);
+    takeFocusFromLeftPressOnly();
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] {
         ++changes_;
         if (!quiet_)

@@ -1,7 +1,9 @@
-// The list box's mouse: only the left button selects; every button raises MouseDown and MouseUp.
+// The list box's mouse: only the left button selects and takes the focus; every button raises
+// MouseDown and MouseUp.
 #include "probe_forms.h"
 #include "platform/forms/testing.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -22,7 +24,11 @@ protected:
             f.log << QStringLiteral("List1_MouseUp %1 %2").arg(button).arg(shift);
         });
         f.List1.DblClick.connect([this] { f.log << QStringLiteral("List1_DblClick"); });
+        f.List1.GotFocus.connect([this] { f.log << QStringLiteral("List1_GotFocus"); });
         f.show();
+        QApplication::processEvents();  // the window becomes the active one, so focus can move
+        f.Text1.setFocus();
+        f.log.clear();
     }
     void TearDown() override { f.unload(); }
     QWidget* viewport() const { return static_cast<QListWidget*>(f.List1.widget())->viewport(); }
@@ -39,7 +45,8 @@ TEST_F(ListMouse, TheLeftButtonSelectsBetweenMouseDownAndMouseUp)
 {
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, row(1));
     EXPECT_EQ(f.List1.listIndex(), 1);
-    EXPECT_EQ(f.log, (QStringList{"List1_MouseDown 1 0", "List1_Click 1", "List1_MouseUp 1 0"}));
+    EXPECT_EQ(f.log, (QStringList{"List1_GotFocus", "List1_MouseDown 1 0", "List1_Click 1", "List1_MouseUp 1 0"}));
+    EXPECT_TRUE(f.List1.hasFocus());
 }
 
 struct OtherButton {
@@ -52,11 +59,12 @@ void PrintTo(const OtherButton& c, std::ostream* os) { *os << c.name; }
 
 class ListOtherButtons : public ListMouse, public ::testing::WithParamInterface<OtherButton> {};
 
-TEST_P(ListOtherButtons, LeaveTheSelectionAndRaiseNoClick)
+TEST_P(ListOtherButtons, LeaveTheSelectionAndTheFocusAndRaiseNoClick)
 {
     const OtherButton& c = GetParam();
     f.List1.setMultiSelect(c.multiSelect);
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, row(1));
+    f.Text1.setFocus();
     f.log.clear();
     const QString down = QStringLiteral("List1_MouseDown %1 0").arg(c.vbButton);
     const QString up = QStringLiteral("List1_MouseUp %1 0").arg(c.vbButton);
@@ -72,6 +80,7 @@ TEST_P(ListOtherButtons, LeaveTheSelectionAndRaiseNoClick)
     EXPECT_EQ(f.List1.listIndex(), 1);
     EXPECT_TRUE(f.List1.selected(1));
     EXPECT_EQ(f.List1.selCount(), 1);
+    EXPECT_TRUE(f.Text1.hasFocus());
 }
 
 const OtherButton kOtherButtons[] = {
