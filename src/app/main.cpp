@@ -35,6 +35,7 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    forms::prepareScreenUnits();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellorin"));
     QApplication::setQuitOnLastWindowClosed(false);  // the host's release, a Drop or the main window ends it

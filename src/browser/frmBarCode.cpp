@@ -10,6 +10,7 @@
 
 frmBarCode::frmBarCode()
 {
+    FORMS_NAME_CONTROLS(Picture1, Label4, Text1, Command1, Command5);
     setCaption(QStringLiteral("Bar-Code Input Scan"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);

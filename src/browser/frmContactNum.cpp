@@ -15,6 +15,8 @@ constexpr forms::Color kNavy = forms::RGB(0, 0, 128);
 
 frmContactNum::frmContactNum()
 {
+    FORMS_NAME_CONTROLS(Picture3, Picture1, picFade, Label1, List1, Label2, Text1, Picture2, Label3, Label4, Label7, Label8,
+                        Label5, Label6, Label9, Label11, Label10, Label12, Command2, Command5);
     setCaption(QStringLiteral("Company Codes"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);

@@ -6,6 +6,7 @@
 
 frmDataZoom::frmDataZoom()
 {
+    FORMS_NAME_CONTROLS(picFade, Text1, Label1, Label2, Command17, Command1, cmdCancel);
     setCaption(QStringLiteral("Data Zoom"));
     setBorderStyle(forms::vbFixedSingle);
     setStartUpPosition(forms::vbStartUpOwner);

@@ -8,6 +8,7 @@
 
 frmJump::frmJump()
 {
+    FORMS_NAME_CONTROLS(Label1, picFade, Text1, HScroll1, Shape1, Label2, Command1, Command5);
     setBorderStyle(forms::vbBSNone);
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 2775, 1710);

@@ -106,6 +106,20 @@ frmMain::frmMain()
     setStartUpPosition(forms::vbStartUpScreen);
     move(0, 0, 13875, 9330);
 
+    FORMS_NAME_CONTROLS(
+        Shape1, Picture1, Picture4, Picture10, Image1, Label12, Label13, Combo1, Command61, Combo2, Picture3, picFade,
+        Picture15, Picture16, Image2, Image3, Command6, Command15, Command16, Command18, Command24, Command23, picMain,
+        Picture2, Label2, Label19, Label20, Label21, Label30, Label23, Label28, Label32, Label43, Label26, Label29,
+        Label25, Label33, Label27, Label31, Label3, Label9, Label4, Label6, Label1, Label15, Label17, Label42, Label5,
+        Label10, Label14, Label16, Label8, Label11, Shape3, Shape4, Shape5, Shape6, Shape7, Shape8, Shape9, Shape10,
+        Shape11, Shape12, Shape13, Shape14, Shape15, Shape16, Line3, Label47, Picture8, Picture9, Picture11, Picture18,
+        Text1, Label48, Picture5, List1, Label44, picHasNotes, Picture6, Picture14, Picture7, picImg, Image5, Image4,
+        Label36, Label37, Command25, Command29, Command4, Command2, Picture24, Picture25, Shape2, Line4, Label35,
+        Label38, Label39, Label41, Label40, Picture12, Label45, Label7, Picture13, Label22, Label18, Command5,
+        Command14, Command12, Command13, Command19, Command17, Command7, Command26, Command1, Command21, Command20,
+        cmdMail, Command10, Command3, Command11, Command22, Command9, Command8, LH1, LH2, LH3, LH4, LH5, LH6,
+        menPopup, menEquip, menInv, menMaint, menPurch, menAttributes, menBar, menCopySelected, menCopyAllContacts,
+        menDeleteFromAll);
     designHeader();
     designPanel();
     designStatusBand();
@@ -532,14 +546,6 @@ void frmMain::designMenu()
     menDeleteFromAll.setCaption(QStringLiteral("Delete Contact from All"));
     for (forms::Menu* item : {&menCopySelected, &menCopyAllContacts, &menDeleteFromAll})
         item->setEnabled(false);
-    const std::array<std::pair<forms::Menu*, const char*>, 10> names{{
-        {&menPopup, "menPopup"}, {&menEquip, "menEquip"}, {&menInv, "menInv"}, {&menMaint, "menMaint"},
-        {&menPurch, "menPurch"}, {&menAttributes, "menAttributes"}, {&menBar, "menBar"},
-        {&menCopySelected, "menCopySelected"}, {&menCopyAllContacts, "menCopyAllContacts"},
-        {&menDeleteFromAll, "menDeleteFromAll"},
-    }};
-    for (const auto& [menu, name] : names)
-        menu->setName(QString::fromLatin1(name));
 }
 
 // Layout: every pass computes the placed coordinates afresh from the window's size, so passes at one

@@ -1,5 +1,6 @@
 // The main window's controls, their looks and the layout pass at 96 and 120 dpi.
 #include "browser_fixture.h"
+#include "support/child_run.h"
 
 #include <gmock/gmock.h>
 #include <map>
@@ -99,10 +100,8 @@ TEST_F(LayoutTest, AtNinetySixDpiTheDesignSizeGivesTheDesignLayout)
     EXPECT_NEAR(m.Line4.x2(), 13630, 1.0);
 }
 
-TEST_F(LayoutTest, WithLargeFontsTheSecondSetOfOffsetsIsUsed)
+void expectLargeFontLayout(const frmMain& m)
 {
-    forms::testing::ScopedTwipsPerPixel dpi(12);
-    const frmMain& m = laidOut();
     const Place places[] = {
         {CTRL(Picture3), 11175, 190, X, X},
         {CTRL(Command25), X, 40, X, X},
@@ -120,6 +119,26 @@ TEST_F(LayoutTest, WithLargeFontsTheSecondSetOfOffsetsIsUsed)
         expectPlace(m, p);
     EXPECT_EQ(m.Label22.fontSize(), 8);
     EXPECT_NEAR(m.Label45.top(), m.Label38.top() + 10, 1.0);
+}
+
+TEST_F(LayoutTest, WithLargeFontsTheSecondSetOfOffsetsIsUsed)
+{
+    forms::testing::ScopedTwipsPerPixel dpi(12);
+    expectLargeFontLayout(laidOut());
+}
+
+// A desktop set to 120 dpi (QT_FONT_DPI, as Xft.dpi would be) is large fonts: Qt reads it when the
+// process starts, so the window is laid out in a child process.
+TEST_F(LayoutTest, ADesktopAt120DpiGetsTheLargeFontLayout)
+{
+    if (testsupport::inChildRun()) {
+        forms::setTwipsPerPixel(0);
+        ASSERT_EQ(forms::twipsPerPixelX(), 12);
+        expectLargeFontLayout(laidOut());
+        return;
+    }
+    const testsupport::ChildRun run = testsupport::runThisTestInChild({QStringLiteral("QT_FONT_DPI=120")});
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
 TEST_F(LayoutTest, PassesAtOneSizeAgreeAndRestoringRepairsAMinimisedLayout)

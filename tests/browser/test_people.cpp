@@ -5,7 +5,9 @@
 #include "common/settings.h"
 #include "common/site_secrets.h"
 
+#include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gmock/gmock.h>
 
 using ::testing::Contains;
@@ -214,6 +216,36 @@ TEST_F(PeopleTest, DeletingAPersonFromAllCompaniesAsksDeletesAlertsLogsAndShowsT
     for (forms::Control* c : std::initializer_list<forms::Control*>{&main().Combo1, &main().Combo2, &main().picMain,
                                                                     &main().Picture2, &main().Picture4})
         EXPECT_TRUE(c->visible());
+}
+
+// The right button opens the menu for the person the left button selected and leaves the selection,
+// so the menu's deletion takes the person the user sees selected.
+TEST_F(PeopleTest, TheRightButtonLeavesTheSelectionSoTheMenuActsOnTheSelectedPerson)
+{
+    startBrowsing();
+    chooseCategory(QStringLiteral("VENDORS"));
+    chooseCompany(QStringLiteral("O'HARA"));
+    auto* list = static_cast<QListWidget*>(main().List1.widget());
+    auto row = [list](int index) { return list->visualItemRect(list->item(index)).center(); };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row(0));
+    ASSERT_EQ(main().List1.text(), "ANNA");
+
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, row(1));  // the menu, dismissed
+    ASSERT_EQ(popups.shown().size(), 1u);
+    EXPECT_EQ(main().List1.text(), "ANNA");
+
+    popups.chooseNext(QStringLiteral("Delete Contact from All"));
+    boxes.answerNext(forms::vbYes);
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, row(1));
+
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).text, "Delete ANNA?" + kCrLf + kCrLf +
+                                       "Are you sure you want to delete this contact from all companies?");
+    EXPECT_THAT(people(QStringLiteral("O'1")), ElementsAre("SEAN O'NEIL"));
+    EXPECT_THAT(people(QStringLiteral("P2")), ElementsAre("", "BOB", "SEAN O'NEIL"));
+    // The company shown again selects its first person, as after every load.
+    EXPECT_THAT(listEntries(main().List1), ElementsAre("SEAN O'NEIL : BUYER"));
+    EXPECT_EQ(main().List1.listIndex(), 0);
 }
 
 TEST_F(PeopleTest, DeletingFromAllWithConfirmationsBypassedStillAsksButDoesNotConfirm)

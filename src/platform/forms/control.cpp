@@ -2,7 +2,9 @@
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,6 +30,83 @@ bool stackUnderWindowed(QWidget* widget)
     return false;
 }
 }  // namespace
+
+// ---- Names: the code's, and what assistive technology reads ---------------------------------------
+namespace detail {
+QStringList controlNames(const char* list)
+{
+    QStringList names = QString::fromLatin1(list).split(QLatin1Char(','));
+    for (QString& name : names)
+        name = name.trimmed();
+    return names;
+}
+
+QString withoutAccessKeys(const QString& caption)
+{
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        // "&&" is one "&"; a lone "&" at the end has nothing to mark and stays.
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        text += caption.at(i);
+    }
+    return text;
+}
+
+namespace {
+const char* kAccessibleRole = "forms_accessibleRole";
+
+// An option button: Qt would call a button that is not auto-exclusive a check box.
+class OptionAccessible : public QAccessibleWidget {
+public:
+    explicit OptionAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::RadioButton) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+// Our own widgets carry their role; everything else keeps the interface Qt gives it.
+QAccessibleInterface* accessibleWithRole(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    const QVariant role = widget->property(kAccessibleRole);
+    if (!role.isValid())
+        return nullptr;
+    if (role.toInt() == QAccessible::RadioButton)
+        return new OptionAccessible(widget);
+    return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
+}
+}  // namespace
+
+// Before anything asks for the widget's interface: the first one made is kept.
+void setAccessibleRole(QWidget* widget, QAccessible::Role role)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleWithRole);
+        return true;
+    }();
+    (void)installed;
+    widget->setProperty(kAccessibleRole, static_cast<int>(role));
+}
+}  // namespace detail
 
 // ---- Default and Cancel buttons ----------------------------------------------------------------------
 namespace detail {
@@ -179,7 +258,16 @@ void ControlBridge::mouse(QObject* watched, QEvent* event)
     const int shift = detail::vbShift(e->modifiers());
     detail::guarded([&] {
         switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            if (!leftButtonOnly_ || e->button() == Qt::LeftButton) {
+                pressed_ = false;
+                control_->DblClick();
+                break;
+            }
+            [[fallthrough]];
         case QEvent::MouseButtonPress:
+            if (leftButtonOnly_ && e->button() == Qt::LeftButton && target && !target->hasFocus())
+                target->setFocus(Qt::MouseFocusReason);
             pressed_ = true;
             control_->MouseDown(detail::vbButton(e->button()), shift, x, y);
             break;
@@ -191,10 +279,6 @@ void ControlBridge::mouse(QObject* watched, QEvent* event)
                 control_->Click();
             break;
         }
-        case QEvent::MouseButtonDblClick:
-            pressed_ = false;
-            control_->DblClick();
-            break;
         default: {
             int buttons = 0;
             if (e->buttons() & Qt::LeftButton)
@@ -238,11 +322,15 @@ void Control::attachWidget()
     widget_->setParent(parent);
     widget_->setProperty(kWindowed, layer_ == Layer::Windowed);
     bridge_->watch(widget_);
+    if (!name_.isEmpty())
+        widget_->setObjectName(name_);
     if (!toolTip_.isEmpty())
         widget_->setToolTip(toolTip_);
+    updateAccessibility();
     widget_->setEnabled(enabled_);
-    if (!tabStop_ && widget_->focusPolicy() != Qt::NoFocus)
-        widget_->setFocusPolicy(Qt::ClickFocus);
+    takesFocus_ = widget_->focusPolicy() != Qt::NoFocus;
+    if (!tabStop_ || leftPressFocus_)
+        applyFocusPolicy();
     if (mousePointer_ != vbDefault)
         widget_->setCursor(detail::cursorFor(mousePointer_, mouseIcon_));
     placeWidget();
@@ -353,13 +441,45 @@ void Control::setToolTipText(const QString& text)
 {
     toolTip_ = text;
     widget_->setToolTip(text);
+    updateAccessibility();
+}
+
+// Assistive technology reads the control by its name and description, as Windows gives them.
+void Control::updateAccessibility()
+{
+    if (!widget_)
+        return;
+    // Only changes: each setting tells assistive technology, which builds the widget's interface.
+    const QString name = accessibleName();
+    if (widget_->accessibleName() != name)
+        widget_->setAccessibleName(name);
+    if (widget_->accessibleDescription() != toolTip_)
+        widget_->setAccessibleDescription(toolTip_);
 }
 
 void Control::setTabStop(bool stop)
 {
     tabStop_ = stop;
-    if (widget_->focusPolicy() != Qt::NoFocus)
-        widget_->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    applyFocusPolicy();
+}
+
+void Control::takeFocusFromLeftPressOnly()
+{
+    leftPressFocus_ = true;
+    bridge_->setLeftButtonOnly(true);
+    applyFocusPolicy();
+}
+
+// Qt gives the focus on a press of any button; a control that takes it from the left button only
+// gets it from its bridge instead.
+void Control::applyFocusPolicy()
+{
+    if (!takesFocus_)
+        return;
+    if (leftPressFocus_)
+        widget_->setFocusPolicy(tabStop_ ? Qt::TabFocus : Qt::NoFocus);
+    else
+        widget_->setFocusPolicy(tabStop_ ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void Control::setForeColor(Color color)

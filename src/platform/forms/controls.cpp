@@ -36,7 +36,7 @@ void setRole(QWidget* widget, QPalette::ColorRole role, Color color)
 namespace {
 class LabelWidget : public QWidget {
 public:
-    explicit LabelWidget(Label* label) : label_(label) {}
+    explicit LabelWidget(Label* label) : label_(label) { detail::setAccessibleRole(this, QAccessible::StaticText); }
 
     static int flagsFor(int alignment)
     {
@@ -80,6 +80,7 @@ void Label::setCaption(const QString& caption)
     if (autoSize_)
         fitToText();
     widget()->update();
+    updateAccessibility();
     Change();
 }
 
@@ -396,6 +397,13 @@ void CommandButton::setCaption(const QString& caption)
 {
     caption_ = caption;
     updateFace();
+    updateAccessibility();
+}
+
+QString CommandButton::accessibleName() const
+{
+    const QString name = detail::withoutAccessKeys(caption_);
+    return name.isEmpty() ? toolTipText() : name;
 }
 
 void CommandButton::setStyle(int style)
@@ -457,7 +465,11 @@ protected:
 // A click selects the option; only another option or code clears it.
 class OptionWidget : public QRadioButton {
 public:
-    OptionWidget() { setAutoExclusive(false); }
+    OptionWidget()
+    {
+        setAutoExclusive(false);  // VB's own rule clears the others, and code may clear every option
+        detail::setAccessibleRole(this, QAccessible::RadioButton);
+    }
 
 protected:
     void nextCheckState() override { setChecked(true); }
@@ -479,7 +491,12 @@ void CheckBox::colorsChanged()
 }
 
 QString CheckBox::caption() const { return static_cast<QCheckBox*>(widget())->text(); }
-void CheckBox::setCaption(const QString& caption) { static_cast<QCheckBox*>(widget())->setText(caption); }
+void CheckBox::setCaption(const QString& caption)
+{
+    static_cast<QCheckBox*>(widget())->setText(caption);
+    updateAccessibility();
+}
+QString CheckBox::accessibleName() const { return detail::withoutAccessKeys(caption()); }
 
 int CheckBox::value() const
 {
@@ -520,7 +537,12 @@ void OptionButton::colorsChanged()
 }
 
 QString OptionButton::caption() const { return static_cast<QRadioButton*>(widget())->text(); }
-void OptionButton::setCaption(const QString& caption) { static_cast<QRadioButton*>(widget())->setText(caption); }
+void OptionButton::setCaption(const QString& caption)
+{
+    static_cast<QRadioButton*>(widget())->setText(caption);
+    updateAccessibility();
+}
+QString OptionButton::accessibleName() const { return detail::withoutAccessKeys(caption()); }
 bool OptionButton::value() const { return static_cast<QRadioButton*>(widget())->isChecked(); }
 
 void OptionButton::setValue(bool value)
@@ -553,7 +575,10 @@ void Frame::setCaption(const QString& caption)
 {
     caption_ = caption;
     static_cast<QGroupBox*>(widget())->setTitle(caption);
+    updateAccessibility();
 }
+
+QString Frame::accessibleName() const { return detail::withoutAccessKeys(caption_); }
 
 void Frame::setBorderStyle(int style)
 {
@@ -565,7 +590,7 @@ void Frame::setBorderStyle(int style)
 namespace {
 class PictureOuter : public QWidget {
 public:
-    explicit PictureOuter(PictureBox* box) : box_(box) {}
+    explicit PictureOuter(PictureBox* box) : box_(box) { detail::setAccessibleRole(this, QAccessible::Graphic); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -719,7 +744,7 @@ Picture PictureBox::image() const
 namespace {
 class ImageWidget : public QWidget {
 public:
-    explicit ImageWidget(Image* image) : image_(image) {}
+    explicit ImageWidget(Image* image) : image_(image) { detail::setAccessibleRole(this, QAccessible::Graphic); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -797,7 +822,11 @@ Qt::PenStyle penStyle(int borderStyle)
 
 class ShapeWidget : public QWidget {
 public:
-    explicit ShapeWidget(Shape* shape) : shape_(shape) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit ShapeWidget(Shape* shape) : shape_(shape)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        detail::setAccessibleRole(this, QAccessible::Graphic);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -878,7 +907,11 @@ void Shape::setFillColor(Color color)
 
 class LineWidget : public QWidget {
 public:
-    explicit LineWidget(Line* line) : line_(line) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit LineWidget(Line* line) : line_(line)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        detail::setAccessibleRole(this, QAccessible::Graphic);
+    }
     QPoint from, to;
 
 protected:
@@ -894,7 +927,10 @@ private:
     Line* line_;
 };
 
-Line::Line(Form* form) : Control(form, new LineWidget(this), Layer::Graphic) { placeWidget(); }
+Line::Line(Form* form) : Control(form, new LineWidget(this), Layer::Graphic)
+{
+    placeWidget();
+}
 
 void Line::placeWidget()
 {

@@ -122,6 +122,12 @@ public:
 protected:
     enum class Layer { Graphic, Windowed };  // graphic controls are drawn under windowed ones
     Control(Form* form, QWidget* widget, Layer layer);
+    // The name assistive technology reads (its caption, as the control shows it); the tooltip is
+    // the description. Call updateAccessibility() when what it depends on changes.
+    virtual QString accessibleName() const { return QString(); }
+    void updateAccessibility();
+    // Only a left press gives the control the focus (a list box); the other buttons leave it.
+    void takeFocusFromLeftPressOnly();
     void replaceWidget(QWidget* widget);     // for a design property that needs another Qt widget
     virtual QWidget* innerArea() const;      // containers: the area contained controls sit in
     virtual void fontChanged() {}
@@ -132,6 +138,7 @@ protected:
 private:
     void attachWidget();
     void applyFont();
+    void applyFocusPolicy();
 
     Form* form_;
     Control* container_ = nullptr;
@@ -144,6 +151,8 @@ private:
     QString tag_;
     int tabIndex_ = 0;
     bool tabStop_ = true;
+    bool takesFocus_ = false;
+    bool leftPressFocus_ = false;
     Color foreColor_ = vbButtonText;
     Color backColor_ = vbButtonFace;
     int mousePointer_ = vbDefault;
@@ -174,6 +183,7 @@ public:
 
 protected:
     void fontChanged() override;
+    QString accessibleName() const override { return caption_; }
 
 private:
     void fitToText();
@@ -355,6 +365,7 @@ public:
 
 protected:
     void colorsChanged() override;
+    QString accessibleName() const override;  // a picture without a caption: its tooltip
 
 private:
     void updateFace();
@@ -376,6 +387,7 @@ public:
 
 protected:
     void colorsChanged() override;
+    QString accessibleName() const override;
 
 private:
     int quiet_ = 0;
@@ -392,6 +404,7 @@ public:
 
 protected:
     void colorsChanged() override;
+    QString accessibleName() const override;
 
 private:
     void clearSiblings();
@@ -407,6 +420,9 @@ public:
     void setCaption(const QString& caption);
     int borderStyle() const { return borderStyle_; }
     void setBorderStyle(int style);
+
+protected:
+    QString accessibleName() const override;
 
 private:
     QString caption_;
@@ -439,6 +455,7 @@ public:
 protected:
     QWidget* innerArea() const override;
     void colorsChanged() override;
+    QString accessibleName() const override { return toolTipText(); }  // as a picture's alternative text
 
 private:
     void fitToPicture();
@@ -461,6 +478,9 @@ public:
     void setStretch(bool stretch);            // off: the control takes the picture's size
     int borderStyle() const { return borderStyle_; }
     void setBorderStyle(int style);
+
+protected:
+    QString accessibleName() const override { return toolTipText(); }  // as a picture's alternative text
 
 private:
     void fitToPicture();
@@ -631,6 +651,22 @@ private:
     std::unique_ptr<QAction> action_;
     std::unique_ptr<QMenu> menu_;
 };
+
+// Gives each control or menu of a window the name it has in the code, which becomes its widget's
+// object name (what tests and assistive technology see):
+//     FORMS_NAME_CONTROLS(Label1, Text1, Command1, menPopup);
+#define FORMS_NAME_CONTROLS(...) ::forms::detail::nameControls(#__VA_ARGS__, __VA_ARGS__)
+
+namespace detail {
+QStringList controlNames(const char* list);  // "Label1, Text1" -> {"Label1", "Text1"}
+template <class... Named>
+void nameControls(const char* list, Named&... named)
+{
+    const QStringList names = controlNames(list);
+    qsizetype i = 0;
+    (named.setName(names.at(i++)), ...);
+}
+}  // namespace detail
 
 enum CommonDialogConstants : long {
     cdlCancel = 32755,

@@ -269,6 +269,7 @@ void Form::load()
         return;
     state_ = State::Loaded;
     loading_ = true;
+    window_->setObjectName(formName());
     struct Done {
         Form* form;
         ~Done() { form->loading_ = false; }

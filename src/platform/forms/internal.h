@@ -3,6 +3,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QFont>
 #include <QObject>
@@ -27,6 +28,10 @@ int vbShift(Qt::KeyboardModifiers modifiers);
 int vbButton(Qt::MouseButton button);
 int keyAsciiOf(const QKeyEvent* event);  // 0: no character for KeyPress
 [[noreturn]] void raiseError(long number, const QString& description);
+// A caption as Windows reads it out: "&Save" is "Save", "&&" is "&".
+QString withoutAccessKeys(const QString& caption);
+// The role assistive technology sees for a widget the forms draw themselves.
+void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 
 // Runs a VB event raised by Qt (a user action, a timer): an error that escapes the handler goes to
 // the unhandled-error handler instead of through Qt.
@@ -75,6 +80,9 @@ public:
     explicit ControlBridge(Control* control) : control_(control) {}
     void watch(QObject* object);        // also a child that receives the control's input
     void setMouseClicks(bool on) { mouseClicks_ = on; }
+    // A list box answers the left button only: the focus and DblClick come from it, and a
+    // double-click of another button is a press.
+    void setLeftButtonOnly(bool on) { leftButtonOnly_ = on; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void deliver(QObject* target, QEvent* event);  // past the filter
 
@@ -84,6 +92,7 @@ private:
     void mouse(QObject* watched, QEvent* event);
     Control* control_;
     bool mouseClicks_ = false;
+    bool leftButtonOnly_ = false;
     bool pressed_ = false;
     bool bypass_ = false;
 };

@@ -398,19 +398,34 @@ void ComboBox::userChose(int index)
 namespace {
 QListWidget* listOf(const Control* control) { return static_cast<QListWidget*>(control->widget()); }
 
-// Notes a press on the list before the list reacts to it.
-class PressWatcher : public QObject {
+// Stands between the mouse and the list, after MouseDown and MouseUp are raised: a Windows list box
+// selects with the left button only, so the others never reach the list. Notes each left press
+// before the list reacts to it.
+class ListMouse : public QObject {
 public:
-    explicit PressWatcher(std::function<void()> onPress) : onPress_(std::move(onPress)) {}
+    explicit ListMouse(std::function<void()> onLeftPress) : onLeftPress_(std::move(onLeftPress)) {}
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress)
-            onPress_();
-        return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return true;
+            if (event->type() == QEvent::MouseButtonPress)
+                onLeftPress_();
+            return false;
+        }
+        case QEvent::MouseMove: {
+            const Qt::MouseButtons buttons = static_cast<QMouseEvent*>(event)->buttons();
+            return buttons != Qt::NoButton && !(buttons & Qt::LeftButton);
+        }
+        default: return false;
+        }
     }
 
 private:
-    std::function<void()> onPress_;
+    std::function<void()> onLeftPress_;
 };
 }  // namespace
 
@@ -419,10 +434,12 @@ ListBox::ListBox(Form* form) : Control(form, new QListWidget, Layer::Windowed)
     auto* list = listOf(this);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setUniformItemSizes(true);
+    // Filters run last-installed first: the bridge raises the VB events before the list sees anything.
+    auto* mouse = new ListMouse([this] { changesAtPress_ = changes_; });
+    mouse->setParent(list);
+    list->viewport()->installEventFilter(mouse);
     bridge().watch(list->viewport());
-    auto* watcher = new PressWatcher([this] { changesAtPress_ = changes_; });
-    watcher->setParent(list);
-    list->viewport()->installEventFilter(watcher);
+    takeFocusFromLeftPressOnly();
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] {
         ++changes_;
         if (!quiet_)

@@ -115,8 +115,9 @@ void Menu::setChecked(bool checked)
 
 void Menu::update()
 {
+    // A separator's caption is the marker "-", never text: styles draw a separator's text on the line.
     action_->setSeparator(isSeparator());
-    action_->setText(caption_);
+    action_->setText(isSeparator() ? QString() : caption_);
     action_->setEnabled(enabled_);
     action_->setVisible(visible_);
     action_->setCheckable(checked_);

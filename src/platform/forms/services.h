@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,15 @@ namespace forms {
 // ---- Units -----------------------------------------------------------------------------------------
 // Twips per pixel: 15 at 96 dpi, 12 at 120 dpi. Taken from the screen's logical DPI unless a test or
 // the program overrides it. Every geometry call converts with the value current at that call.
+//
+// Called before the QApplication is made. Left alone, Qt turns a DPI the user set (QT_FONT_DPI,
+// Xft.dpi) of 120 into pixels 1.25 times larger at 96 dpi, and the windows never see large fonts.
+// Here only whole multiples become larger pixels; the rest stays the logical DPI, as Windows' own
+// DPI setting behaves: 120 dpi is 12 twips a pixel, with fonts drawn at 120 dpi.
+inline void prepareScreenUnits()
+{
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+}
 int twipsPerPixelX();
 int twipsPerPixelY();
 void setTwipsPerPixel(int twipsPerPixel);  // 0 = from the screen again

@@ -1,7 +1,9 @@
 // Placement in twips at 96 dpi (15 twips a pixel) and 120 dpi (12), containers, pictures.
 #include "probe_forms.h"
 #include "platform/forms/testing.h"
+#include "support/child_run.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -114,6 +116,50 @@ TEST(Layout, ContainedControlsArePlacedInTheirContainersInnerArea)
     EXPECT_EQ(f.Text2.widget()->parentWidget(), f.Frame1.widget());
     EXPECT_EQ(f.Text2.widget()->geometry(), QRect(8, 16, 100, 20));  // from the frame's corner
     EXPECT_EQ(f.Text2.container(), &f.Frame1);
+}
+
+// The DPI the user set for the desktop (QT_FONT_DPI here, Xft.dpi on X11) is read once when the
+// process starts, so each DPI runs in a child process started the way the program starts.
+struct DpiCase {
+    int dpi;
+    int twipsPerPixel;
+    double devicePixelRatio;  // whole multiples of 96 dpi only
+    QRect text1;              // 1500 x 300 twips at 120, 240
+    int fontPixels;           // 8.25-point Arial, drawn at the same DPI
+};
+const DpiCase kDpiCases[] = {
+    {96, 15, 1, QRect(8, 16, 100, 20), 11},
+    {120, 12, 1, QRect(10, 20, 125, 25), 14},
+    {144, 10, 1, QRect(12, 24, 150, 30), 17},
+    {192, 15, 2, QRect(8, 16, 100, 20), 11},
+};
+
+TEST(ScreenUnits, FollowTheDpiTheUserSet)
+{
+    if (testsupport::inChildRun()) {
+        const int dpi = qEnvironmentVariableIntValue("QT_FONT_DPI");
+        for (const DpiCase& c : kDpiCases) {
+            if (c.dpi != dpi)
+                continue;
+            setTwipsPerPixel(0);
+            EXPECT_EQ(twipsPerPixelX(), c.twipsPerPixel);
+            EXPECT_EQ(twipsPerPixelY(), c.twipsPerPixel);
+            EXPECT_EQ(screen().twipsPerPixelX(), c.twipsPerPixel);
+            frmLayout f;
+            f.Text1.move(120, 240, 1500, 300);
+            EXPECT_EQ(f.Text1.widget()->geometry(), c.text1);
+            EXPECT_EQ(f.widget()->devicePixelRatioF(), c.devicePixelRatio);
+            EXPECT_EQ(QFontInfo(f.Text1.widget()->font()).pixelSize(), c.fontPixels);
+            return;
+        }
+        ADD_FAILURE() << "no case for " << dpi << " dpi";
+        return;
+    }
+    for (const DpiCase& c : kDpiCases) {
+        SCOPED_TRACE(c.dpi);
+        const testsupport::ChildRun run = testsupport::runThisTestInChild({QStringLiteral("QT_FONT_DPI=%1").arg(c.dpi)});
+        EXPECT_TRUE(run.passed) << run.output.toStdString();
+    }
 }
 
 TEST(Layout, ChangingTheUnitReplacesLiveControls)

@@ -1,0 +1,109 @@
+// What assistive technology sees of the main window: buttons and labels by name and role, each
+// named as in the code.
+#include "browser_fixture.h"
+
+#include <QAccessible>
+#include <QSet>
+#include <gmock/gmock.h>
+
+namespace {
+
+struct Seen {
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    QString objectName;
+};
+
+// The window's accessible tree, walked from the window through child(i).
+std::vector<Seen> accessibleTree(forms::Form& form)
+{
+    std::vector<Seen> seen;
+    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(form.widget())};
+    while (!pending.empty()) {
+        QAccessibleInterface* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        seen.push_back({node->role(), node->text(QAccessible::Name), node->text(QAccessible::Description),
+                        node->object() ? node->object()->objectName() : QString()});
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.push_back(node->child(i));
+    }
+    return seen;
+}
+
+class AccessibilityTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS")},
+                      {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("VENDORS")}});
+    }
+};
+
+TEST_F(AccessibilityTest, TheMainWindowsButtonsAndLabelsAreFoundByNameAndRole)
+{
+    startBrowsing();
+    chooseCompany(QStringLiteral("BOLTS"));
+    const std::vector<Seen> tree = accessibleTree(main());
+    struct Expected {
+        QAccessible::Role role;
+        const char* name;
+        const char* objectName;
+        const char* description;
+    };
+    const Expected expected[] = {
+        {QAccessible::PushButton, "Click here to EXIT the Pellorin.", "Command5", "Click here to EXIT the Pellorin."},
+        {QAccessible::PushButton, "Advance to next record.", "Command8", "Advance to next record."},
+        {QAccessible::PushButton, "Show all categories.", "Command61", "Show all categories."},
+        {QAccessible::PushButton, "3", "Command16", ""},  // "&3": Alt+3 presses it
+        {QAccessible::StaticText, "Category:", "Label12", ""},
+        {QAccessible::StaticText, "N O T E S", "Label47", ""},
+        {QAccessible::StaticText, "BOLTS", "Label2", "Company Name"},
+        {QAccessible::StaticText, "B2 ", "Label22", "Company Code (Click for listing.)"},
+        {QAccessible::StaticText, "2 / 2", "Label45", "Record pointer."},
+        {QAccessible::Graphic, "Click to ADD a new contact.", "Picture6", "Click to ADD a new contact."},
+        {QAccessible::ComboBox, "BOLTS", "Combo2", "Displays all entries associated within the current category."},
+        {QAccessible::List, "", "List1", "List of associated contacts."},
+        {QAccessible::EditableText, "", "Text1", "Notes"},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.objectName);
+        const auto found = std::find_if(tree.begin(), tree.end(), [&](const Seen& s) {
+            return s.role == e.role && s.objectName == QLatin1String(e.objectName);
+        });
+        ASSERT_NE(found, tree.end());
+        EXPECT_EQ(found->name, e.name);
+        EXPECT_EQ(found->description, e.description);
+    }
+    // No label is left an unnamed filler: every caption is spoken.
+    for (const Seen& s : tree) {
+        if (s.objectName.startsWith(QLatin1String("Label"))) {
+            EXPECT_EQ(s.role, QAccessible::StaticText) << s.objectName.toStdString();
+        }
+    }
+}
+
+TEST_F(AccessibilityTest, EveryControlOfTheMainWindowHasItsNameFromTheCode)
+{
+    frmMain& m = main();
+    QSet<QString> names;
+    for (const forms::Control* c : m.controls()) {
+        EXPECT_FALSE(c->name().isEmpty());
+        EXPECT_EQ(c->widget()->objectName(), c->name());
+        names.insert(c->name());
+    }
+    EXPECT_EQ(names.size(), static_cast<qsizetype>(m.controls().size()));
+    const std::pair<const forms::Control*, const char*> spot[] = {
+        {&m.Command16, "Command16"}, {&m.Label22, "Label22"}, {&m.List1, "List1"},  {&m.picMain, "picMain"},
+        {&m.cmdMail, "cmdMail"},     {&m.LH6, "LH6"},         {&m.Shape16, "Shape16"}, {&m.Line4, "Line4"},
+    };
+    for (const auto& [control, name] : spot)
+        EXPECT_EQ(control->name(), name);
+    EXPECT_EQ(m.menDeleteFromAll.name(), "menDeleteFromAll");
+    EXPECT_EQ(m.widget()->objectName(), "frmMain");
+}
+
+}  // namespace
