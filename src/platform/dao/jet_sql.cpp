@@ -455,7 +455,8 @@ private:
     const Node* peek(size_t ahead = 0) const { return at_ + ahead < toks_.size() ? toks_[at_ + ahead] : nullptr; }
     bool peekWord(const char* w, size_t ahead = 0) const { return peek(ahead) && isWord(*peek(ahead), w); }
     bool peekOp(const char* o) const { return peek() && isOp(*peek(), o); }
-    [[noreturn]] void fail() const { missingOperator(text_); }
+    [[noreturn]] void fail() const { missingOperator(text()); }
+    QString text() const { return jetText(nodes_, from_, to_); }
 
     Val logical(int level);
     Val notExpr();
@@ -477,7 +478,8 @@ private:
     Scope* scope_;
     std::vector<const Node*> toks_;
     size_t at_ = 0;
-    QString text_;
+    const std::vector<Node>& nodes_;
+    size_t from_, to_;
 };
 
 class Translator {
@@ -1325,18 +1327,18 @@ private:
 // ---- expressions ----
 
 ExprParser::ExprParser(Translator& tr, Scope* scope, const std::vector<Node>& nodes, size_t from, size_t to)
-    : tr_(tr), scope_(scope)
+    : tr_(tr), scope_(scope), nodes_(nodes), from_(from), to_(to)
 {
+    toks_.reserve(to > from ? to - from : 0);
     for (size_t i = from; i < to && i < nodes.size(); ++i)
         if (nodes[i].kind != Kind::Space)
             toks_.push_back(&nodes[i]);
-    text_ = jetText(nodes, from, to);
 }
 
 Val ExprParser::parse()
 {
     if (toks_.empty())
-        missingOperator(text_);
+        missingOperator(text());
     Val v = logical(0);
     if (at_ != toks_.size())
         fail();
@@ -1618,7 +1620,7 @@ Val ExprParser::atom()
         ++at_;
         const auto serial = detail::parseDateLiteral(n->text);
         if (!serial)
-            syntaxError(QStringLiteral("Syntax error in date in query expression '%1'.").arg(text_));
+            syntaxError(QStringLiteral("Syntax error in date in query expression '%1'.").arg(text()));
         Val v;
         v.sql = QString::number(*serial, 'g', 17);
         v.type = JetType::Date;
@@ -1686,7 +1688,7 @@ Val ExprParser::columnRef()
 Val ExprParser::group(const Node& g)
 {
     if (!g.closed)
-        syntaxError(QStringLiteral("Syntax error (missing operator) in query expression '%1'.").arg(text_));
+        syntaxError(QStringLiteral("Syntax error (missing operator) in query expression '%1'.").arg(text()));
     const size_t head = nextSolid(g.children, 0);
     if (head < g.children.size() && isWord(g.children[head], "SELECT")) {
         std::vector<Node> children = g.children;
@@ -1759,7 +1761,7 @@ Val ExprParser::call(const Node& word, const Node& g)
             }
     }
     if (static_cast<int>(a.size()) < arity->minArgs || static_cast<int>(a.size()) > arity->maxArgs)
-        syntaxError(QStringLiteral("Wrong number of arguments used with function in query expression '%1'.").arg(text_));
+        syntaxError(QStringLiteral("Wrong number of arguments used with function in query expression '%1'.").arg(text()));
 
     // The "$" forms refuse Null.
     auto text = [&](size_t i) {
