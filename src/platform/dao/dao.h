@@ -59,6 +59,7 @@ constexpr long DataTypeMismatch = 3464;       // "Data type mismatch in criteria
 constexpr long NumericOverflow = 3349;        // "Numeric field overflow."
 constexpr long UnknownInsertField = 3127;     // "The INSERT INTO statement contains the following unknown field name: ..."
 constexpr long InvalidOperation = 3219;       // "Invalid operation."
+constexpr long QueryTooComplex = 3360;        // "Query is too complex."
 }  // namespace jet
 
 struct Field {

@@ -173,15 +173,25 @@ private:
     qsizetype i_ = 0;
 };
 
-// Parenthesised groups become one node each; *closed tells whether a group found its ")".
-std::vector<Node> buildTree(std::vector<Node>& flat, size_t& i, bool* closed)
+// Deeper than any statement a person writes; it keeps the recursion within the stack.
+constexpr int kMaxDepth = 200;
+
+[[noreturn]] void tooComplex()
 {
+    throw vb::RuntimeError(QStringLiteral("DAO.Database"), jet::QueryTooComplex, QStringLiteral("Query is too complex."));
+}
+
+// Parenthesised groups become one node each; *closed tells whether a group found its ")".
+std::vector<Node> buildTree(std::vector<Node>& flat, size_t& i, bool* closed, int depth = 0)
+{
+    if (depth > kMaxDepth)
+        tooComplex();
     std::vector<Node> level;
     while (i < flat.size()) {
         Node& t = flat[i++];
         if (t.kind == Kind::Op && t.text == QLatin1String("(")) {
             Node g(Kind::Group);
-            g.children = buildTree(flat, i, &g.closed);
+            g.children = buildTree(flat, i, &g.closed, depth + 1);
             level.push_back(std::move(g));
         } else if (closed && t.kind == Kind::Op && t.text == QLatin1String(")")) {
             *closed = true;
@@ -449,6 +459,9 @@ class Translator;
 class ExprParser {
 public:
     ExprParser(Translator& tr, Scope* scope, const std::vector<Node>& nodes, size_t from, size_t to);
+    ~ExprParser();
+    ExprParser(const ExprParser&) = delete;
+    ExprParser& operator=(const ExprParser&) = delete;
     Val parse();
 
 private:
@@ -456,6 +469,7 @@ private:
     bool peekWord(const char* w, size_t ahead = 0) const { return peek(ahead) && isWord(*peek(ahead), w); }
     bool peekOp(const char* o) const { return peek() && isOp(*peek(), o); }
     [[noreturn]] void fail() const { missingOperator(text()); }
+    void deeper();
     QString text() const { return jetText(nodes_, from_, to_); }
 
     Val logical(int level);
@@ -478,6 +492,7 @@ private:
     Scope* scope_;
     std::vector<const Node*> toks_;
     size_t at_ = 0;
+    int base_;
     const std::vector<Node>& nodes_;
     size_t from_, to_;
 };
@@ -485,6 +500,8 @@ private:
 class Translator {
 public:
     explicit Translator(const detail::JetOptions& options = {}) : options_(options) {}
+
+    int nesting = 0;  // expressions being parsed, one inside the other
 
     detail::JetTranslation run(const QString& jetSql)
     {
@@ -1327,12 +1344,25 @@ private:
 // ---- expressions ----
 
 ExprParser::ExprParser(Translator& tr, Scope* scope, const std::vector<Node>& nodes, size_t from, size_t to)
-    : tr_(tr), scope_(scope), nodes_(nodes), from_(from), to_(to)
+    : tr_(tr), scope_(scope), base_(tr.nesting), nodes_(nodes), from_(from), to_(to)
 {
+    deeper();
     toks_.reserve(to > from ? to - from : 0);
     for (size_t i = from; i < to && i < nodes.size(); ++i)
         if (nodes[i].kind != Kind::Space)
             toks_.push_back(&nodes[i]);
+}
+
+ExprParser::~ExprParser()
+{
+    tr_.nesting = base_;
+}
+
+// Nested expressions and chains of unary operators recurse: their depth is bounded.
+void ExprParser::deeper()
+{
+    if (++tr_.nesting > kMaxDepth)
+        tooComplex();
 }
 
 Val ExprParser::parse()
@@ -1404,6 +1434,7 @@ Val ExprParser::notExpr()
     if (!peekWord("NOT"))
         return comparison();
     ++at_;
+    deeper();
     Val v = notExpr();
     if (isTruth(v))
         return condVal(QStringLiteral("(NOT %1)").arg(v.sql));
@@ -1561,6 +1592,7 @@ Val ExprParser::unary()
 {
     if (peekOp("-")) {
         ++at_;
+        deeper();
         Val v = unary();
         if (isNumeric(v.type))
             return numberVal(QStringLiteral("(-%1)").arg(valueSql(v)));
@@ -1568,6 +1600,7 @@ Val ExprParser::unary()
     }
     if (peekOp("+")) {
         ++at_;
+        deeper();
         return unary();
     }
     return power();
