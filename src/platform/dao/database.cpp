@@ -268,12 +268,12 @@ JetStatement prepareJet(detail::Connection& d, const QString& jetSql, const Para
 {
     if (!d.db)
         fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
-    ConnectionCatalog catalog(d);
+    auto catalog = std::make_unique<ConnectionCatalog>(d);
     QSet<QString> unknown;
     // Each name SQLite does not know is one parameter Jet would ask for: count them all.
     for (;;) {
         detail::JetOptions options;
-        options.catalog = &catalog;
+        options.catalog = catalog.get();
         options.params = &params;
         options.unknownNames = unknown.isEmpty() ? nullptr : &unknown;
         JetStatement out;
@@ -290,8 +290,10 @@ JetStatement prepareJet(detail::Connection& d, const QString& jetSql, const Para
             if (unknown.isEmpty())
                 throw;
         }
-        if (unknown.isEmpty())
+        if (unknown.isEmpty()) {
+            out.catalog = std::move(catalog);
             return out;
+        }
         qsizetype expected = unknown.size();
         if (out.statement)
             expected += std::max<qsizetype>(0, sqlite3_bind_parameter_count(out.statement->get()) - params.size());

@@ -61,13 +61,6 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
-// A statement in Jet's dialect, prepared: an unknown name counts as one of Jet's parameters.
-struct JetStatement {
-    std::unique_ptr<Statement> statement;
-    detail::JetTranslation translation;
-};
-JetStatement prepareJet(detail::Connection& d, const QString& jetSql, const Params& params);
-
 // The columns of tables and stored queries, read once per statement from SQLite's schema.
 class ConnectionCatalog : public detail::JetCatalog {
 public:
@@ -78,6 +71,14 @@ private:
     detail::Connection& d_;
     QHash<QString, std::optional<std::vector<Column>>> cache_;
 };
+
+// A statement in Jet's dialect, prepared: an unknown name counts as one of Jet's parameters.
+struct JetStatement {
+    std::unique_ptr<ConnectionCatalog> catalog;
+    std::unique_ptr<Statement> statement;
+    detail::JetTranslation translation;
+};
+JetStatement prepareJet(detail::Connection& d, const QString& jetSql, const Params& params);
 
 // A field's DAO type and size from its declared SQLite type.
 Field fieldFromDeclared(const QString& name, const QString& declared);

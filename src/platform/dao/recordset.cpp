@@ -50,10 +50,9 @@ QString selectOf(const QString& jetSql)
 namespace {
 
 // The translator's column for each result column, where stars can be counted out; empty otherwise.
-std::vector<const detail::JetResultColumn*> resultColumns(detail::Connection& d, const detail::JetTranslation& t, int count)
+std::vector<const detail::JetResultColumn*> resultColumns(ConnectionCatalog& catalog, const detail::JetTranslation& t, int count)
 {
     std::vector<const detail::JetResultColumn*> out;
-    ConnectionCatalog catalog(d);
     for (const detail::JetResultColumn& c : t.columns) {
         if (!c.star) {
             out.push_back(&c);
@@ -116,7 +115,7 @@ Recordset Database::openRecordset(const QString& jetSql, const Params& params)
 
     auto data = std::make_unique<Recordset::Data>();
     const int columns = st.columns();
-    const auto translated = resultColumns(*d, t, columns);
+    const auto translated = resultColumns(*prepared.catalog, t, columns);
     std::vector<ColumnKind> kinds;
     for (int c = 0; c < columns; ++c) {
         data->names << QString::fromUtf8(sqlite3_column_name(st.get(), c));
