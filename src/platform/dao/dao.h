@@ -54,6 +54,12 @@ constexpr long NoFieldsDefined = 3264;        // "No field defined--cannot appen
 constexpr long RequiredNull = 3314;           // "The field '...' cannot contain a Null value because the Required property ..."
 constexpr long ValidationRule = 3317;         // "One or more values are prohibited by the validation rule ..."
 constexpr long ObjectInvalid = 3420;          // "Object invalid or no longer set."
+constexpr long UndefinedFunction = 3085;      // "Undefined function '...' in expression."
+constexpr long DataTypeMismatch = 3464;       // "Data type mismatch in criteria expression."
+constexpr long NumericOverflow = 3349;        // "Numeric field overflow."
+constexpr long UnknownInsertField = 3127;     // "The INSERT INTO statement contains the following unknown field name: ..."
+constexpr long InvalidOperation = 3219;       // "Invalid operation."
+constexpr long QueryTooComplex = 3360;        // "Query is too complex."
 }  // namespace jet
 
 struct Field {
@@ -140,6 +146,7 @@ public:
 
 private:
     friend class Engine;
+    long makeTable(const QString& jetSql, const Params& params);
     struct Data;
     std::unique_ptr<Data> d;
 };

@@ -51,15 +51,28 @@ QString afterPrefix(const QString& message, const char* prefix)
           QStringLiteral("One or more values are prohibited by the validation rule '%1' set for the table.").arg(field));
 }
 
-[[noreturn]] void raiseError(const QString& message, const QString& jetSql)
+[[noreturn]] void raiseError(detail::Connection& d, const QString& message, const QString& jetSql)
 {
     if (QString t = afterPrefix(message, "no such table: "); !t.isEmpty())
         fail(source::database, jet::InputTableNotFound,
               QStringLiteral("The database engine cannot find the input table or query '%1'. Make sure it exists and "
                              "that its name is spelled correctly.")
                   .arg(t.section(QLatin1Char('.'), -1)));
-    if (message.startsWith(QLatin1String("no such column: ")))
+    if (QString c = afterPrefix(message, "no such column: "); !c.isEmpty()) {
+        d.unknownColumn = c;
         fail(source::database, jet::TooFewParameters, QStringLiteral("Too few parameters. Expected 1."));
+    }
+    static const QRegularExpression noField(QStringLiteral("^table (.+) has no column named (.+)$"));
+    if (const auto m = noField.match(message); m.hasMatch())
+        fail(source::database, jet::UnknownInsertField,
+              QStringLiteral("The INSERT INTO statement contains the following unknown field name: '%1'. Make sure you "
+                             "have typed the name correctly, and try the operation again.")
+                  .arg(m.captured(2)));
+    if (QString f = afterPrefix(message, "no such function: "); !f.isEmpty())
+        fail(source::database, jet::UndefinedFunction, QStringLiteral("Undefined function '%1' in expression.").arg(f));
+    if (message.startsWith(QLatin1String("wrong number of arguments to function ")))
+        fail(source::database, jet::SyntaxError,
+              QStringLiteral("Wrong number of arguments used with function in query expression '%1'.").arg(jetSql));
     if (QString f = afterPrefix(message, "ambiguous column name: "); !f.isEmpty())
         fail(source::database, jet::AmbiguousField,
               QStringLiteral("The specified field '%1' could refer to more than one table listed in the FROM clause "
@@ -166,7 +179,7 @@ void detail::Connection::raiseLast(int rc, const QString& jetSql)
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
     case SQLITE_FULL: fail(source::database, jet::DiskError, QStringLiteral("Disk or network error."));
-    default: raiseError(message, jetSql);
+    default: raiseError(*this, message, jetSql);
     }
 }
 
@@ -222,6 +235,70 @@ bool Statement::step()
         return false;
     sqlite3_reset(st_);
     d_.raiseLast(rc, jetSql_);
+}
+
+// ---- Jet statements ----
+
+const std::vector<detail::JetCatalog::Column>* ConnectionCatalog::columns(const QString& table)
+{
+    const QString key = table.toUpper();
+    auto it = cache_.find(key);
+    if (it == cache_.end()) {
+        std::optional<std::vector<Column>> found;
+        Statement exists(d_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE JETTEXT"),
+                         QStringLiteral("TableDefs"));
+        exists.bind({vb::Variant(table)});
+        if (exists.step()) {
+            std::vector<Column> columns;
+            Statement info(d_, QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(table).replace(QLatin1Char('"'), QLatin1String("\"\""))),
+                           QStringLiteral("Fields"));
+            while (info.step()) {
+                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
+                const QString declared = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2)));
+                columns.push_back({name, declared.isEmpty() ? 0 : fieldFromDeclared(name, declared).type});
+            }
+            found = std::move(columns);
+        }
+        it = cache_.insert(key, std::move(found));
+    }
+    return it->has_value() ? &**it : nullptr;
+}
+
+JetStatement prepareJet(detail::Connection& d, const QString& jetSql, const Params& params)
+{
+    if (!d.db)
+        fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    auto catalog = std::make_unique<ConnectionCatalog>(d);
+    QSet<QString> unknown;
+    // Each name SQLite does not know is one parameter Jet would ask for: count them all.
+    for (;;) {
+        detail::JetOptions options;
+        options.catalog = catalog.get();
+        options.params = &params;
+        options.unknownNames = unknown.isEmpty() ? nullptr : &unknown;
+        JetStatement out;
+        out.translation = detail::translate(jetSql, options);
+        try {
+            d.unknownColumn.clear();
+            out.statement = std::make_unique<Statement>(d, out.translation.sql, jetSql);
+        } catch (const vb::RuntimeError& e) {
+            const QString name = d.unknownColumn.toUpper();
+            if (e.number() == jet::TooFewParameters && !name.isEmpty() && !unknown.contains(name) && unknown.size() < 1000) {
+                unknown.insert(name);
+                continue;
+            }
+            if (unknown.isEmpty())
+                throw;
+        }
+        if (unknown.isEmpty()) {
+            out.catalog = std::move(catalog);
+            return out;
+        }
+        qsizetype expected = unknown.size();
+        if (out.statement)
+            expected += std::max<qsizetype>(0, sqlite3_bind_parameter_count(out.statement->get()) - params.size());
+        fail(source::database, jet::TooFewParameters, QStringLiteral("Too few parameters. Expected %1.").arg(expected));
+    }
 }
 
 // ---- values ----
@@ -417,11 +494,53 @@ void Database::close()
     d.reset();
 }
 
+// SELECT ... INTO: a new table with the fields of the rows, then the rows.
+long Database::makeTable(const QString& jetSql, const Params& params)
+{
+    JetStatement prepared = prepareJet(*d, jetSql, params);
+    const detail::JetTranslation& t = prepared.translation;
+    const Statement& st = *prepared.statement;
+    TableDef table = createTableDef(t.makeTable);
+    for (int c = 0; c < st.columns(); ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st.get(), c));
+        const char* declared = sqlite3_column_decltype(st.get(), c);
+        Field f;
+        if (declared) {
+            f = fieldFromDeclared(name, QString::fromUtf8(declared));
+        } else {
+            f.name = name;
+            const auto type = static_cast<size_t>(c) < t.columns.size() ? t.columns[static_cast<size_t>(c)].type
+                                                                        : detail::JetType::Unknown;
+            f.type = type == detail::JetType::Date     ? dbDate
+                     : type == detail::JetType::Bool   ? dbBoolean
+                     : type == detail::JetType::Number ? dbDouble
+                     : type == detail::JetType::Text   ? dbText
+                                                       : dbMemo;
+            f.size = f.type == dbText ? 255 : 0;
+        }
+        f.allowZeroLength = true;
+        table.fields.push_back(f);
+    }
+    prepared.statement.reset();
+    appendTableDef(table);
+    Statement insert(*d, QStringLiteral("INSERT INTO `%1` SELECT * FROM (%2)").arg(QString(t.makeTable).replace(QLatin1Char('`'), QLatin1String("``")), t.sql), jetSql);
+    insert.bind(params);
+    const int before = sqlite3_total_changes(d->db);
+    while (insert.step()) {
+    }
+    return sqlite3_total_changes(d->db) - before;
+}
+
 long Database::execute(const QString& jetSql, const Params& params)
 {
     if (!isOpen())
         fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
-    Statement st(*d, translateJetSql(jetSql), jetSql);
+    JetStatement prepared = prepareJet(*d, jetSql, params);
+    if (!prepared.translation.makeTable.isEmpty()) {
+        prepared.statement.reset();
+        return makeTable(jetSql, params);
+    }
+    Statement& st = *prepared.statement;
     if (st.columns() > 0)
         fail(source::database, jet::CannotExecuteSelect, QStringLiteral("Cannot execute a select query."));
     st.bind(params);

@@ -2,6 +2,10 @@
 // Internal to the dao sources: the connection behind a Database and one prepared statement on it.
 #include "platform/dao/connection.h"
 #include "platform/dao/dao.h"
+#include "platform/dao/jet_sql.h"
+
+#include <QHash>
+#include <memory>
 
 namespace dao {
 
@@ -22,6 +26,7 @@ struct Connection {
     QString path;
     ConnectionState state;
     int transactionDepth = 0;
+    QString unknownColumn;  // the name of SQLite's last "no such column"
 
     Connection() = default;
     Connection(const Connection&) = delete;
@@ -55,6 +60,28 @@ private:
     QString jetSql_;
     sqlite3_stmt* st_ = nullptr;
 };
+
+// The columns of tables and stored queries, read once per statement from SQLite's schema.
+class ConnectionCatalog : public detail::JetCatalog {
+public:
+    explicit ConnectionCatalog(detail::Connection& d) : d_(d) {}
+    const std::vector<Column>* columns(const QString& table) override;
+
+private:
+    detail::Connection& d_;
+    QHash<QString, std::optional<std::vector<Column>>> cache_;
+};
+
+// A statement in Jet's dialect, prepared: an unknown name counts as one of Jet's parameters.
+struct JetStatement {
+    std::unique_ptr<ConnectionCatalog> catalog;
+    std::unique_ptr<Statement> statement;
+    detail::JetTranslation translation;
+};
+JetStatement prepareJet(detail::Connection& d, const QString& jetSql, const Params& params);
+
+// A field's DAO type and size from its declared SQLite type.
+Field fieldFromDeclared(const QString& name, const QString& declared);
 
 // How a column's declared type reads back (DAO's field types over SQLite's storage classes).
 enum class ColumnKind { Plain, Boolean, Byte, Integer, Date };

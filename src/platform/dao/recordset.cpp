@@ -47,21 +47,89 @@ QString selectOf(const QString& jetSql)
 
 }  // namespace
 
+namespace {
+
+// The translator's column for each result column, where stars can be counted out; empty otherwise.
+std::vector<const detail::JetResultColumn*> resultColumns(ConnectionCatalog& catalog, const detail::JetTranslation& t, int count)
+{
+    std::vector<const detail::JetResultColumn*> out;
+    for (const detail::JetResultColumn& c : t.columns) {
+        if (!c.star) {
+            out.push_back(&c);
+            continue;
+        }
+        for (const detail::JetSource& source : t.sources) {
+            if (!c.starTable.isEmpty() && source.name.compare(c.starTable, Qt::CaseInsensitive) != 0)
+                continue;
+            const auto* columns = source.table.isEmpty() ? nullptr : catalog.columns(source.table);
+            if (!columns)
+                return {};
+            for (size_t k = 0; k < columns->size(); ++k)
+                out.push_back(nullptr);
+        }
+    }
+    if (static_cast<int>(out.size()) != count)
+        return {};
+    return out;
+}
+
+// DAO names a field that two tables give by the same name "table.field".
+void qualifyRepeatedNames(sqlite3_stmt* st, const detail::JetTranslation& t, QStringList& names)
+{
+    QHash<QString, int> seen;
+    for (const QString& n : names)
+        ++seen[nameKey(n)];
+    QHash<QString, int> taken;  // "NAME|TABLE" -> how many of that table's columns of that name were named
+    for (int c = 0; c < names.size(); ++c) {
+        if (seen.value(nameKey(names[c])) < 2)
+            continue;
+        const char* table = sqlite3_column_table_name(st, c);
+        if (!table)
+            continue;
+        const QString origin = QString::fromUtf8(table);
+        const QString key = nameKey(names[c]) + QLatin1Char('|') + origin.toUpper();
+        int nth = taken[key]++;
+        QString qualifier = origin;
+        for (const detail::JetSource& source : t.sources)
+            if (source.table.compare(origin, Qt::CaseInsensitive) == 0 && nth-- == 0) {
+                qualifier = source.name;
+                break;
+            }
+        names[c] = qualifier + QLatin1Char('.') + names[c];
+    }
+}
+
+}  // namespace
+
 Recordset Database::openRecordset(const QString& jetSql, const Params& params)
 {
     if (!isOpen())
         fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
-    Statement st(*d, translateJetSql(selectOf(jetSql)), jetSql);
+    JetStatement prepared = prepareJet(*d, selectOf(jetSql), params);
+    Statement& st = *prepared.statement;
+    const detail::JetTranslation& t = prepared.translation;
+    // An action query, SELECT ... INTO among them, opens no recordset.
+    if (st.columns() == 0 || !t.makeTable.isEmpty())
+        fail(source::database, jet::InvalidOperation, QStringLiteral("Invalid operation."));
     st.bind(params);
 
     auto data = std::make_unique<Recordset::Data>();
     const int columns = st.columns();
+    const auto translated = resultColumns(*prepared.catalog, t, columns);
     std::vector<ColumnKind> kinds;
     for (int c = 0; c < columns; ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(st.get(), c));
-        data->names << name;
-        kinds.push_back(columnKind(sqlite3_column_decltype(st.get(), c)));
+        data->names << QString::fromUtf8(sqlite3_column_name(st.get(), c));
+        ColumnKind kind = columnKind(sqlite3_column_decltype(st.get(), c));
+        // An expression has no declared type: the translator knows dates and Yes/No values.
+        if (kind == ColumnKind::Plain && !translated.empty() && translated[static_cast<size_t>(c)]) {
+            if (translated[static_cast<size_t>(c)]->type == detail::JetType::Date)
+                kind = ColumnKind::Date;
+            else if (translated[static_cast<size_t>(c)]->type == detail::JetType::Bool)
+                kind = ColumnKind::Boolean;
+        }
+        kinds.push_back(kind);
     }
+    qualifyRepeatedNames(st.get(), t, data->names);
     // Where names repeat, the first column answers.
     for (int c = columns - 1; c >= 0; --c)
         data->byName[nameKey(data->names[c])] = c;

@@ -66,6 +66,8 @@ QString columnDefinition(const QString& table, const Field& f)
     return sql;
 }
 
+}  // namespace
+
 Field fieldFromDeclared(const QString& name, const QString& declared)
 {
     Field f;
@@ -97,8 +99,6 @@ Field fieldFromDeclared(const QString& name, const QString& declared)
         f.size = paren < 0 ? kDefaultTextSize : t.mid(paren + 1).section(QLatin1Char(')'), 0, 0).trimmed().toInt();
     return f;
 }
-
-}  // namespace
 
 Field& TableDef::createField(const QString& fieldName, int type, int size)
 {

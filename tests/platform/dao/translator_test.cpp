@@ -60,7 +60,7 @@ TEST_F(DaoJetSqlTest, ExpressionsGiveJetResults)
         {"SELECT Month(#12/31/2006 10:30:00 PM#) & '-' & Day(#12/31/06#) & '-' & Year(#10:30#)", "12-31-1899"},
         {"SELECT Format(#12/31/2006 10:30:00 PM#, 'mm/dd/yyyy hh:nn')", "12/31/2006 22:30"},
         {"SELECT Year('12/31/2006') + Month(Seen) FROM Scores WHERE Name = 'alpha'", "2018"},
-        {"SELECT Year(Now()) = Year(Date()) AND Date() <= Now() AND Now() < Date() + 1", "1"},
+        {"SELECT Year(Now()) = Year(Date()) AND Date() <= Now() AND Now() < Date() + 1", "-1"},
         // functions
         {"SELECT UCase(Name) FROM Scores WHERE Score = 10", "ALPHA"},
         {"SELECT LCase('ABC')", "abc"},
@@ -174,13 +174,15 @@ TEST(DaoTranslateJetSql, LeavesLiteralsAndNamesAlone)
         const char* sql;
     };
     const Case cases[] = {
-        {"DELETE * FROM [My Table] WHERE [a-b]=1;", "DELETE FROM \"My Table\" WHERE \"a-b\"=1"},
-        {"SELECT [PAGER #]FROM LISTING", "SELECT \"PAGER #\" AS \"PAGER #\"FROM LISTING"},
-        {"SELECT 'O''Brien & Co *?#' FROM t", "SELECT 'O''Brien & Co *?#' COLLATE JETTEXT FROM t"},
-        {"SELECT [x\"y] FROM t", "SELECT \"x\"\"y\" AS \"x\"\"y\" FROM t"},
-        {"SELECT t.a, b + 1 FROM t WHERE b = ? AND c = ?", "SELECT t.a AS \"a\", b + 1 FROM t WHERE b = ?1 AND c = ?2"},
+        {"DELETE * FROM [My Table] WHERE [a-b]=1;", "DELETE FROM `My Table` WHERE (`a-b` = 1)"},
+        {"SELECT [PAGER #]FROM LISTING", "SELECT `PAGER #` AS \"PAGER #\" FROM `LISTING`"},
+        {"SELECT 'O''Brien & Co *?#' FROM t", "SELECT 'O''Brien & Co *?#' COLLATE JETTEXT AS \"Expr1000\" FROM `t`"},
+        {"SELECT [x\"y] FROM t", "SELECT `x\"y` AS \"x\"\"y\" FROM `t`"},
+        {"SELECT [x`y] FROM t", "SELECT `x``y` AS \"x`y\" FROM `t`"},
+        {"SELECT t.a, b + 1 FROM t WHERE b = ? AND c = ?",
+         "SELECT `t`.`a` AS \"a\", jet_add(`b`, 1) AS \"Expr1001\" FROM `t` WHERE ((`b` = ?1) AND (`c` = ?2))"},
         {"CREATE INDEX [ix one] ON Listing (Vendor_Number)", "CREATE INDEX \"ix one\" ON Listing (Vendor_Number)"},
-        {"SELECT 1--1", "SELECT 1- -1"},
+        {"SELECT 1--1", "SELECT (1 - (-1)) AS \"Expr1000\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.jet);
