@@ -49,23 +49,22 @@ QList<Section> scanPicture(const QString& picture)
     return sections;
 }
 
-bool startsWith(const Section& s, qsizetype i, QLatin1String word, Qt::CaseSensitivity cs)
+// A word of the picture at i, whatever its case, none of it literal.
+bool startsWith(const Section& s, qsizetype i, QLatin1String word)
 {
     if (i + word.size() > s.size())
         return false;
-    for (qsizetype k = 0; k < word.size(); ++k) {
-        const QChar c = s[i + k].c;
-        if (s[i + k].literal || (cs == Qt::CaseSensitive ? c : c.toLower()) != QLatin1Char(word[k]))
+    for (qsizetype k = 0; k < word.size(); ++k)
+        if (s[i + k].literal || s[i + k].c.toLower() != QLatin1Char(word[k]))
             return false;
-    }
     return true;
 }
 
 bool isAmPmAt(const Section& s, qsizetype i)
 {
-    return startsWith(s, i, QLatin1String("am/pm"), Qt::CaseInsensitive) ||
-           startsWith(s, i, QLatin1String("ampm"), Qt::CaseInsensitive) ||
-           startsWith(s, i, QLatin1String("a/p"), Qt::CaseInsensitive);
+    return startsWith(s, i, QLatin1String("am/pm")) ||
+           startsWith(s, i, QLatin1String("ampm")) ||
+           startsWith(s, i, QLatin1String("a/p"));
 }
 
 // What a section formats, told by its first token: digits, a date or text.
@@ -148,7 +147,7 @@ QList<Token> tokenizeDate(const Section& chars)
             continue;
         }
         // AM/PM and A/P print in the case written; a mixed case is not reproduced. AMPM prints the locale's.
-        if (startsWith(chars, i, QLatin1String("am/pm"), Qt::CaseInsensitive)) {
+        if (startsWith(chars, i, QLatin1String("am/pm"))) {
             const QString t = text(i, 5);
             if (t != QLatin1String("AM/PM") && t != QLatin1String("am/pm"))
                 notReproduced();
@@ -156,12 +155,12 @@ QList<Token> tokenizeDate(const Section& chars)
             i += 5;
             continue;
         }
-        if (startsWith(chars, i, QLatin1String("ampm"), Qt::CaseInsensitive)) {
+        if (startsWith(chars, i, QLatin1String("ampm"))) {
             tokens.append({Part::AmPm, 0, QStringLiteral("AM"), QStringLiteral("PM")});
             i += 4;
             continue;
         }
-        if (startsWith(chars, i, QLatin1String("a/p"), Qt::CaseInsensitive)) {
+        if (startsWith(chars, i, QLatin1String("a/p"))) {
             const QString t = text(i, 3);
             if (t != QLatin1String("A/P") && t != QLatin1String("a/p"))
                 notReproduced();
@@ -228,9 +227,9 @@ QString renderDate(double serial, const QString& picture);
 QString renderDate(double serial, const QList<Token>& tokens)
 {
     // Shown to the nearest second.
-    const QDateTime value = detail::dateTimeFromSerial(serial);
-    QDate date = value.date();
-    int secs = static_cast<int>(std::lround(value.time().msecsSinceStartOfDay() / 1000.0));
+    int ms = 0;
+    QDate date = detail::dateOfSerial(serial, ms);
+    int secs = static_cast<int>(std::lround(ms / 1000.0));
     if (secs >= 86400) {
         secs = 0;
         date = date.addDays(1);
@@ -273,9 +272,7 @@ QString renderDate(double serial, const QList<Token>& tokens)
             } else if (t.count == 2) {
                 out += padded(date.year() % 100, 2);
             } else {
-                if (date.year() < 1000)
-                    notReproduced();
-                out += QString::number(date.year());
+                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
             }
             break;
         case Part::Hour: out += padded(twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour, t.count); break;
@@ -323,16 +320,14 @@ std::optional<double> dateSerialOf(const Variant& v)
     return serial;
 }
 
-QString formatDate(const Variant& v, const QList<Section>& sections)
+QString formatDate(const Variant& v, const QList<Token>& tokens)
 {
-    if (sections.size() > 1)
-        notReproduced();
     if (v.isNull())
         return QString();
     const auto serial = dateSerialOf(v);
     if (!serial)
         return v.toText();
-    return renderDate(*serial, tokenizeDate(sections.first()));
+    return renderDate(*serial, tokens);
 }
 
 // ---- numbers ----
@@ -803,16 +798,34 @@ QString Format(const Variant& v, const QString& picture)
         notReproduced();  // Empty under a picture: not reproduced
     if (const auto named = formatNamed(v, picture))
         return *named;
-    const QList<Section> sections = scanPicture(picture);
-    Kind kind = Kind::None;
-    for (const Section& s : sections) {
-        const Kind k = kindOf(s);
-        if (k != Kind::None && kind != Kind::None && k != kind)
-            notReproduced();  // sections of different kinds
-        kind = k == Kind::None ? kind : k;
+    // A report formats row after row with one picture: its reading is kept.
+    thread_local struct {
+        QString picture;
+        QList<Section> sections;
+        Kind kind = Kind::None;
+        QList<Token> dateTokens;
+    } last;
+    if (last.picture.isNull() || last.picture != picture) {
+        const QList<Section> sections = scanPicture(picture);
+        Kind kind = Kind::None;
+        for (const Section& s : sections) {
+            const Kind k = kindOf(s);
+            if (k != Kind::None && kind != Kind::None && k != kind)
+                notReproduced();  // sections of different kinds
+            kind = k == Kind::None ? kind : k;
+        }
+        if (kind == Kind::Date && sections.size() > 1)
+            notReproduced();
+        last.dateTokens = kind == Kind::Date ? tokenizeDate(sections.first()) : QList<Token>();
+        last.sections = sections;
+        last.kind = kind;
+        last.picture = picture;
     }
-    switch (kind) {
-    case Kind::Date: return formatDate(v, sections);
+    // Copies (shared, so cheap): a date token such as "c" formats again through here while these are in use.
+    const QList<Section> sections = last.sections;
+    const QList<Token> dateTokens = last.dateTokens;
+    switch (last.kind) {
+    case Kind::Date: return formatDate(v, dateTokens);
     case Kind::Text: return formatText(v, sections);
     default: return formatNumber(v, sections);
     }

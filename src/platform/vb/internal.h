@@ -9,8 +9,11 @@ namespace vb::detail {
 
 // OLE date serial: days since 1899-12-30; the fraction is the time of day, also for days before that date.
 double serialFromDateTime(const QDateTime& d);
+double serialOf(const QDate& date, int msecs);
 QDateTime dateTimeFromSerial(double serial);  // overflow (6) outside the years 100..9999
 bool serialInRange(double serial);
+// The day and the milliseconds into it of a serial (overflow as above); no QDateTime, so no time zone look-up.
+QDate dateOfSerial(double serial, int& msecs);
 
 // A text read as VB reads a number from a String: blanks around it, a sign before or after it, parentheses for
 // a negative, the "$" of the US locale before or after, thousands separators, a decimal point, an exponent, or

@@ -274,6 +274,9 @@ std::optional<QDate> makeDate(const Field* f, int count)
 
 std::optional<double> parseDateText(const QString& s)
 {
+    QString lower = s;  // one character for one, so positions stay those of s
+    for (QChar& c : lower)
+        c = c.toLower();
     Field f[7];
     int count = 0, dateSeps = 0;
     bool ampmSeen = false;
@@ -295,7 +298,7 @@ std::optional<double> parseDateText(const QString& s)
         if (c.isLetter()) {
             const Word* found = nullptr;
             for (const Word& w : dateWords()) {
-                if (QStringView(s).mid(i, w.text.size()).compare(w.text, Qt::CaseInsensitive) == 0) {
+                if (QStringView(lower).mid(i).startsWith(w.text)) {
                     found = &w;
                     break;
                 }
@@ -423,8 +426,7 @@ std::optional<double> parseDateText(const QString& s)
     const auto date = makeDate(f + dateFrom, dateCount);
     if (!date)
         return std::nullopt;
-    return serialFromDateTime(
-        QDateTime(*date, QTime(static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(second))));
+    return serialOf(*date, static_cast<int>((hour * 3600 + minute * 60 + second) * 1000));
 }
 
 }  // namespace vb::detail

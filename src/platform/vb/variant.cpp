@@ -19,11 +19,16 @@ constexpr double kMinSerial = -657434.0;
 constexpr double kMaxSerial = 2958466.0;
 }  // namespace
 
+double serialOf(const QDate& date, int msecs)
+{
+    const double days = static_cast<double>(kOleEpoch.daysTo(date));
+    const double frac = msecs / kMsPerDay;
+    return days < 0 ? days - frac : days + frac;
+}
+
 double serialFromDateTime(const QDateTime& d)
 {
-    const double days = static_cast<double>(kOleEpoch.daysTo(d.date()));
-    const double frac = d.time().msecsSinceStartOfDay() / kMsPerDay;
-    return days < 0 ? days - frac : days + frac;
+    return serialOf(d.date(), d.time().msecsSinceStartOfDay());
 }
 
 bool serialInRange(double serial)
@@ -31,7 +36,7 @@ bool serialInRange(double serial)
     return std::isfinite(serial) && serial > kMinSerial - 1 && serial < kMaxSerial;
 }
 
-QDateTime dateTimeFromSerial(double serial)
+QDate dateOfSerial(double serial, int& msecs)
 {
     if (!serialInRange(serial))
         raise(err::Overflow);
@@ -41,8 +46,15 @@ QDateTime dateTimeFromSerial(double serial)
         ms = 0;
         whole += serial < 0 ? -1 : 1;
     }
-    return QDateTime(kOleEpoch.addDays(static_cast<qint64>(whole)),
-                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    msecs = static_cast<int>(ms);
+    return kOleEpoch.addDays(static_cast<qint64>(whole));
+}
+
+QDateTime dateTimeFromSerial(double serial)
+{
+    int ms = 0;
+    const QDate date = dateOfSerial(serial, ms);
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(ms));
 }
 
 QString formatDouble(double v)
@@ -78,14 +90,15 @@ void notReproduced()
 
 QString generalDate(double serial)
 {
-    const QDateTime d = dateTimeFromSerial(serial);
+    int ms = 0;
+    dateOfSerial(serial, ms);
     const bool hasDate = std::trunc(serial) != 0;
-    const bool hasTime = d.time().msecsSinceStartOfDay() != 0;
+    const bool hasTime = ms != 0;
     if (hasDate && !hasTime)
-        return Format(d, QStringLiteral("M/d/yyyy"));
+        return Format(serial, QStringLiteral("M/d/yyyy"));
     if (!hasDate)
-        return Format(d, QStringLiteral("h:mm:ss AM/PM"));
-    return Format(d, QStringLiteral("M/d/yyyy h:mm:ss AM/PM"));
+        return Format(serial, QStringLiteral("h:mm:ss AM/PM"));
+    return Format(serial, QStringLiteral("M/d/yyyy h:mm:ss AM/PM"));
 }
 
 }  // namespace detail
