@@ -1,9 +1,13 @@
 #include "platform/vb/variant.h"
 
+#include "platform/vb/internal.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringView>
 
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace vb {
@@ -38,6 +42,32 @@ QString foldCase(const QString& s, bool upper)
 
 }  // namespace
 
+namespace {
+
+// Val's reading of &H and &O: an Integer when it fits in 16 bits, else a Long; a trailing "&" asks for a Long.
+double radixVal(const QString& t)
+{
+    const int radix = t[1].toUpper() == u'H' ? 16 : 8;
+    uint64_t bits = 0;
+    qsizetype i = 2;
+    for (; i < t.size(); ++i) {
+        const int d = QStringView(u"0123456789ABCDEF").left(radix).indexOf(t[i].toUpper());
+        if (d < 0)
+            break;
+        if (bits >> 59)
+            detail::notReproduced();
+        bits = bits * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
+    }
+    const bool longSuffix = i < t.size() && t[i] == u'&';
+    if (!longSuffix && bits <= 0xFFFFu)
+        return static_cast<int16_t>(static_cast<uint16_t>(bits));
+    if (bits <= 0xFFFFFFFFu)
+        return static_cast<int32_t>(static_cast<uint32_t>(bits));
+    detail::notReproduced();  // wider than a Long
+}
+
+}  // namespace
+
 double Val(const QString& s)
 {
     // VB skips blanks, tabs and line feeds wherever they are, then reads the longest leading number.
@@ -45,10 +75,12 @@ double Val(const QString& s)
     for (const QChar c : s)
         if (c != u' ' && c != u'\t' && c != u'\n')
             t += c;
+    if (t.size() >= 2 && t[0] == u'&' && QStringView(u"HhOo").contains(t[1]))
+        return radixVal(t);
     qsizetype i = 0;
     const auto digits = [&] {
         const qsizetype start = i;
-        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
             ++i;
         return i - start;
     };
@@ -69,11 +101,14 @@ double Val(const QString& s)
         if (digits() > 0)
             end = i;
     }
-    QString number = t.left(end);
-    for (QChar& c : number)
-        if (c == u'd' || c == u'D')
-            c = u'E';
-    return number.toDouble();
+    QByteArray number = t.left(end).toLatin1();
+    for (char& c : number)
+        if (c == 'd' || c == 'D')
+            c = 'E';
+    const double v = std::strtod(number.constData(), nullptr);
+    if (!std::isfinite(v))
+        raise(err::Overflow);
+    return v;
 }
 
 QString LTrim(const QString& s)

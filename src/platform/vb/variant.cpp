@@ -2,9 +2,9 @@
 
 #include "platform/vb/internal.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <limits>
 
 namespace vb {
@@ -19,16 +19,26 @@ constexpr double kMinSerial = -657434.0;
 constexpr double kMaxSerial = 2958466.0;
 }  // namespace
 
-double serialFromDateTime(const QDateTime& d)
+double serialOf(const QDate& date, int msecs)
 {
-    const double days = static_cast<double>(kOleEpoch.daysTo(d.date()));
-    const double frac = d.time().msecsSinceStartOfDay() / kMsPerDay;
+    const double days = static_cast<double>(kOleEpoch.daysTo(date));
+    const double frac = msecs / kMsPerDay;
     return days < 0 ? days - frac : days + frac;
 }
 
-QDateTime dateTimeFromSerial(double serial)
+double serialFromDateTime(const QDateTime& d)
 {
-    if (!std::isfinite(serial) || serial <= kMinSerial - 1 || serial >= kMaxSerial)
+    return serialOf(d.date(), d.time().msecsSinceStartOfDay());
+}
+
+bool serialInRange(double serial)
+{
+    return std::isfinite(serial) && serial > kMinSerial - 1 && serial < kMaxSerial;
+}
+
+QDate dateOfSerial(double serial, int& msecs)
+{
+    if (!serialInRange(serial))
         raise(err::Overflow);
     double whole = std::trunc(serial);
     auto ms = static_cast<qint64>(std::llround(std::fabs(serial - whole) * kMsPerDay));
@@ -36,21 +46,15 @@ QDateTime dateTimeFromSerial(double serial)
         ms = 0;
         whole += serial < 0 ? -1 : 1;
     }
-    return QDateTime(kOleEpoch.addDays(static_cast<qint64>(whole)),
-                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    msecs = static_cast<int>(ms);
+    return kOleEpoch.addDays(static_cast<qint64>(whole));
 }
 
-std::optional<double> parseNumber(const QString& s)
+QDateTime dateTimeFromSerial(double serial)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^ *[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)? *$"));
-    if (!number.match(s).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = s.trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    int ms = 0;
+    const QDate date = dateOfSerial(serial, ms);
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(ms));
 }
 
 QString formatDouble(double v)
@@ -63,59 +67,43 @@ QString formatDouble(double v)
     return QString::fromLatin1(buf);
 }
 
+Decimal decimalOf(double magnitude)
+{
+    Decimal out;
+    if (magnitude == 0 || !std::isfinite(magnitude))
+        return out;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", magnitude);  // d.dddddddddddddde+XX
+    const QString text = QString::fromLatin1(buf);
+    const qsizetype e = text.indexOf(u'e');
+    out.digits = text.left(1) + text.mid(2, e - 2);
+    while (out.digits.endsWith(u'0'))
+        out.digits.chop(1);
+    out.exponent = text.mid(e + 1).toInt() + 1;
+    return out;
+}
+
+void notReproduced()
+{
+    raise(err::InvalidProcedureCall);
+}
+
 QString generalDate(double serial)
 {
-    const QDateTime d = dateTimeFromSerial(serial);
+    int ms = 0;
+    dateOfSerial(serial, ms);
     const bool hasDate = std::trunc(serial) != 0;
-    const bool hasTime = d.time().msecsSinceStartOfDay() != 0;
+    const bool hasTime = ms != 0;
     if (hasDate && !hasTime)
-        return Format(d, QStringLiteral("M/d/yyyy"));
+        return Format(serial, QStringLiteral("M/d/yyyy"));
     if (!hasDate)
-        return Format(d, QStringLiteral("h:mm:ss AM/PM"));
-    return Format(d, QStringLiteral("M/d/yyyy h:mm:ss AM/PM"));
+        return Format(serial, QStringLiteral("h:mm:ss AM/PM"));
+    return Format(serial, QStringLiteral("M/d/yyyy h:mm:ss AM/PM"));
 }
 
 }  // namespace detail
 
 namespace {
-
-std::optional<double> parseDate(const QString& text)
-{
-    static const QRegularExpression us(QStringLiteral(
-        "^ *(\\d{1,2})/(\\d{1,2})/(\\d{4})(?: +(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))? *([AaPp][Mm])?)? *$"));
-    static const QRegularExpression iso(QStringLiteral(
-        "^ *(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)? *$"));
-    int year = 0, month = 0, day = 0;
-    QRegularExpressionMatch m = us.match(text);
-    if (m.hasMatch()) {
-        month = m.captured(1).toInt();
-        day = m.captured(2).toInt();
-        year = m.captured(3).toInt();
-    } else {
-        m = iso.match(text);
-        if (!m.hasMatch())
-            return std::nullopt;
-        year = m.captured(1).toInt();
-        month = m.captured(2).toInt();
-        day = m.captured(3).toInt();
-    }
-    const QDate date(year, month, day);
-    if (!date.isValid())
-        return std::nullopt;
-    int hour = m.captured(4).toInt();
-    const int minute = m.captured(5).toInt();
-    const int second = m.captured(6).toInt();
-    const QString ampm = m.lastCapturedIndex() >= 7 ? m.captured(7).toUpper() : QString();
-    if (!ampm.isEmpty()) {
-        if (hour < 1 || hour > 12)
-            return std::nullopt;
-        hour = hour % 12 + (ampm == QLatin1String("PM") ? 12 : 0);
-    }
-    const QTime time(hour, minute, second);
-    if (!time.isValid())
-        return std::nullopt;
-    return detail::serialFromDateTime(QDateTime(date, time));
-}
 
 template <typename T>
 T roundToRange(double v)
@@ -160,8 +148,20 @@ bool Variant::isNumeric() const
     switch (type_) {
     case VarType::Null:
     case VarType::Date: return false;
-    case VarType::String: return detail::parseNumber(s_).has_value();
+    case VarType::String: {
+        const auto n = detail::parseNumberText(s_);
+        return n && (n->radix ? !n->tooLong && n->bits <= 0x7FFFFFFFu : std::isfinite(n->value));
+    }
     default: return true;
+    }
+}
+
+bool Variant::isDate() const
+{
+    switch (type_) {
+    case VarType::Date: return true;
+    case VarType::String: return detail::parseDateText(s_).has_value();
+    default: return false;
     }
 }
 
@@ -183,19 +183,48 @@ double Variant::toDouble() const
     switch (type_) {
     case VarType::Empty: return 0;
     case VarType::Null: raise(err::InvalidUseOfNull);
-    case VarType::String: {
-        const auto v = detail::parseNumber(s_);
-        if (!v)
-            raise(err::TypeMismatch);
-        return *v;
-    }
+    case VarType::String: return detail::doubleFromText(s_);
     default: return d_;
     }
 }
 
-int16_t Variant::toInt() const { return CInt(toDouble()); }
-int32_t Variant::toLong() const { return CLng(toDouble()); }
-uint8_t Variant::toByte() const { return CByte(toDouble()); }
+namespace {
+
+// &H and &O text fills the integer type asked for, its top bit being the sign: CInt("&HFFFF") is -1 but
+// CLng("&HFFFF") is 65535.
+template <typename T>
+T integerFromText(const QString& s)
+{
+    const auto n = detail::parseNumberText(s);
+    if (!n)
+        raise(err::TypeMismatch);
+    if (!n->radix) {
+        if (!std::isfinite(n->value))
+            raise(err::Overflow);
+        return roundToRange<T>(n->value);
+    }
+    using Bits = std::make_unsigned_t<T>;
+    if (n->tooLong || n->bits > std::numeric_limits<Bits>::max())
+        raise(err::Overflow);
+    return static_cast<T>(static_cast<Bits>(n->bits));
+}
+
+}  // namespace
+
+int16_t Variant::toInt() const
+{
+    return type_ == VarType::String ? integerFromText<int16_t>(s_) : CInt(toDouble());
+}
+
+int32_t Variant::toLong() const
+{
+    return type_ == VarType::String ? integerFromText<int32_t>(s_) : CLng(toDouble());
+}
+
+uint8_t Variant::toByte() const
+{
+    return type_ == VarType::String ? integerFromText<uint8_t>(s_) : CByte(toDouble());
+}
 
 bool Variant::toBool() const
 {
@@ -214,7 +243,7 @@ QDateTime Variant::toDate() const
     switch (type_) {
     case VarType::Null: raise(err::InvalidUseOfNull);
     case VarType::String: {
-        const auto serial = parseDate(s_);
+        const auto serial = detail::parseDateText(s_);
         if (!serial)
             raise(err::TypeMismatch);
         return detail::dateTimeFromSerial(*serial);
@@ -286,8 +315,91 @@ bool Variant::operator==(const Variant& o) const
     return type_ == VarType::String ? s_ == o.s_ : d_ == o.d_;
 }
 
+std::optional<int> Compare(const Variant& a, const Variant& b)
+{
+    if (a.isNull() || b.isNull())
+        return std::nullopt;
+    const bool aText = a.type() == VarType::String, bText = b.type() == VarType::String;
+    if (aText || bText) {
+        if (aText != bText && !a.isEmpty() && !b.isEmpty())
+            return aText ? 1 : -1;  // a number, Boolean or date sorts before any text
+        const int c = a.toText().compare(b.toText());  // Empty reads as ""; code by code, as Option Compare Binary
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    const double x = a.toDouble(), y = b.toDouble();  // Empty reads as 0, True as -1, a date as its serial
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+Variant Equal(const Variant& a, const Variant& b)
+{
+    const auto c = Compare(a, b);
+    return c ? Variant(*c == 0) : Variant::null();
+}
+
 int16_t CInt(double v) { return roundToRange<int16_t>(v); }
 int32_t CLng(double v) { return roundToRange<int32_t>(v); }
 uint8_t CByte(double v) { return roundToRange<uint8_t>(v); }
+
+
+double Round(double v, int digits)
+{
+    if (digits < 0)
+        raise(err::InvalidProcedureCall);
+    if (!std::isfinite(v) || digits > 22)
+        return v;
+    const double scale = std::pow(10.0, digits);
+    const double scaled = v * scale;
+    if (std::fabs(scaled) >= 4503599627370496.0)  // 2^52: no fraction left to round
+        return v;
+    const double binary = std::nearbyint(scaled);
+    if (digits == 0)
+        return binary;
+    // The scaled value can land on either side of a half; it is answered only when rounding the printed
+    // digits of v, half to even, agrees.
+    const detail::Decimal d = detail::decimalOf(std::fabs(v));
+    const int keep = d.exponent + digits;  // digits kept before the rounding position
+    double decimal = 0;
+    if (keep >= d.digits.size()) {
+        decimal = (d.digits + QString(keep - d.digits.size(), u'0')).toDouble();
+    } else if (keep >= 0) {
+        QString kept = d.digits.left(keep);
+        const QString rest = d.digits.mid(keep);
+        double whole = kept.isEmpty() ? 0 : kept.toDouble();
+        const bool half = rest == QLatin1String("5");
+        if (rest[0] > u'5' || (rest[0] == u'5' && (!half || std::fmod(whole, 2) != 0)))
+            whole += 1;
+        decimal = whole;
+    }
+    if (v < 0)
+        decimal = -decimal;
+    if (decimal != binary)
+        detail::notReproduced();
+    return binary / scale;
+}
+
+double Int(double v) { return std::floor(v); }
+double Fix(double v) { return std::trunc(v); }
+
+QString Hex(const Variant& v)
+{
+    uint32_t bits = 0;
+    switch (v.type()) {
+    case VarType::Null: raise(err::InvalidUseOfNull);
+    case VarType::Empty: break;
+    case VarType::Byte: bits = v.toByte(); break;
+    case VarType::Integer:
+    case VarType::Boolean: bits = static_cast<uint16_t>(v.toInt()); break;
+    case VarType::String: {
+        // A negative text may be read as an Integer or as a Long: not reproduced.
+        const int32_t n = v.toLong();
+        if (n < 0)
+            detail::notReproduced();
+        bits = static_cast<uint32_t>(n);
+        break;
+    }
+    default: bits = static_cast<uint32_t>(v.toLong()); break;
+    }
+    return QString::number(bits, 16).toUpper();
+}
 
 }  // namespace vb

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 namespace vb {
 
@@ -29,8 +30,11 @@ public:
     bool isEmpty() const { return type_ == VarType::Empty; }
     bool isNull() const { return type_ == VarType::Null; }
     bool isNumeric() const;  // VB IsNumeric
+    bool isDate() const;     // VB IsDate
 
-    QString toText() const;    // CStr (Empty gives "", Null raises 94)
+    // Text converts as VB reads it in the US locale: "$1,234.50", "(5)", "5-", "&HFF", "&O17" are numbers;
+    // "12/31/06", "Dec 31, 2006", "31-Dec-2006", "10:30 PM", "12/31" (this year) are dates.
+    QString toText() const;    // CStr (Empty gives "", Null raises 94); a date as "12/31/2006 10:30:00 PM"
     int16_t toInt() const;     // CInt: halves to even, overflow outside -32768..32767
     int32_t toLong() const;    // CLng
     uint8_t toByte() const;    // CByte
@@ -43,6 +47,7 @@ public:
     QVariant toQVariant() const;
     static Variant fromQVariant(const QVariant& v);
 
+    // Sameness of kind and value, for tests and recorded calls (Null equals Null). VB's "=" is Equal below.
     bool operator==(const Variant& o) const;
 
 private:
@@ -51,11 +56,21 @@ private:
     double d_ = 0;  // numbers, Boolean (-1/0) and dates (OLE date serial)
 };
 
+// VB's comparison of two Variants: std::nullopt when either is Null (the comparison is Null), else -1, 0 or 1.
+// Numbers, Booleans (True is -1), dates (their serial) and Empty (0) compare as numbers; texts compare code by
+// code (Option Compare Binary); Empty against a text is ""; a number, Boolean or date is less than any text.
+std::optional<int> Compare(const Variant& a, const Variant& b);
+Variant Equal(const Variant& a, const Variant& b);  // a = b: Null, True or False
+
 // Conversions on text, as VB's functions on a String argument.
-double Val(const QString& s);         // leading number; "" -> 0, "12pt" -> 12
+double Val(const QString& s);         // leading number; "" -> 0, "12pt" -> 12, "&HFF" -> 255; too large: 6
 int16_t CInt(double v);               // halves to even
 int32_t CLng(double v);
 uint8_t CByte(double v);
+double Round(double v, int digits = 0);  // halves to even; digits < 0 is error 5
+double Int(double v);                    // toward minus infinity: Int(-8.4) = -9
+double Fix(double v);                    // toward zero: Fix(-8.4) = -8
+QString Hex(const Variant& v);           // Hex$: an Integer or Boolean in 16 bits, a Byte in 8, others as a Long
 QString Trim(const QString& s);       // blanks only; tabs and CR LF stay
 QString LTrim(const QString& s);
 QString RTrim(const QString& s);
@@ -67,7 +82,10 @@ QString Mid(const QString& s, int start, int length = -1);  // start is one-base
 QString Chr(int code);                // Windows-1252 code to character
 int Asc(const QString& s);            // first character to its Windows-1252 code
 
-// VB Format with the pictures the system uses ("MM/dd/yyyy", "hh:mm:ss am/pm", "mmmm d, yyyy", "0,000", "0#" ...).
+// VB Format in the US English locale: the named formats ("Currency", "Short Date", "Yes/No" ...), number
+// pictures ("0,000", "0#", "#,##0.00;(#,##0.00);\Z\e\r\o;\N\u\l\l", "0.00%", "0.00E+00"), date pictures
+// ("MM/dd/yyyy", "hh:mm:ss am/pm", "mmmm d, yyyy", "q", "w", "ww", "y") and text pictures ("@@@", ">").
+// Null gives "" (or the fourth section); a picture whose VB result is not reproduced raises 5.
 QString Format(const QDateTime& d, const QString& picture);
 QString Format(double v, const QString& picture);
 QString Format(const Variant& v, const QString& picture);

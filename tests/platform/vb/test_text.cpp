@@ -1,5 +1,7 @@
 #include "platform/vb/variant.h"
 
+#include "platform/vb/raises.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +24,32 @@ TEST(VbText, ValReadsTheLeadingNumber)
         SCOPED_TRACE(c.text);
         EXPECT_DOUBLE_EQ(vb::Val(u(c.text)), c.expected);
     }
+}
+
+TEST(VbText, ValReadsHexAndOctalAsVbLiterals)
+{
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"&HFF", 255},        {"&hff", 255},       {"&HFFFF", -1}, {"&H8000", -32768}, {"&H7FFF", 32767},
+        {"&HFFFF&", 65535},   {"&H10000", 65536}, {"&O17", 15},   {"&o777", 511},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(vb::Val(u(c.text)), c.expected);
+    }
+}
+
+TEST(VbText, ValOfANumberTooLargeForADoubleIsOverflow)
+{
+    EXPECT_EQ(raisedError([] { vb::Val("1e400"); }), vb::err::Overflow);
+    EXPECT_EQ(raisedError([] { vb::Val("-1D309"); }), vb::err::Overflow);
+    EXPECT_EQ(raisedError([] { vb::Val(QString(400, u'9')); }), vb::err::Overflow);
+    EXPECT_DOUBLE_EQ(vb::Val("1e-400"), 0);
+    EXPECT_DOUBLE_EQ(vb::Val("1.7976931348623157e308"), 1.7976931348623157e308);
+    // Wider than a Long: VB's reading is not reproduced.
+    EXPECT_EQ(raisedError([] { vb::Val("&H100000000"); }), vb::err::InvalidProcedureCall);
 }
 
 TEST(VbText, TrimRemovesBlanksOnly)

@@ -1,6 +1,11 @@
 #include "platform/vb/variant.h"
 
+#include "platform/vb/raises.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using vb::Variant;
 
@@ -76,6 +81,10 @@ TEST(VbVariant, ConvertsAsVbDoes)
         {Variant(at(2024, 1, 5)), Conv::Text, "1/5/2024"},
         {Variant(at(2024, 11, 25, 14, 5, 9)), Conv::Text, "11/25/2024 2:05:09 PM"},
         {Variant(at(1899, 12, 30, 9, 30)), Conv::Text, "9:30:00 AM"},
+        {Variant(at(2006, 12, 31)), Conv::Text, "12/31/2006"},
+        {Variant(at(2006, 12, 31, 22, 30)), Conv::Text, "12/31/2006 10:30:00 PM"},
+        {Variant(at(1899, 12, 30, 22, 30)), Conv::Text, "10:30:00 PM"},
+        {Variant(at(1899, 12, 30)), Conv::Text, "12:00:00 AM"},
         {Variant(), Conv::Text, ""},
         {Variant(), Conv::Int, "0"},
         {Variant(), Conv::Double, "0"},
@@ -83,6 +92,7 @@ TEST(VbVariant, ConvertsAsVbDoes)
         {Variant(" 42 "), Conv::Int, "42"},
         {Variant("-1.5e2"), Conv::Long, "-150"},
         {Variant(".5"), Conv::Double, "0.5"},
+        {Variant("\t12"), Conv::Double, "12"},  // VB reads a tab as a blank around a number
         {Variant("5."), Conv::Double, "5"},
         {Variant("255"), Conv::Byte, "255"},
         {Variant(true), Conv::Int, "-1"},
@@ -129,7 +139,6 @@ TEST(VbVariant, FailedConversionsRaiseVbErrors)
         {Variant(""), Conv::Double, 13, "Type mismatch"},
         {Variant("12pt"), Conv::Long, 13, "Type mismatch"},
         {Variant("1 2"), Conv::Double, 13, "Type mismatch"},
-        {Variant("\t12"), Conv::Double, 13, "Type mismatch"},
         {Variant("yes"), Conv::Bool, 13, "Type mismatch"},
         {Variant("13/45/2024"), Conv::Date, 13, "Type mismatch"},
         {Variant("tomorrow"), Conv::Date, 13, "Type mismatch"},
@@ -152,6 +161,138 @@ TEST(VbVariant, FailedConversionsRaiseVbErrors)
             EXPECT_EQ(e.description(), QString::fromUtf8(c.description));
         }
     }
+}
+
+TEST(VbVariant, ReadsNumbersInTextAsVbDoes)
+{
+    struct Case {
+        const char* text;
+        double cdbl;
+    } cases[] = {
+        {"1,234", 1234},       {"$1,234.50", 1234.5}, {"-$5", -5},     {"$-5", -5},       {"5$", 5},
+        {"(5)", -5},           {"($1,000)", -1000},   {"5-", -5},      {"+5", 5},         {" 12 ", 12},
+        {"\r\n12\t", 12},   {"1,000.25", 1000.25}, {"1e3", 1000},   {"1.5E-2", 0.015}, {"0012", 12},
+        {"&HFF", 255},         {"&h1f", 31},          {"&O17", 15},    {"&o777", 511},    {"  &HA  ", 10},
+        {".5", 0.5},           {"5.", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Variant v(c.text);
+        EXPECT_TRUE(v.isNumeric());
+        EXPECT_DOUBLE_EQ(v.toDouble(), c.cdbl);
+    }
+    struct Bad {
+        const char* text;
+    } bad[] = {
+        {""}, {"$"}, {","}, {",5"}, {"1e"}, {"1e+"}, {"(5"}, {"5)"}, {"1 2"}, {"12pt"}, {"--5"}, {"5--"},
+        {"1.2.3"}, {"&H"}, {"&HG"}, {"&O8"}, {"0x10"}, {"1d3"}, {"abc"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.text);
+        const Variant v(b.text);
+        EXPECT_FALSE(v.isNumeric());
+        EXPECT_EQ(raisedError([&] { v.toDouble(); }), vb::err::TypeMismatch);
+        EXPECT_EQ(raisedError([&] { v.toInt(); }), vb::err::TypeMismatch);
+    }
+}
+
+TEST(VbVariant, IntegerConversionsOfTextFillTheirType)
+{
+    struct Case {
+        const char* text;
+        Conv conv;
+        const char* expected;
+    } cases[] = {
+        {"1,234.5", Conv::Int, "1234"},  {"(2.5)", Conv::Int, "-2"},      {"$3.5", Conv::Long, "4"},
+        {"&HFF", Conv::Byte, "255"},     {"&H7FFF", Conv::Int, "32767"},  {"&HFFFF", Conv::Int, "-1"},
+        {"&H8002", Conv::Int, "-32766"}, {"&HF000", Conv::Long, "61440"}, {"&HFFFFF060", Conv::Long, "-4000"},
+        {"&O177777", Conv::Int, "-1"},   {"255", Conv::Byte, "255"},      {"True", Conv::Bool, "true"},
+        {"$0.00", Conv::Bool, "false"},  {"(1)", Conv::Bool, "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(convert(Variant(c.text), c.conv), c.expected);
+    }
+    struct Bad {
+        const char* text;
+        Conv conv;
+        long number;
+    } bad[] = {
+        {"&H10000", Conv::Int, 6},  {"&H100", Conv::Byte, 6},     {"&H100000000", Conv::Long, 6},
+        {"32768", Conv::Int, 6},    {"-32769", Conv::Int, 6},     {"2,147,483,648", Conv::Long, 6},
+        {"-1", Conv::Byte, 6},      {"256", Conv::Byte, 6},       {"1e400", Conv::Double, 6},
+        {"1e400", Conv::Int, 6},    {"1e400", Conv::Bool, 6},     {"yes", Conv::Bool, 13},
+        {"1,,x", Conv::Long, 13},   {"", Conv::Bool, 13},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.text);
+        EXPECT_EQ(raisedError([&] { convert(Variant(b.text), b.conv); }), b.number);
+    }
+}
+
+TEST(VbVariant, ReadsDatesInTextAsVbDoesInTheUsLocale)
+{
+    const int thisYear = QDate::currentDate().year();
+    const QString year = QString::number(thisYear);
+    struct Case {
+        const char* text;
+        QString expected;
+    } cases[] = {
+        {"12/31/06", "2006-12-31T00:00:00"},
+        {"12/31/2006", "2006-12-31T00:00:00"},
+        {"Dec 31, 2006", "2006-12-31T00:00:00"},
+        {"December 31, 2006", "2006-12-31T00:00:00"},
+        {"december 31 2006", "2006-12-31T00:00:00"},
+        {"31-Dec-2006", "2006-12-31T00:00:00"},
+        {"31 Dec 2006", "2006-12-31T00:00:00"},
+        {"12-31-2006", "2006-12-31T00:00:00"},
+        {"31/12/2006", "2006-12-31T00:00:00"},  // no month 31: the day and month change places
+        {"13-1-1970", "1970-01-13T00:00:00"},
+        {"1970-1-13", "1970-01-13T00:00:00"},
+        {"2 January, 1970", "1970-01-02T00:00:00"},
+        {"2/Jan/1970", "1970-01-02T00:00:00"},
+        {"Sunday, December 31, 2006", "2006-12-31T00:00:00"},
+        {"12/31/2006 10:30:00 PM", "2006-12-31T22:30:00"},
+        {"12/31/2006 22:30", "2006-12-31T22:30:00"},
+        {"6/30/2011 01:20:34 PM", "2011-06-30T13:20:34"},
+        {"2013-05-14 02:04:12", "2013-05-14T02:04:12"},
+        {"10:30 PM", "1899-12-30T22:30:00"},
+        {"10:30pm", "1899-12-30T22:30:00"},
+        {"1 am", "1899-12-30T01:00:00"},
+        {"12:59 AM", "1899-12-30T00:59:00"},
+        {"00:00 pm", "1899-12-30T12:00:00"},
+        {"13:00 AM", "1899-12-30T13:00:00"},
+        {"3:5", "1899-12-30T03:05:00"},
+        {"2.5", "1899-12-30T02:05:00"},  // a point separates the hour from the minute
+        {"12/31", year + "-12-31T00:00:00"},
+        {"Jan 2", year + "-01-02T00:00:00"},
+        {"30 2", "1930-02-01T00:00:00"},  // no day and month: a year and a month
+        {"Jan 35", "1935-01-01T00:00:00"},
+        {"1/2/29", "2029-01-02T00:00:00"},
+        {"1/2/30", "1930-01-02T00:00:00"},
+        {"2/29/2000", "2000-02-29T00:00:00"},
+        {"1.2 3 4", year + "-03-04T01:02:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Variant v(c.text);
+        EXPECT_TRUE(v.isDate());
+        EXPECT_EQ(convert(v, Conv::Date), c.expected);
+    }
+    const char* bad[] = {"",           "tomorrow",  "13/45/2024", "2/29/2001", "0",       "1",
+                         "1 2 3 4",    "24:00",     "0:60",       "32 49",     "1 2 am",  "1 am 2",
+                         "12/31/2006,", "0.",       ".0",         "-1.1",      "1;2;3",   "(1:2)",
+                         "2013-05-14 02:04:12.017", "2024-01-05T10:00", "True",   "1/2/3/4", "12/31/10000"};
+    for (const char* b : bad) {
+        SCOPED_TRACE(b);
+        const Variant v(b);
+        EXPECT_FALSE(v.isDate());
+        EXPECT_EQ(raisedError([&] { v.toDate(); }), vb::err::TypeMismatch);
+    }
+    EXPECT_TRUE(Variant(at(2024, 1, 5)).isDate());
+    EXPECT_FALSE(Variant(45296.0).isDate());
+    EXPECT_FALSE(Variant::null().isDate());
+    EXPECT_FALSE(Variant().isDate());
 }
 
 TEST(VbVariant, ErrorsCarryVbDescriptionsAndJoinWithTheirSource)
@@ -216,15 +357,121 @@ TEST(VbVariant, IsNumericAsVb)
     }
 }
 
-TEST(VbVariant, ComparesDatesAndNumbersByValue)
+TEST(VbVariant, ComparesAsVbDoes)
+{
+    const Variant null = Variant::null();
+    struct Case {
+        const char* name;
+        Variant a, b;
+        std::optional<int> compare;  // std::nullopt: the comparison is Null
+    } cases[] = {
+        {"Null = Null", null, null, std::nullopt},
+        {"Null = 1", null, Variant(1), std::nullopt},
+        {"\"\" = Null", Variant(""), null, std::nullopt},
+        {"Empty = Null", Variant(), null, std::nullopt},
+        {"Empty = Empty", Variant(), Variant(), 0},
+        {"Empty = \"\"", Variant(), Variant(""), 0},
+        {"Empty = 0", Variant(), Variant(0), 0},
+        {"Empty = 0.0", Variant(), Variant(0.0), 0},
+        {"Empty < \"a\"", Variant(), Variant("a"), -1},
+        {"Empty > -1", Variant(), Variant(-1), 1},
+        {"Empty = False", Variant(), Variant(false), 0},
+        {"True = -1", Variant(true), Variant(-1), 0},
+        {"True = 1", Variant(true), Variant(1), -1},
+        {"False = 0", Variant(false), Variant(int16_t{0}), 0},
+        {"Integer 5 = Double 5", Variant(int16_t{5}), Variant(5.0), 0},
+        {"Byte 7 < Long 8", Variant(uint8_t{7}), Variant(8), -1},
+        {"date = its serial", Variant(at(2024, 1, 5, 18)), Variant(45296.75), 0},
+        {"date > a smaller serial", Variant(at(2024, 1, 5)), Variant(45295), 1},
+        {"date < a later date", Variant(at(2024, 1, 5)), Variant(at(2024, 1, 5, 0, 0, 1)), -1},
+        {"number < text", Variant(5), Variant("5"), -1},
+        {"text > number", Variant("1"), Variant(100.0), 1},
+        {"date < text", Variant(at(2024, 1, 5)), Variant("1/5/2024"), -1},
+        {"Boolean < text", Variant(true), Variant("True"), -1},
+        {"text by code", Variant("a"), Variant("A"), 1},
+        {"equal text", Variant("abc"), Variant("abc"), 0},
+        {"shorter text first", Variant("ab"), Variant("abc"), -1},
+        {"\"10\" < \"9\"", Variant("10"), Variant("9"), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vb::Compare(c.a, c.b), c.compare);
+        const Variant eq = vb::Equal(c.a, c.b);
+        if (c.compare) {
+            ASSERT_EQ(eq.type(), vb::VarType::Boolean);
+            EXPECT_EQ(eq.toBool(), *c.compare == 0);
+            EXPECT_EQ(vb::Compare(c.b, c.a), -*c.compare);
+        } else {
+            EXPECT_TRUE(eq.isNull());
+        }
+    }
+}
+
+TEST(VbVariant, SamenessIsKindAndValueForRecordedCalls)
 {
     EXPECT_EQ(Variant(int16_t{5}), Variant(5.0));
     EXPECT_EQ(Variant(at(2024, 1, 5)), Variant(at(2024, 1, 5)));
     EXPECT_FALSE(Variant(at(2024, 1, 5)) == Variant(at(2024, 1, 6)));
-    EXPECT_LT(Variant(at(2024, 1, 5)).toDouble(), Variant(at(2024, 1, 5, 0, 0, 1)).toDouble());
     EXPECT_EQ(Variant::null(), Variant::null());
     EXPECT_FALSE(Variant::null() == Variant());
     EXPECT_FALSE(Variant("5") == Variant(5));
+}
+
+TEST(VbVariant, RoundIntFixAndHexAsVb)
+{
+    struct RoundCase {
+        double v;
+        int digits;
+        double expected;
+    } rounds[] = {
+        {2.5, 0, 2},     {3.5, 0, 4},      {-2.5, 0, -2},   {-3.5, 0, -4},      {0.5, 0, 0},
+        {1.5, 0, 2},     {12.5, 0, 12},    {2.4999, 0, 2},  {0.125, 2, 0.12},   {0.375, 2, 0.38},
+        {2.567, 2, 2.57}, {-2.567, 2, -2.57}, {1234.5678, 1, 1234.6}, {7, 3, 7},
+    };
+    for (const RoundCase& c : rounds) {
+        SCOPED_TRACE(testing::Message() << c.v << " to " << c.digits);
+        EXPECT_DOUBLE_EQ(vb::Round(c.v, c.digits), c.expected);
+    }
+    struct IntCase {
+        double v, intPart, fixPart;
+    } ints[] = {{8.4, 8, 8}, {-8.4, -9, -8}, {8.5, 8, 8}, {-8.5, -9, -8}, {-0.1, -1, 0}, {3, 3, 3}};
+    for (const IntCase& c : ints) {
+        SCOPED_TRACE(c.v);
+        EXPECT_DOUBLE_EQ(vb::Int(c.v), c.intPart);
+        EXPECT_DOUBLE_EQ(vb::Fix(c.v), c.fixPart);
+    }
+    struct HexCase {
+        Variant v;
+        const char* hex;
+    } hexes[] = {
+        {Variant(459), "1CB"},          {Variant(255), "FF"},     {Variant(int16_t{-1}), "FFFF"},
+        {Variant(int32_t{-1}), "FFFFFFFF"}, {Variant(uint8_t{255}), "FF"}, {Variant(true), "FFFF"},
+        {Variant(-32768.0), "FFFF8000"}, {Variant(2.5), "2"},     {Variant(3.5), "4"},
+        {Variant("255"), "FF"},         {Variant(), "0"},         {Variant(0), "0"},
+    };
+    for (const HexCase& c : hexes) {
+        SCOPED_TRACE(c.hex);
+        EXPECT_EQ(vb::Hex(c.v), c.hex);
+    }
+    EXPECT_EQ(raisedError([] { vb::Hex(Variant::null()); }), vb::err::InvalidUseOfNull);
+    EXPECT_EQ(raisedError([] { vb::Hex(Variant(2147483648.0)); }), vb::err::Overflow);
+    EXPECT_EQ(raisedError([] { vb::Round(1.5, -1); }), vb::err::InvalidProcedureCall);
+}
+
+TEST(VbVariant, RefusesWhatIsNotReproducedWithError5)
+{
+    // Each of these has two plausible VB answers; the stand-in refuses rather than pick one.
+    const std::function<void()> calls[] = {
+        [] { vb::Round(0.575, 2); },  // 0.57 from the binary value, 0.58 from the digits
+        [] { vb::Round(0.545, 2); },  // 0.55 from the binary value, 0.54 from the digits
+        [] { vb::Hex(Variant("-1")); },  // FFFF or FFFFFFFF
+    };
+    for (const auto& call : calls)
+        EXPECT_EQ(raisedError(call), vb::err::InvalidProcedureCall);
+    // An &H text beyond a positive Long as a Double, or with a sign, is refused with VB's own errors.
+    EXPECT_EQ(raisedError([] { Variant("&H80000000").toDouble(); }), vb::err::Overflow);
+    EXPECT_FALSE(Variant("&H80000000").isNumeric());
+    EXPECT_EQ(raisedError([] { Variant("-&H10").toDouble(); }), vb::err::TypeMismatch);
 }
 
 TEST(VbVariant, CrossesToAndFromQVariant)
