@@ -2,6 +2,7 @@
 #include "platform/dao/dao.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -50,18 +51,35 @@ using DatabaseAttempt = std::function<void(DbSession&)>;
 // Runs one database operation: attempts while the operation's own count is below intRetryCount
 // (one at least), strLastError after each failure, and when the attempts run out one host-log line
 // "ERROR: " code " : " title and one critical box. True when an attempt went through.
+// An attempt that met a lock (a file in use, a write lock held) is followed by a pause of
+// LockBackoff before the next; other failures are retried at once.
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
                           const DatabaseAttempt& attempt);
+
+// The pause after attempt `attempt` (1 for the first) met a lock: 20 ms doubling up to 250 ms, of
+// which between half and all (`jitter`, 0 to 1) is taken, so instances that met the same lock come
+// back apart. Fifty attempts wait 6 to 12 s in all and ten still 0.8 s: longer than the longest write
+// any instance makes (an upgrade of 100,000 companies, about 0.6 s), so a start-up meets no box while
+// another instance upgrades.
+std::chrono::milliseconds LockBackoff(int attempt, double jitter);
+
+// How the frame pauses; tests may put another in its place, an empty one puts back PauseAfterLock.
+using LockPause = std::function<void(std::chrono::milliseconds)>;
+void SetLockPause(LockPause pause);
+// Sleeps in short slices, letting the windows' pending repaints through between them and nothing
+// else: no handler or host call starts in the middle of an operation.
+void PauseAfterLock(std::chrono::milliseconds pause);
 
 // The failure report: the log line "ERROR: " code " : " title and a critical box titled
 // code " : " title showing `text`.
 void ReportDatabaseFailure(const QString& code, const QString& title, const QString& text);
 
 // Opens a database file outside the frame (shared, for writing, the site's connect string, the
-// name matched without regard to case). Errors are the caller's.
+// name matched without regard to case). Errors are the caller's: besides the engine's, a secrets
+// file that gives no password (53, 75 or 3031, naming the file) and a path without a folder (76).
 dao::Database OpenDatabaseFile(const QString& path);
 
-// strDataPath + "/" + name.
+// strDataPath + "/" + name; the name alone while strDataPath is empty, which OpenDatabaseFile refuses.
 QString DataFile(const QString& name);
 
 // Sets strDataPath: the site override when set, else gConfig's DozudiPath ("$APP" = the program folder).

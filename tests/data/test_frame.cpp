@@ -238,6 +238,112 @@ TEST_F(SiteTest, ReportUsesTheCodeInForceWhenTheLastAttemptFailed)
     EXPECT_EQ(logLines(), QStringList{QStringLiteral("ERROR: PL327 : Update Error (Pellorin)")});
 }
 
+// --- pauses after a lock ------------------------------------------------------------------------------
+
+TEST(LockBackoff, DoublesFrom20MsUpTo250MsTakingHalfToAllOfIt)
+{
+    struct Case {
+        int attempt;
+        double jitter;
+        long ms;
+    };
+    const Case cases[] = {{1, 0.0, 10},  {1, 0.5, 15},  {1, 1.0, 20},   {2, 0.0, 20},   {3, 0.0, 40},  {4, 0.0, 80},
+                          {4, 1.0, 160}, {5, 0.0, 125}, {5, 1.0, 250},  {50, 1.0, 250}, {32767, 0.5, 187}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "attempt " << c.attempt << ", jitter " << c.jitter);
+        EXPECT_EQ(LockBackoff(c.attempt, c.jitter).count(), c.ms);
+    }
+}
+
+TEST(LockBackoff, TheRetryBudgetOutlastsTheLongestWriteOfAnotherInstance)
+{
+    const auto budget = [](int retryCount, double jitter) {
+        std::chrono::milliseconds sum(0);
+        for (int attempt = 1; attempt < retryCount; ++attempt)  // no pause after the last attempt
+            sum += LockBackoff(attempt, jitter);
+        return sum;
+    };
+    using std::chrono::milliseconds;
+    EXPECT_GE(budget(50, 0.0), milliseconds(5000)) << "the host's default count: several seconds";
+    EXPECT_LE(budget(50, 1.0), milliseconds(12000)) << "and not much more before the box";
+    EXPECT_GT(budget(10, 0.0), milliseconds(600)) << "an upgrade of 100,000 companies, even with ten attempts";
+}
+
+struct PauseCase {
+    const char* name;
+    long number;     // the error of each failing attempt
+    int failures;    // attempts that fail before one goes through
+    int16_t retryCount;
+    int pauses;
+    bool through;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class LockPauseTest : public SiteTest, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(LockPauseTest, OnlyAnAttemptThatMetALockPausesBeforeTheNext)
+{
+    const PauseCase& c = GetParam();
+    Retry().intRetryCount = c.retryCount;
+    int attempts = 0;
+
+    const bool through = RunDatabaseOperation(QStringLiteral("PL399"), QStringLiteral("Update Error"),
+                                              QStringLiteral("Could not update database."), [&](DbSession&) {
+                                                  if (++attempts <= c.failures)
+                                                      throw vb::RuntimeError(QStringLiteral("DAO.Database"), c.number,
+                                                                             QStringLiteral("Failed."));
+                                              });
+
+    EXPECT_EQ(through, c.through);
+    ASSERT_EQ(int(pauses.size()), c.pauses);
+    for (size_t n = 0; n < pauses.size(); ++n) {
+        const int attempt = int(n) + 1;
+        EXPECT_GE(pauses[n], LockBackoff(attempt, 0.0)) << "after attempt " << attempt;
+        EXPECT_LE(pauses[n], LockBackoff(attempt, 1.0)) << "after attempt " << attempt;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, LockPauseTest,
+    ::testing::Values(PauseCase{"LockedThenThrough", 3260, 3, 50, 3, true},
+                      PauseCase{"FileInUseThenThrough", 3045, 2, 50, 2, true},
+                      PauseCase{"LockedToTheLastAttempt", 3260, 99, 4, 3, false},
+                      PauseCase{"OneAttemptOnly", 3260, 99, 0, 0, false},
+                      PauseCase{"OtherErrorsAreRetriedAtOnce", 3024, 3, 50, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SiteTest, AWriteWaitsOutAnotherConnectionsWriteLockAndGoesThrough)
+{
+    makeSite();
+    Retry().intRetryCount = 50;
+    dao::Database other = open(contactFile());
+    other.beginExclusiveTrans();
+    other.execute(QStringLiteral("Insert into Categories(Category) values ('FROM THE OTHER')"));
+    int waits = 0;
+    SetLockPause([&](std::chrono::milliseconds pause) {
+        if (++waits == 3)
+            other.commitTrans();  // the other instance's long write ends while this one waits
+        PauseAfterLock(pause);
+    });
+    int attempts = 0;
+
+    const bool ok = RunDatabaseOperation(QStringLiteral("PL364"), QStringLiteral("Update Failed"),
+                                         QStringLiteral("Attempt to update the system has failed."), [&](DbSession& s) {
+                                             ++attempts;
+                                             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+                                             db.execute(QStringLiteral("Insert into Categories(Category) values ('TOOLS')"));
+                                         });
+
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(attempts, 4);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_THAT(rows(contactFile(), QStringLiteral("SELECT Category FROM Categories WHERE Category IN "
+                                                   "('TOOLS', 'FROM THE OTHER') ORDER BY Category")),
+                ElementsAre("FROM THE OTHER", "TOOLS"));
+}
+
 // --- the data folder -------------------------------------------------------------------------------------
 
 struct DataPathCase {

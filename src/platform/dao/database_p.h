@@ -2,6 +2,7 @@
 // Internal to the dao sources: the connection behind a Database and one prepared statement on it.
 #include "platform/dao/connection.h"
 #include "platform/dao/dao.h"
+#include "platform/dao/lock_file.h"
 
 namespace dao {
 
@@ -21,6 +22,7 @@ struct Connection {
     sqlite3* db = nullptr;
     QString path;
     ConnectionState state;
+    LockFile lock;  // released after the connection closes
     int transactionDepth = 0;
 
     Connection() = default;
