@@ -126,12 +126,14 @@ void ReportDatabaseFailure(const QString& code, const QString& title, const QStr
     forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical, heading);
 }
 
-std::chrono::milliseconds LockBackoff(int attempt, double jitter)
+std::chrono::milliseconds LockBackoff(int attempt, int retryCount, double jitter)
 {
-    constexpr int kFirstMs = 20;
-    constexpr int kLongestMs = 250;
-    const int doublings = std::clamp(attempt, 1, 16) - 1;
-    const int full = std::min(kLongestMs, kFirstMs << doublings);
+    constexpr int kBudgetMs = 8000;
+    constexpr int kLongestMs = 1000;
+    constexpr int kShortestMs = 100;
+    const int pauses = std::max(1, retryCount - 1);
+    const int grown = std::clamp(kBudgetMs / pauses, kShortestMs, kLongestMs);
+    const int full = grown >> std::max(0, 5 - std::max(1, attempt));
     const double share = 0.5 + 0.5 * std::clamp(jitter, 0.0, 1.0);
     return std::chrono::milliseconds(static_cast<long>(full * share));
 }
@@ -182,7 +184,8 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
             break;
         // What the attempt opened is closed by now, so this instance holds none of it while it waits.
         if (locked) {
-            const std::chrono::milliseconds pause = LockBackoff(attempts, QRandomGenerator::global()->generateDouble());
+            const std::chrono::milliseconds pause =
+                LockBackoff(attempts, retry.intRetryCount, QRandomGenerator::global()->generateDouble());
             if (lockPause())
                 lockPause()(pause);
             else

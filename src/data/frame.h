@@ -51,17 +51,18 @@ using DatabaseAttempt = std::function<void(DbSession&)>;
 // Runs one database operation: attempts while the operation's own count is below intRetryCount
 // (one at least), strLastError after each failure, and when the attempts run out one host-log line
 // "ERROR: " code " : " title and one critical box. True when an attempt went through.
-// An attempt that met a lock (a file in use, a write lock held) is followed by a pause of
+// An attempt that met a lock (a file in use, a write lock held) is followed by the pause of
 // LockBackoff before the next; other failures are retried at once.
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
                           const DatabaseAttempt& attempt);
 
-// The pause after attempt `attempt` (1 for the first) met a lock: 20 ms doubling up to 250 ms, of
-// which between half and all (`jitter`, 0 to 1) is taken, so instances that met the same lock come
-// back apart. Fifty attempts wait 6 to 12 s in all and ten still 0.8 s: longer than the longest write
-// any instance makes (an upgrade of 100,000 companies, about 0.6 s), so a start-up meets no box while
-// another instance upgrades.
-std::chrono::milliseconds LockBackoff(int attempt, double jitter);
+// The pause after attempt `attempt` (1 for the first) of an operation allowed `retryCount` attempts
+// met a lock. The pauses of one operation come to 2.6 to 5.3 s for ten attempts and 3.7 to 7.5 s for
+// fifty (each at most 1 s, at least 100 ms once grown, so a larger count waits longer): longer than
+// the longest write another instance makes, so a start-up meets no box while another upgrades. They
+// double over the first five attempts, and `jitter` (0 to 1) takes half to all of each, so instances
+// that met the same lock come back apart.
+std::chrono::milliseconds LockBackoff(int attempt, int retryCount, double jitter);
 
 // How the frame pauses; tests may put another in its place, an empty one puts back PauseAfterLock.
 using LockPause = std::function<void(std::chrono::milliseconds)>;

@@ -240,33 +240,44 @@ TEST_F(SiteTest, ReportUsesTheCodeInForceWhenTheLastAttemptFailed)
 
 // --- pauses after a lock ------------------------------------------------------------------------------
 
-TEST(LockBackoff, DoublesFrom20MsUpTo250MsTakingHalfToAllOfIt)
+TEST(LockBackoff, DoublesOverTheFirstFiveAttemptsTakingHalfToAllOfEach)
 {
     struct Case {
         int attempt;
+        int retryCount;
         double jitter;
         long ms;
     };
-    const Case cases[] = {{1, 0.0, 10},  {1, 0.5, 15},  {1, 1.0, 20},   {2, 0.0, 20},   {3, 0.0, 40},  {4, 0.0, 80},
-                          {4, 1.0, 160}, {5, 0.0, 125}, {5, 1.0, 250},  {50, 1.0, 250}, {32767, 0.5, 187}};
+    const Case cases[] = {
+        // ten attempts: up to 888 ms
+        {1, 10, 0.0, 27}, {1, 10, 1.0, 55}, {2, 10, 0.0, 55}, {3, 10, 0.0, 111}, {4, 10, 0.0, 222},
+        {5, 10, 0.0, 444}, {5, 10, 0.5, 666}, {9, 10, 1.0, 888},
+        // fifty attempts: up to 163 ms
+        {1, 50, 0.0, 5}, {5, 50, 0.0, 81}, {5, 50, 1.0, 163}, {49, 50, 1.0, 163},
+        // few attempts wait at most 1 s each; very many at least 100 ms each once grown
+        {1, 2, 1.0, 62}, {5, 3, 1.0, 1000}, {5, 32767, 0.0, 50}, {32767, 32767, 1.0, 100},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "attempt " << c.attempt << ", jitter " << c.jitter);
-        EXPECT_EQ(LockBackoff(c.attempt, c.jitter).count(), c.ms);
+        SCOPED_TRACE(testing::Message() << "attempt " << c.attempt << " of " << c.retryCount << ", jitter " << c.jitter);
+        EXPECT_EQ(LockBackoff(c.attempt, c.retryCount, c.jitter).count(), c.ms);
     }
 }
 
 TEST(LockBackoff, TheRetryBudgetOutlastsTheLongestWriteOfAnotherInstance)
 {
+    using std::chrono::milliseconds;
     const auto budget = [](int retryCount, double jitter) {
-        std::chrono::milliseconds sum(0);
+        milliseconds sum(0);
         for (int attempt = 1; attempt < retryCount; ++attempt)  // no pause after the last attempt
-            sum += LockBackoff(attempt, jitter);
+            sum += LockBackoff(attempt, retryCount, jitter);
         return sum;
     };
-    using std::chrono::milliseconds;
-    EXPECT_GE(budget(50, 0.0), milliseconds(5000)) << "the host's default count: several seconds";
-    EXPECT_LE(budget(50, 1.0), milliseconds(12000)) << "and not much more before the box";
-    EXPECT_GT(budget(10, 0.0), milliseconds(600)) << "an upgrade of 100,000 companies, even with ten attempts";
+    // The upgrade of 100,000 companies holds its lock about 0.6 s, several times that on a busy machine.
+    for (const int count : {10, 20, 50}) {
+        SCOPED_TRACE(count);
+        EXPECT_GE(budget(count, 0.0), milliseconds(2500)) << "several seconds";
+        EXPECT_LE(budget(count, 1.0), milliseconds(8000)) << "and not much more before the box";
+    }
 }
 
 struct PauseCase {
@@ -299,8 +310,8 @@ TEST_P(LockPauseTest, OnlyAnAttemptThatMetALockPausesBeforeTheNext)
     ASSERT_EQ(int(pauses.size()), c.pauses);
     for (size_t n = 0; n < pauses.size(); ++n) {
         const int attempt = int(n) + 1;
-        EXPECT_GE(pauses[n], LockBackoff(attempt, 0.0)) << "after attempt " << attempt;
-        EXPECT_LE(pauses[n], LockBackoff(attempt, 1.0)) << "after attempt " << attempt;
+        EXPECT_GE(pauses[n], LockBackoff(attempt, c.retryCount, 0.0)) << "after attempt " << attempt;
+        EXPECT_LE(pauses[n], LockBackoff(attempt, c.retryCount, 1.0)) << "after attempt " << attempt;
     }
 }
 
