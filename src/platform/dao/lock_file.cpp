@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
