@@ -24,6 +24,7 @@ struct Settings {
     uint8_t bytModRate = 0;
     uint8_t bytRepCreate = 0;
     uint8_t bytSysClose = 0;  // 0 to 255
+    bool sysCloseRead = false;  // whether the latest load got as far as SysClose; the gate refuses when not
 
     // display and report values
     int16_t intWMark = 0;

@@ -13,6 +13,7 @@ namespace {
 struct Secrets {
     QString password;
     QString overrideCode;
+    Status status = Status::Missing;
 };
 
 std::optional<Secrets>& cache()
@@ -27,17 +28,26 @@ const Secrets& secrets()
     if (!c) {
         c = Secrets{};
         QFile f(filePath());
-        if (f.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& raw : f.readAll().split('\n')) {
+        if (!f.exists()) {
+            c->status = Status::Missing;
+        } else if (!f.open(QIODevice::ReadOnly)) {
+            c->status = Status::Unreadable;
+        } else {
+            const QByteArray text = f.readAll();
+            const bool whole = f.error() == QFileDevice::NoError;
+            c->status = whole ? Status::NoPassword : Status::Unreadable;
+            for (const QByteArray& raw : text.split('\n')) {
                 const QByteArray line = raw.trimmed();
                 const qsizetype eq = line.indexOf('=');
                 if (line.startsWith('#') || eq < 0)
                     continue;
                 const QByteArray key = line.left(eq).trimmed();
                 const QString value = QString::fromUtf8(line.mid(eq + 1).trimmed());
-                if (key == "database_password")
+                if (key == "database_password") {
                     c->password = value;
-                else if (key == "override_code")
+                    if (whole)
+                        c->status = Status::Read;
+                } else if (key == "override_code")
                     c->overrideCode = value;
             }
         }
@@ -59,6 +69,7 @@ QString filePath()
 }
 
 QString databasePassword() { return secrets().password; }
+Status status() { return secrets().status; }
 QString overrideCode() { return secrets().overrideCode; }
 QString connectString() { return QStringLiteral("MS Access;PWD=") + databasePassword(); }
 

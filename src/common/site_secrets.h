@@ -11,6 +11,10 @@ QString databasePassword();  // empty when the file or the entry is missing
 QString overrideCode();
 QString connectString();     // "MS Access;PWD=" + password
 
+// Whether the database password could be read from the file.
+enum class Status { Read, Missing, Unreadable, NoPassword };
+Status status();
+
 // Writes both entries (creating the folder), mode 0600. Returns false when the file cannot be written.
 bool write(const QString& databasePassword, const QString& overrideCode, const QString& path = filePath());
 

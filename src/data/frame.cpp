@@ -9,8 +9,13 @@
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <limits>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -33,6 +38,18 @@ QString errorText(const std::exception& e)
     if (const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e))
         return errorText(runtime->joined());
     return errorText(vb::RuntimeError(QStringLiteral("Pellorin"), 51, QString::fromLocal8Bit(e.what())).joined());
+}
+
+bool metALock(const std::exception& e)
+{
+    const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e);
+    return runtime && (runtime->number() == dao::jet::Locked || runtime->number() == dao::jet::FileInUse);
+}
+
+LockPause& lockPause()
+{
+    static LockPause pause;
+    return pause;
 }
 
 }  // namespace
@@ -109,6 +126,32 @@ void ReportDatabaseFailure(const QString& code, const QString& title, const QStr
     forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical, heading);
 }
 
+std::chrono::milliseconds LockBackoff(int attempt, int retryCount, double jitter)
+{
+    constexpr int kBudgetMs = 8000;
+    constexpr int kLongestMs = 1000;
+    constexpr int kShortestMs = 100;
+    const int pauses = std::max(1, retryCount - 1);
+    const int grown = std::clamp(kBudgetMs / pauses, kShortestMs, kLongestMs);
+    const int full = grown >> std::max(0, 5 - std::max(1, attempt));
+    const double share = 0.5 + 0.5 * std::clamp(jitter, 0.0, 1.0);
+    return std::chrono::milliseconds(static_cast<long>(full * share));
+}
+
+void SetLockPause(LockPause pause) { lockPause() = std::move(pause); }
+
+void PauseAfterLock(std::chrono::milliseconds pause)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kSlice(20);
+    const Clock::time_point until = Clock::now() + pause;
+    for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(until - now, kSlice));
+        if (QCoreApplication::instance())
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+}
+
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
                           const DatabaseAttempt& attempt)
 {
@@ -119,6 +162,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
     QString reportCode = code, reportTitle = title, reportSentence = sentence;
     for (;;) {
         DbSession session(code, title, sentence);
+        bool locked = false;
         try {
             attempt(session);
             session.commitAndClose();
@@ -126,6 +170,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
             return true;
         } catch (const std::exception& e) {
             retry.strLastError = errorText(e);
+            locked = metALock(e);
         }
         reportCode = session.code();
         reportTitle = session.title();
@@ -137,6 +182,15 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
         // a retry count of 0, 1 or less still gives the one attempt already made
         if (attempts >= retry.intRetryCount)
             break;
+        // What the attempt opened is closed by now, so this instance holds none of it while it waits.
+        if (locked) {
+            const std::chrono::milliseconds pause =
+                LockBackoff(attempts, retry.intRetryCount, QRandomGenerator::global()->generateDouble());
+            if (lockPause())
+                lockPause()(pause);
+            else
+                PauseAfterLock(pause);
+        }
     }
     ReportDatabaseFailure(reportCode, reportTitle,
                           reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")"));
@@ -144,12 +198,43 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
     return false;
 }
 
+namespace {
+
+// Without the password no database opens: say which file should have held it, never the password.
+void requireDatabasePassword()
+{
+    long number = 0;
+    const char* what = nullptr;
+    switch (site_secrets::status()) {
+    case site_secrets::Status::Read: return;
+    case site_secrets::Status::Missing: number = 53, what = "is missing; it holds the database password"; break;
+    case site_secrets::Status::Unreadable: number = 75, what = "cannot be read; it holds the database password"; break;
+    case site_secrets::Status::NoPassword: number = dao::jet::NotAValidPassword, what = "holds no database password"; break;
+    }
+    throw vb::RuntimeError(QStringLiteral("Pellorin"), number,
+                           QStringLiteral("The site secrets file '%1' %2.").arg(site_secrets::filePath(), QString::fromLatin1(what)));
+}
+
+// The name alone while the folder is not known: no open takes it for a path.
+QString fileIn(const QString& folder, const QString& name)
+{
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+}  // namespace
+
 dao::Database OpenDatabaseFile(const QString& path)
 {
+    requireDatabasePassword();
+    // A folder that was never read (the data folder after a failed load) is no reason to look in
+    // the root folder or the current one.
+    if (QFileInfo(path).isRelative())
+        throw vb::RuntimeError(QStringLiteral("Pellorin"), 76,
+                               QStringLiteral("Path not found: no folder is known for '%1'.").arg(path));
     return dao::Engine::openDatabase(ResolvePathCaseInsensitive(path), site_secrets::connectString());
 }
 
-QString DataFile(const QString& name) { return Retry().strDataPath + QLatin1Char('/') + name; }
+QString DataFile(const QString& name) { return fileIn(Retry().strDataPath, name); }
 
 // --- the frame's own operations --------------------------------------------------------------------
 
@@ -211,7 +296,7 @@ void LoadRetryCount()
     RunDatabaseOperation(
         QStringLiteral("PL336"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve key from Console."),
         [&](DbSession& s) {
-            dao::Database& db = s.open(Host().strSystemDbPath + QStringLiteral("/hostcore.mdb"));
+            dao::Database& db = s.open(fileIn(Host().strSystemDbPath, QStringLiteral("hostcore.mdb")));
             dao::Recordset rs = db.openRecordset(QStringLiteral("Select Value from Keys where Key = 'Retry_Count'"));
             // CInt: halves to the even neighbour; Null, no number or out of range is an error of the attempt
             const int16_t count = rs.eof() ? int16_t(50) : rs[QStringLiteral("Value")].toInt();

@@ -2,6 +2,7 @@
 #include "platform/dao/dao.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -50,18 +51,36 @@ using DatabaseAttempt = std::function<void(DbSession&)>;
 // Runs one database operation: attempts while the operation's own count is below intRetryCount
 // (one at least), strLastError after each failure, and when the attempts run out one host-log line
 // "ERROR: " code " : " title and one critical box. True when an attempt went through.
+// An attempt that met a lock (a file in use, a write lock held) is followed by the pause of
+// LockBackoff before the next; other failures are retried at once.
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
                           const DatabaseAttempt& attempt);
+
+// The pause after attempt `attempt` (1 for the first) of an operation allowed `retryCount` attempts
+// met a lock. The pauses of one operation come to 2.6 to 5.3 s for ten attempts and 3.7 to 7.5 s for
+// fifty (each at most 1 s, at least 100 ms once grown, so a larger count waits longer): longer than
+// the longest write another instance makes, so a start-up meets no box while another upgrades. They
+// double over the first five attempts, and `jitter` (0 to 1) takes half to all of each, so instances
+// that met the same lock come back apart.
+std::chrono::milliseconds LockBackoff(int attempt, int retryCount, double jitter);
+
+// How the frame pauses; tests may put another in its place, an empty one puts back PauseAfterLock.
+using LockPause = std::function<void(std::chrono::milliseconds)>;
+void SetLockPause(LockPause pause);
+// Sleeps in short slices, letting the windows' pending repaints through between them and nothing
+// else: no handler or host call starts in the middle of an operation.
+void PauseAfterLock(std::chrono::milliseconds pause);
 
 // The failure report: the log line "ERROR: " code " : " title and a critical box titled
 // code " : " title showing `text`.
 void ReportDatabaseFailure(const QString& code, const QString& title, const QString& text);
 
 // Opens a database file outside the frame (shared, for writing, the site's connect string, the
-// name matched without regard to case). Errors are the caller's.
+// name matched without regard to case). Errors are the caller's: besides the engine's, a secrets
+// file that gives no password (53, 75 or 3031, naming the file) and a path without a folder (76).
 dao::Database OpenDatabaseFile(const QString& path);
 
-// strDataPath + "/" + name.
+// strDataPath + "/" + name; the name alone while strDataPath is empty, which OpenDatabaseFile refuses.
 QString DataFile(const QString& name);
 
 // Sets strDataPath: the site override when set, else gConfig's DozudiPath ("$APP" = the program folder).

@@ -113,6 +113,7 @@ void readSecurity(DbSession& s)
     const Variant sysClose = rs[QStringLiteral("SysClose")];
     const bool closed = flag(sysClose);
     st.bytSysClose = vb::CByte(vb::Val(sysClose.toText()));  // 0 to 255, else an error
+    st.sysCloseRead = true;
     setCheck(admin.Check10, closed);
 
     readFlag(rs, "RegAdd", &Settings::bytRegAdd, admin.Check7);
@@ -316,6 +317,7 @@ void applyMailAndNotesRules()
 
 void LoadSecuritySettings()
 {
+    AppSettings().sysCloseRead = false;
     const bool loaded = RunDatabaseOperation(
         QStringLiteral("PL321"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve security information."),
         [](DbSession& s) {

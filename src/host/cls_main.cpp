@@ -8,10 +8,8 @@
 #include "platform/dao/dao.h"
 #include "platform/forms/services.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
-#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -182,40 +180,46 @@ Compaction compactionOf(const QString& folder, const QString& name)
             ResolveFileName(base + name + QStringLiteral("X.mdb"))};
 }
 
-// The compacted copy replaces the original by one rename, so the database is never missing
-// and never half-written, whatever happens on the way.
+QString journalOf(const QString& database) { return database + QStringLiteral("-journal"); }
+
+// What an earlier compaction left behind: its copy, or only the copy's journal after a full disk.
+bool leftOver(const Compaction& c)
+{
+    return QFileInfo::exists(c.temporary) || QFileInfo::exists(journalOf(c.temporary));
+}
+
+// A copy that its compaction still holds means that compaction is running now.
+bool copyInUse(const Compaction& c)
+{
+    try {
+        const dao::SoleUse probe(c.temporary);
+    } catch (...) {
+        return true;
+    }
+    return false;
+}
+
+// Sole use of the original keeps every connection, of this process or another, out until the
+// compacted copy has replaced it by one rename: the database is never missing, never half-written,
+// and nobody is left writing to the file that was replaced. A connection open now makes this fail.
 bool compactInPlace(const Compaction& c)
 {
-    if (!QFileInfo::exists(c.original) || QFileInfo::exists(c.temporary))
+    if (!QFileInfo::exists(c.original))
         return false;
-    // Holding the write lock keeps every writer out until the copy has replaced the original, so
-    // no change can land in the file that is about to be replaced; a writer already in it makes this fail.
-    dao::Database guard;
+    dao::SoleUse original;
+    dao::SoleUse copy;
     try {
-        guard = dao::Engine::openDatabase(c.original, site_secrets::connectString());
-        guard.beginExclusiveTrans();
-        dao::Engine::compactDatabase(c.original, c.temporary, site_secrets::connectString());
+        original = dao::SoleUse(c.original);
+        copy = dao::SoleUse(c.temporary);
+        copy.removeDatabase();  // left by a compaction that died: nobody holds it
+        dao::Engine::compactDatabase(original, copy, site_secrets::connectString());
+        original.replaceWith(copy);
+        return true;
     } catch (...) {
-        resume([&] { guard.close(); });
-        if (QFileInfo::exists(c.temporary))
-            QFile::remove(c.temporary);  // ours, unfinished; the original is untouched
+        if (copy.held())
+            resume([&] { copy.removeDatabase(); });  // ours, unfinished; the original is untouched
         return false;
     }
-    const std::filesystem::path from = QFile::encodeName(c.temporary).toStdString();
-    const std::filesystem::path to = QFile::encodeName(c.original).toStdString();
-    std::error_code ignored;
-    std::filesystem::permissions(from, std::filesystem::status(to, ignored).permissions(), ignored);
-    std::error_code renamed;
-    std::filesystem::rename(from, to, renamed);
-    if (renamed)
-        std::filesystem::remove(from, ignored);  // ours, made just now; the original is untouched
-    else
-        SyncFolder(QFileInfo(c.original).absolutePath());
-    resume([&] {
-        guard.rollback();
-        guard.close();
-    });
-    return !renamed;
 }
 
 }  // namespace
@@ -308,9 +312,10 @@ int16_t clsMain::RRP() const
             compactionOf(data, QStringLiteral("gSecplg")),
             compactionOf(config, QStringLiteral("gConfig")),
         };
-        // A copy left by an earlier run may be the only good one: touch nothing while one is there.
+        // Nothing is touched while another compaction is running, nor while a copy is there without
+        // its original (it may be all that is left). Any other copy is stale: compactInPlace removes it.
         for (const Compaction& c : databases)
-            if (QFileInfo::exists(c.temporary))
+            if (leftOver(c) && (!QFileInfo::exists(c.original) || copyInUse(c)))
                 return 0;
         for (const Compaction& c : databases)
             if (!compactInPlace(c))

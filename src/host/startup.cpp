@@ -69,13 +69,15 @@ QString mainCaption()
 
 // ---- RunStartup's gates -----------------------------------------------------------------------------
 
-// A level that does not read as a number is refused whatever the flag holds.
+// A level that does not read as a number is refused whatever the flag holds. A flag the settings load
+// could not read counts as closed: a locked or unreadable gSecplg.mdb must not open a closed system.
 bool systemClosedRefuses()
 {
     const QString& level = Host().strAccessLevel;
     if (!AccessLevelIsNumeric(level))
         return true;
-    return AppSettings().bytSysClose == 1 && AccessLevelOf(level) != 2;
+    const Settings& st = AppSettings();
+    return (st.bytSysClose == 1 || !st.sysCloseRead) && AccessLevelOf(level) != 2;
 }
 
 // The preferred format's first character, compared case-sensitively, must agree with the regional

@@ -4,6 +4,7 @@
 #include "common/retry_state.h"
 #include "common/settings.h"
 #include "common/site_secrets.h"
+#include "data/frame.h"
 #include "platform/forms/form.h"
 
 #include <QDir>
@@ -23,10 +24,12 @@ void SiteTest::SetUp()
     ResetSettings();
     Host().strSystemDbPath = hostDir();
     Retry().strDataPath = dataDir();
+    SetLockPause([this](std::chrono::milliseconds pause) { pauses.push_back(pause); });
 }
 
 void SiteTest::TearDown()
 {
+    SetLockPause({});
     forms::discardAllForms();
 }
 

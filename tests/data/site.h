@@ -8,8 +8,10 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
+#include <vector>
 
 // A temporary site: program folder with gConfig.mdb, data folder with rivedor.mdb and gSecplg.mdb,
 // host folder with hostcore.mdb; scripted boxes and a recording host library.
@@ -49,6 +51,8 @@ protected:
 
     QStringList logLines() const { return host_.logLines(); }
     forms::testing::ScriptedBoxes boxes;
+    // The frame's pauses after a lock, recorded instead of waited (SetLockPause({}) waits them).
+    std::vector<std::chrono::milliseconds> pauses;
 
 private:
     QTemporaryDir root_;

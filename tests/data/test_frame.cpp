@@ -238,6 +238,123 @@ TEST_F(SiteTest, ReportUsesTheCodeInForceWhenTheLastAttemptFailed)
     EXPECT_EQ(logLines(), QStringList{QStringLiteral("ERROR: PL327 : Update Error (Pellorin)")});
 }
 
+// --- pauses after a lock ------------------------------------------------------------------------------
+
+TEST(LockBackoff, DoublesOverTheFirstFiveAttemptsTakingHalfToAllOfEach)
+{
+    struct Case {
+        int attempt;
+        int retryCount;
+        double jitter;
+        long ms;
+    };
+    const Case cases[] = {
+        // ten attempts: up to 888 ms
+        {1, 10, 0.0, 27}, {1, 10, 1.0, 55}, {2, 10, 0.0, 55}, {3, 10, 0.0, 111}, {4, 10, 0.0, 222},
+        {5, 10, 0.0, 444}, {5, 10, 0.5, 666}, {9, 10, 1.0, 888},
+        // fifty attempts: up to 163 ms
+        {1, 50, 0.0, 5}, {5, 50, 0.0, 81}, {5, 50, 1.0, 163}, {49, 50, 1.0, 163},
+        // few attempts wait at most 1 s each; very many at least 100 ms each once grown
+        {1, 2, 1.0, 62}, {5, 3, 1.0, 1000}, {5, 32767, 0.0, 50}, {32767, 32767, 1.0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "attempt " << c.attempt << " of " << c.retryCount << ", jitter " << c.jitter);
+        EXPECT_EQ(LockBackoff(c.attempt, c.retryCount, c.jitter).count(), c.ms);
+    }
+}
+
+TEST(LockBackoff, TheRetryBudgetOutlastsTheLongestWriteOfAnotherInstance)
+{
+    using std::chrono::milliseconds;
+    const auto budget = [](int retryCount, double jitter) {
+        milliseconds sum(0);
+        for (int attempt = 1; attempt < retryCount; ++attempt)  // no pause after the last attempt
+            sum += LockBackoff(attempt, retryCount, jitter);
+        return sum;
+    };
+    // The upgrade of 100,000 companies holds its lock about 0.6 s, several times that on a busy machine.
+    for (const int count : {10, 20, 50}) {
+        SCOPED_TRACE(count);
+        EXPECT_GE(budget(count, 0.0), milliseconds(2500)) << "several seconds";
+        EXPECT_LE(budget(count, 1.0), milliseconds(8000)) << "and not much more before the box";
+    }
+}
+
+struct PauseCase {
+    const char* name;
+    long number;     // the error of each failing attempt
+    int failures;    // attempts that fail before one goes through
+    int16_t retryCount;
+    int pauses;
+    bool through;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class LockPauseTest : public SiteTest, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(LockPauseTest, OnlyAnAttemptThatMetALockPausesBeforeTheNext)
+{
+    const PauseCase& c = GetParam();
+    Retry().intRetryCount = c.retryCount;
+    int attempts = 0;
+
+    const bool through = RunDatabaseOperation(QStringLiteral("PL399"), QStringLiteral("Update Error"),
+                                              QStringLiteral("Could not update database."), [&](DbSession&) {
+                                                  if (++attempts <= c.failures)
+                                                      throw vb::RuntimeError(QStringLiteral("DAO.Database"), c.number,
+                                                                             QStringLiteral("Failed."));
+                                              });
+
+    EXPECT_EQ(through, c.through);
+    ASSERT_EQ(int(pauses.size()), c.pauses);
+    for (size_t n = 0; n < pauses.size(); ++n) {
+        const int attempt = int(n) + 1;
+        EXPECT_GE(pauses[n], LockBackoff(attempt, c.retryCount, 0.0)) << "after attempt " << attempt;
+        EXPECT_LE(pauses[n], LockBackoff(attempt, c.retryCount, 1.0)) << "after attempt " << attempt;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, LockPauseTest,
+    ::testing::Values(PauseCase{"LockedThenThrough", 3260, 3, 50, 3, true},
+                      PauseCase{"FileInUseThenThrough", 3045, 2, 50, 2, true},
+                      PauseCase{"LockedToTheLastAttempt", 3260, 99, 4, 3, false},
+                      PauseCase{"OneAttemptOnly", 3260, 99, 0, 0, false},
+                      PauseCase{"OtherErrorsAreRetriedAtOnce", 3024, 3, 50, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SiteTest, AWriteWaitsOutAnotherConnectionsWriteLockAndGoesThrough)
+{
+    makeSite();
+    Retry().intRetryCount = 50;
+    dao::Database other = open(contactFile());
+    other.beginExclusiveTrans();
+    other.execute(QStringLiteral("Insert into Categories(Category) values ('FROM THE OTHER')"));
+    int waits = 0;
+    SetLockPause([&](std::chrono::milliseconds pause) {
+        if (++waits == 3)
+            other.commitTrans();  // the other instance's long write ends while this one waits
+        PauseAfterLock(pause);
+    });
+    int attempts = 0;
+
+    const bool ok = RunDatabaseOperation(QStringLiteral("PL364"), QStringLiteral("Update Failed"),
+                                         QStringLiteral("Attempt to update the system has failed."), [&](DbSession& s) {
+                                             ++attempts;
+                                             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+                                             db.execute(QStringLiteral("Insert into Categories(Category) values ('TOOLS')"));
+                                         });
+
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(attempts, 4);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_THAT(rows(contactFile(), QStringLiteral("SELECT Category FROM Categories WHERE Category IN "
+                                                   "('TOOLS', 'FROM THE OTHER') ORDER BY Category")),
+                ElementsAre("FROM THE OTHER", "TOOLS"));
+}
+
 // --- the data folder -------------------------------------------------------------------------------------
 
 struct DataPathCase {

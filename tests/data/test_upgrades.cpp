@@ -373,6 +373,7 @@ TEST_F(UpgradeTest, InstancesStartingTogetherRunEachStepOnce)
     makeSite(SchemaLevel::Base);
     addCompanies(50);
     Retry().intRetryCount = 50;
+    SetLockPause({});  // this instance waits after a lock as the others do
     std::vector<std::unique_ptr<QProcess>> others;
     for (int i = 0; i < 3; ++i) {
         auto p = std::make_unique<QProcess>();

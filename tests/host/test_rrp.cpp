@@ -78,40 +78,90 @@ TEST_F(RrpTest, UnderAnOverrideTheConfigurationOfTheOverrideFolderIsCompacted)
 
 struct StaleCase {
     const char* name;
-    const char* file;  // left by an earlier run: "data/..." or "program/..."
+    const char* file;  // left by a compaction that died: "data/..." or "program/..."
     friend void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class StaleCopyTest : public RrpTest, public testing::WithParamInterface<StaleCase> {};
+class StaleCopyTest : public RrpTest, public testing::WithParamInterface<StaleCase> {
+protected:
+    QString leftover() const
+    {
+        const QString file = QString::fromUtf8(GetParam().file);
+        return (file.startsWith(QLatin1String("data")) ? site.dataDir() : site.programDir()) +
+               file.mid(file.indexOf(QLatin1Char('/')));
+    }
+};
 
-TEST_P(StaleCopyTest, AnEarlierRunsCopyStopsCompactionBeforeAnythingIsTouched)
+TEST_P(StaleCopyTest, ACopyNoProcessHoldsIsRemovedAndCompactionGoesOn)
 {
-    const QString stale = site.root() + (QString::fromUtf8(GetParam().file).startsWith("data")
-                                             ? QStringLiteral("/site/")
-                                             : QStringLiteral("/"))
-                          + QString::fromUtf8(GetParam().file);
-    QFile f(stale);
+    QFile f(leftover());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("the only good copy, perhaps");
+    f.write("half a copy");
     f.close();
-    const QByteArray contact = bytesOf(site.contactFile());
-    const QByteArray security = bytesOf(site.securityFile());
-    const QByteArray config = bytesOf(site.configFile());
+    const QStringList before = everything();
 
-    EXPECT_EQ(cls.RRP(), 0);
+    EXPECT_EQ(cls.RRP(), 1);
 
-    EXPECT_EQ(bytesOf(site.contactFile()), contact);
-    EXPECT_EQ(bytesOf(site.securityFile()), security);
-    EXPECT_EQ(bytesOf(site.configFile()), config);
-    EXPECT_EQ(bytesOf(stale), "the only good copy, perhaps");
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
+    EXPECT_EQ(cls.RRP(), 1) << "and every later run goes through as well";
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, StaleCopyTest,
                          testing::Values(StaleCase{"Contact", "data/rivedorX.mdb"},
                                          StaleCase{"ContactUpperCase", "data/RIVEDORX.MDB"},
+                                         StaleCase{"ContactJournalAlone", "data/rivedorX.mdb-journal"},
                                          StaleCase{"Security", "data/gSecplgX.mdb"},
-                                         StaleCase{"Config", "program/gConfigX.mdb"}),
+                                         StaleCase{"Config", "program/gConfigX.mdb"},
+                                         StaleCase{"ConfigJournalAlone", "program/gConfigX.mdb-journal"}),
                          [](const testing::TestParamInfo<StaleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RrpTest, ACopyAnotherCompactionHoldsStopsCompactionBeforeAnythingIsTouched)
+{
+    const QString copy = site.dataDir() + QStringLiteral("/gSecplgX.mdb");
+    const dao::SoleUse running(copy);  // another process's compaction, writing its copy
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("being written");
+    f.close();
+    const QByteArray contact = bytesOf(site.contactFile());
+    const QByteArray security = bytesOf(site.securityFile());
+
+    EXPECT_EQ(cls.RRP(), 0);
+
+    EXPECT_EQ(bytesOf(site.contactFile()), contact);
+    EXPECT_EQ(bytesOf(site.securityFile()), security);
+    EXPECT_EQ(bytesOf(copy), "being written");
+}
+
+TEST_F(RrpTest, ACopyWithoutItsOriginalIsKept)
+{
+    const QString copy = site.dataDir() + QStringLiteral("/gSecplgX.mdb");
+    ASSERT_TRUE(QFile::rename(site.securityFile(), copy));
+    const QByteArray kept = bytesOf(copy);
+    const QByteArray contact = bytesOf(site.contactFile());
+
+    EXPECT_EQ(cls.RRP(), 0);
+
+    EXPECT_EQ(bytesOf(copy), kept);
+    EXPECT_EQ(bytesOf(site.contactFile()), contact);
+}
+
+TEST_F(RrpTest, ADatabaseSomeoneHasOpenIsNotReplacedAndTheirWritesLand)
+{
+    dao::Database reader = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+    EXPECT_EQ(reader.openRecordset(QStringLiteral("SELECT count(*) FROM Listing")).field(0).toLong(), 3);
+
+    EXPECT_EQ(cls.RRP(), 0);
+
+    reader.execute(QStringLiteral("INSERT INTO Categories (Category) VALUES ('WRITTEN AFTER')"));
+    reader.close();
+    EXPECT_EQ(TempSite::rows(site.contactFile(), QStringLiteral("SELECT Category FROM Categories WHERE Category = ?"),
+                             {QStringLiteral("WRITTEN AFTER")}),
+              QStringList{QStringLiteral("WRITTEN AFTER")});
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_EQ(cls.RRP(), 1) << "once it is closed";
+}
 
 TEST_F(RrpTest, ADatabaseInUseByAWriterFailsAndStaysIntact)
 {

@@ -1,7 +1,9 @@
 #include "startup_fixture.h"
 
 #include "common/rating_names.h"
+#include "common/retry_state.h"
 #include "common/settings.h"
+#include "common/site_secrets.h"
 #include "companies/rating_texts.h"
 #include "data/frame.h"
 #include "data/frmWait.h"
@@ -12,7 +14,9 @@
 #include "platform/vb/variant.h"
 #include "platform/win32/win32.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -356,6 +360,41 @@ TEST_F(StartupTest, LevelThatIsNoNumberFailsTheSettingsLoadBeforeTheClosedSystem
     EXPECT_EQ(ends, 1);
 }
 
+TEST_F(StartupTest, ASystemClosedFlagThatCannotBeReadRefusesAllButAdministrators)
+{
+    struct Case {
+        const char* sysClose;  // as stored; not readable while another process holds the file
+        const char* level;
+        bool refused;
+    };
+    const Case cases[] = {{"1", "1", true}, {"0", "1", true}, {"0", "0", true}, {"1", "2", false}};
+    addThreeCompanies(makeSite());
+    testsupport::TempSite::exec(site().hostcoreFile(), QStringLiteral("UPDATE Keys SET [Value] = '2' WHERE [Key] = 'Retry_Count'"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "SysClose " << c.sysClose << " level " << c.level);
+        forms::discardAllForms();
+        boxes.clear();
+        ends = 0;
+        setSecurity(QStringLiteral("SysClose"), QString::fromLatin1(c.sysClose));
+        accessLevel = QString::fromLatin1(c.level);
+        {
+            const dao::SoleUse other(site().securityFile());  // another process is replacing gSecplg.mdb
+
+            start();
+        }
+
+        if (c.refused) {
+            EXPECT_THAT(boxTitles(), ElementsAre("PL321 : Retrieval Failure", "System Closed"));
+            EXPECT_EQ(ends, 1);
+            EXPECT_FALSE(main().visible());
+        } else {
+            EXPECT_THAT(boxTitles(), ElementsAre("PL321 : Retrieval Failure"));
+            EXPECT_EQ(ends, 0);
+            EXPECT_TRUE(main().visible());
+        }
+    }
+}
+
 TEST_F(StartupTest, DateFormatGateComparesThePreferredFormatCaseSensitively)
 {
     struct Case {
@@ -400,6 +439,60 @@ TEST_F(StartupTest, DateFormatGateComparesThePreferredFormatCaseSensitively)
             EXPECT_EQ(ends, 1);
             EXPECT_FALSE(main().visible());
         }
+    }
+}
+
+// ---- the database password ---------------------------------------------------------------------------
+
+TEST_F(StartupTest, ASecretsFileThatGivesNoPasswordIsNamedAndNoBoxNamesAMadeUpPath)
+{
+    struct Case {
+        const char* name;
+        const char* content;  // nullptr: no file; "<folder>": a folder where the file should be
+        const char* firstError;
+    };
+    const Case cases[] = {
+        {"Missing", nullptr, "Pellorin: 53: The site secrets file '%1' is missing; it holds the database password."},
+        {"Unreadable", "<folder>", "Pellorin: 75: The site secrets file '%1' cannot be read; it holds the database password."},
+        {"NoPasswordEntry", "override_code=ABC\n", "Pellorin: 3031: The site secrets file '%1' holds no database password."},
+        {"WrongPassword", "database_password=wrongpw\n", "DAO.Workspace: 3031: Not a valid password."},
+    };
+    addThreeCompanies(makeSite());
+    const QString password = site_secrets::databasePassword();
+    ASSERT_FALSE(password.isEmpty());
+    const QRegularExpression madeUp(QStringLiteral("'/[^/']*'"));  // a file straight under the root folder
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forms::discardAllForms();
+        boxes.clear();
+        host = std::make_unique<testsupport::RecordingHost>();
+        ends = 0;
+        ResetRetryState();
+        const QString secrets = site().root() + QStringLiteral("/other-") + QString::fromLatin1(c.name);
+        if (c.content == QByteArrayView("<folder>")) {
+            ASSERT_TRUE(QDir().mkpath(secrets));
+        } else if (c.content) {
+            QFile f(secrets);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        testsupport::EnvGuard elsewhere("PELLORIN_SECRETS", secrets);
+        site_secrets::reload();
+
+        start();
+        site_secrets::reload();
+
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.asked(0).title, QStringLiteral("PL336 : Retrieval Error"));
+        QString firstError = QString::fromLatin1(c.firstError);
+        if (firstError.contains(QLatin1String("%1")))
+            firstError = firstError.arg(secrets);
+        EXPECT_EQ(boxes.asked(0).text, QStringLiteral("Could not retrieve key from Console.") + kCrLf + "(" + firstError + ")");
+        for (const QString& shown : shownBoxes() + host->logLines()) {
+            EXPECT_FALSE(shown.contains(password)) << shown.toStdString();
+            EXPECT_FALSE(madeUp.match(shown).hasMatch()) << shown.toStdString();
+        }
+        EXPECT_TRUE(main().visible()) << "the window opens, empty";
     }
 }
 

@@ -151,10 +151,43 @@ private:
     std::unique_ptr<Data> d;
 };
 
+// Sole use of a database file. Every open connection holds a shared lock on the lock file beside its
+// database ("rivedor.ldb" beside "rivedor.mdb"), as Jet's lock file did; sole use is granted only while
+// no connection of any process has the file open, and keeps new ones out (3045) until it is released.
+// Whatever replaces or removes a database file holds it from before the file is read until the new one
+// is in place, so no process is left writing to a file that is no longer there.
+class SoleUse {
+public:
+    SoleUse();  // holds nothing
+    // 3045 "Could not use '<path>'; file already in use." at once when the file is open or held
+    // elsewhere (or no lock can be taken in its folder). The file itself need not exist.
+    explicit SoleUse(const QString& path);
+    ~SoleUse();  // releases
+    SoleUse(SoleUse&&) noexcept;
+    SoleUse& operator=(SoleUse&&) noexcept;
+
+    bool held() const;
+    QString path() const;
+    void release();
+
+    // Removes the database file and its rollback journal, as for a copy that is to be thrown away.
+    void removeDatabase() const;
+    // Puts the flushed file of `replacement` (held as well) in this file's place with one rename,
+    // with this file's permissions, and flushes the folder; then releases `replacement`. The file is
+    // never missing and never half-written, whatever happens on the way.
+    void replaceWith(SoleUse& replacement) const;
+
+private:
+    struct Hold;
+    std::unique_ptr<Hold> d;
+};
+
 class Engine {
 public:
-    // Opens a database file. A missing file is 3024, a wrong password 3031, a foreign file 3343;
-    // a file another connection holds locked raises 3260/3045 on the statement that needs the lock.
+    // Opens a database file. A missing file is 3024, a wrong password 3031, a foreign file 3343; a file
+    // under sole use elsewhere is 3045 (after a short wait); a file another connection holds locked
+    // raises 3260/3045 on the statement that needs the lock. `exclusive` takes sole use of the file
+    // for as long as the database stays open.
     static Database openDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect);
     static Database openDatabase(const QString& path, const QString& connect) {
         return openDatabase(path, false, false, connect);
@@ -162,7 +195,14 @@ public:
     // Creates a new, empty database file keyed with the connect string's password.
     static Database createDatabase(const QString& path, const QString& connect);
     // Writes a compacted copy of src to dst (dst must not exist), keyed with the same password, flushed.
+    // Takes sole use of both files while it works (3045 when either is in use).
     static void compactDatabase(const QString& src, const QString& dst, const QString& connect);
+    // The same for files whose sole use the caller holds and keeps (to put the copy in place after).
+    static void compactDatabase(const SoleUse& src, const SoleUse& dst, const QString& connect);
+
+private:
+    enum class ConnectionLock { None, Shared, Sole };
+    static Database openConnection(const QString& path, bool readOnly, const QString& connect, ConnectionLock lock);
 };
 
 // The Jet SQL dialect rewritten for SQLite; literals and bracketed names untouched. Exposed for tests and benchmarks.

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dao {
@@ -398,16 +401,48 @@ void checkReadable(detail::Connection& d, bool keyed)
         raiseUnrecognized(d.path);
 }
 
+[[noreturn]] void raiseInUse(const QString& path)
+{
+    fail(source::workspace, jet::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
+}
+
+// A connection's shared lock waits as long as SQLite waits for a busy file; sole use does not wait.
+// Where no lock file can be made (a read-only folder) nothing can replace the file either, so a
+// connection goes on without one; sole use never does.
+void lockFor(detail::Connection& d, const QString& path, detail::LockFile::Kind kind)
+{
+    const auto patience = kind == detail::LockFile::Kind::Shared ? std::chrono::milliseconds(kBusyTimeoutMs)
+                                                                  : std::chrono::milliseconds(0);
+    const detail::LockFile::Outcome outcome = d.lock.take(path, kind, patience);
+    if (outcome == detail::LockFile::Outcome::InUse ||
+        (outcome == detail::LockFile::Outcome::Unlockable && kind == detail::LockFile::Kind::Sole))
+        raiseInUse(path);
+}
+
 }  // namespace
+
+// Opens a connection with the lock it needs; none when its caller holds sole use.
+Database Engine::openConnection(const QString& path, bool readOnly, const QString& connect, ConnectionLock lock)
+{
+    if (!QFileInfo(path).isFile())
+        raiseNotFound(path);
+    Database database;
+    database.d = std::make_unique<Database::Data>();
+    // Locked before the header is read: a file replaced meanwhile would bring another salt.
+    if (lock != ConnectionLock::None)
+        lockFor(*database.d, path,
+                lock == ConnectionLock::Sole ? detail::LockFile::Kind::Sole : detail::LockFile::Kind::Shared);
+    Connect c{path, passwordOf(connect), {}, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE};
+    c.salt = saltOf(path, c.password);
+    connectTo(*database.d, c);
+    checkReadable(*database.d, !c.salt.isEmpty());
+    return database;
+}
 
 Database Engine::openDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect)
 {
-    Connect c{path, passwordOf(connect), {}, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE};
-    c.salt = saltOf(path, c.password);
-    Database database;
-    database.d = std::make_unique<Database::Data>();
-    connectTo(*database.d, c);
-    checkReadable(*database.d, !c.salt.isEmpty());
+    Database database =
+        openConnection(path, readOnly, connect, exclusive ? ConnectionLock::Sole : ConnectionLock::Shared);
     if (exclusive) {
         // Keeps the lock it takes until the database closes.
         try {
@@ -415,7 +450,7 @@ Database Engine::openDatabase(const QString& path, bool exclusive, bool readOnly
             database.d->exec(QStringLiteral("BEGIN EXCLUSIVE"));
             database.d->exec(QStringLiteral("COMMIT"));
         } catch (const vb::RuntimeError&) {
-            fail(source::workspace, jet::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
+            raiseInUse(path);
         }
     }
     return database;
@@ -433,6 +468,7 @@ Database Engine::createDatabase(const QString& path, const QString& connect)
         c.salt = detail::newSalt();
     Database database;
     database.d = std::make_unique<Database::Data>();
+    lockFor(*database.d, path, detail::LockFile::Kind::Shared);
     connectTo(*database.d, c);
     // Writes the first page, and with it the salt, so that the file is complete from the start.
     database.d->exec(QStringLiteral("PRAGMA user_version = 1"));
@@ -441,10 +477,22 @@ Database Engine::createDatabase(const QString& path, const QString& connect)
 
 void Engine::compactDatabase(const QString& src, const QString& dst, const QString& connect)
 {
-    Database from = openDatabase(src, connect);
+    if (QFileInfo::exists(dst))
+        fail(source::engine, jet::DatabaseExists, QStringLiteral("Database already exists."));
+    const SoleUse from(src);
+    const SoleUse to(dst);
+    compactDatabase(from, to, connect);
+}
+
+void Engine::compactDatabase(const SoleUse& src, const SoleUse& dst, const QString& connect)
+{
+    if (!src.held() || !dst.held())
+        fail(source::engine, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    Database from = openConnection(src.path(), false, connect, ConnectionLock::None);
+    const QString target = dst.path();
     // The copy starts as an empty file, which SQLite takes for an empty database; ATTACH would not create it.
-    QFile created(dst);
-    if (QFileInfo::exists(dst) || !created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    QFile created(target);
+    if (QFileInfo::exists(target) || !created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         fail(source::engine, jet::DatabaseExists, QStringLiteral("Database already exists."));
     created.close();
     const QString password = passwordOf(connect);
@@ -452,18 +500,76 @@ void Engine::compactDatabase(const QString& src, const QString& dst, const QStri
     try {
         {
             Statement attach(*from.d, QStringLiteral("ATTACH DATABASE ?1 AS jet_compact KEY ?2"), QStringLiteral("ATTACH"));
-            attach.bind({vb::Variant(dst), vb::Variant(QString::fromLatin1(key))});
+            attach.bind({vb::Variant(target), vb::Variant(QString::fromLatin1(key))});
             attach.step();
         }
         from.d->exec(QStringLiteral("SELECT sqlcipher_export('jet_compact')"));
         from.d->exec(QStringLiteral("DETACH DATABASE jet_compact"));
         from.close();
-        fsyncFile(dst);
+        fsyncFile(target);
     } catch (const vb::RuntimeError& e) {
         from.close();
-        QFile::remove(dst);
+        dst.removeDatabase();  // ours, unfinished, with whatever journal a full disk left of it
         fail(source::engine, e.number(), e.description());
     }
+}
+
+// ---- SoleUse ----
+
+struct SoleUse::Hold {
+    QString path;
+    detail::LockFile lock;
+};
+
+SoleUse::SoleUse() = default;
+
+SoleUse::SoleUse(const QString& path) : d(std::make_unique<Hold>())
+{
+    d->path = path;
+    if (d->lock.take(path, detail::LockFile::Kind::Sole, std::chrono::milliseconds(0)) !=
+        detail::LockFile::Outcome::Taken)
+        raiseInUse(path);
+}
+
+SoleUse::~SoleUse() = default;
+SoleUse::SoleUse(SoleUse&&) noexcept = default;
+SoleUse& SoleUse::operator=(SoleUse&&) noexcept = default;
+
+bool SoleUse::held() const { return d && d->lock.held(); }
+
+QString SoleUse::path() const { return d ? d->path : QString(); }
+
+void SoleUse::release() { d.reset(); }
+
+void SoleUse::removeDatabase() const
+{
+    if (!held())
+        fail(source::engine, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    for (const QString& file : {d->path, d->path + QStringLiteral("-journal")})
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            fail(source::engine, jet::DiskError, QStringLiteral("Disk or network error."));
+}
+
+void SoleUse::replaceWith(SoleUse& replacement) const
+{
+    if (!held() || !replacement.held())
+        fail(source::engine, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    const QByteArray from = QFile::encodeName(replacement.path());
+    const QByteArray to = QFile::encodeName(d->path);
+    fsyncFile(replacement.path());
+    struct stat original = {};
+    if (::stat(to.constData(), &original) == 0)
+        ::chmod(from.constData(), original.st_mode & 07777);
+    if (::rename(from.constData(), to.constData()) != 0)
+        fail(source::engine, jet::DiskError, QStringLiteral("Disk or network error."));
+    // The rename is durable only once the folder is.
+    const int folder = ::open(QFile::encodeName(QFileInfo(d->path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    replacement.release();
 }
 
 // ---- Database ----

@@ -3,6 +3,7 @@
 #include "platform/dao/connection.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/jet_sql.h"
+#include "platform/dao/lock_file.h"
 
 #include <QHash>
 #include <memory>
@@ -25,6 +26,7 @@ struct Connection {
     sqlite3* db = nullptr;
     QString path;
     ConnectionState state;
+    LockFile lock;  // released after the connection closes
     int transactionDepth = 0;
     QString unknownColumn;  // the name of SQLite's last "no such column"
 

@@ -15,7 +15,6 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <filesystem>
 
 namespace site {
 namespace {
@@ -164,7 +163,10 @@ void writeConfig(const QString& programDir, const QString& dataDir, const QStrin
                           randomText(8, QStringLiteral("abcdefghijklmnopqrstuvwxyz")) + QStringLiteral(".mdb");
     try {
         CreateConfigDatabase(fresh, dataDir, backupDir);
-        std::filesystem::rename(fresh.toStdString(), target.toStdString());
+        // Not under an add-in that has the old one open (3045 then).
+        const dao::SoleUse old(target);
+        dao::SoleUse made(fresh);
+        old.replaceWith(made);
     } catch (...) {
         QFile::remove(fresh);
         throw;

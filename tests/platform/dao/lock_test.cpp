@@ -1,0 +1,165 @@
+// A database in use: connections elsewhere keep sole use (compaction, replacing a file) away.
+#include "dao_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace testing_dao;
+
+namespace {
+
+// dao_holder: another process with the database open, driven a line at a time.
+class OtherProcess {
+public:
+    explicit OtherProcess(const QString& file)
+    {
+        process_.start(QStringLiteral(DAO_HOLDER_EXE), {file});
+        process_.write((kConnect + QLatin1Char('\n')).toUtf8());
+    }
+    ~OtherProcess()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.closeWriteChannel();
+            if (!process_.waitForFinished(10000))
+                process_.kill();
+        }
+    }
+
+    // The next line it answers, waiting at most 10 s.
+    QString reply()
+    {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(10000))
+                return QStringLiteral("<no answer>");
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    QString ask(const QString& command)
+    {
+        process_.write((command + QLatin1Char('\n')).toUtf8());
+        return reply();
+    }
+
+private:
+    QProcess process_;
+};
+
+class DaoLockTest : public DaoTest {
+protected:
+    void SetUp() override
+    {
+        auto db = create();
+        dao::TableDef t = db.createTableDef(QStringLiteral("Items"));
+        t.createField(QStringLiteral("Name"), dao::dbText, 50);
+        db.appendTableDef(t);
+        for (int i = 0; i < 100; ++i)
+            db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES (?)"), {QStringLiteral("ROW %1").arg(i)});
+        db.execute(QStringLiteral("DELETE * FROM Items WHERE Name > 'ROW 5'"));
+    }
+
+    QString file() const { return path(QStringLiteral("test.mdb")); }
+    QString copy() const { return path(QStringLiteral("testX.mdb")); }
+
+    QStringList names()
+    {
+        auto db = open();
+        return column(db, QStringLiteral("SELECT Name FROM Items ORDER BY Name"));
+    }
+    // The files beside the database but its own lock file, which stays for the next connection.
+    QStringList folder() const
+    {
+        QStringList files = QDir(QFileInfo(file()).absolutePath()).entryList(QDir::Files, QDir::Name);
+        files.removeAll(QStringLiteral("test.ldb"));
+        return files;
+    }
+};
+
+}  // namespace
+
+TEST_F(DaoLockTest, AConnectionInAnotherProcessKeepsCompactionOutAndItsWritesLand)
+{
+    OtherProcess other(file());
+    ASSERT_EQ(other.reply(), QStringLiteral("open"));
+
+    for (const auto& replace : std::vector<std::function<void()>>{
+             [&] { dao::SoleUse held(file()); },
+             [&] { dao::Engine::compactDatabase(file(), copy(), kConnect); },
+             [&] { dao::Engine::openDatabase(file(), true, false, kConnect); }}) {
+        const Raised r = raisedBy(replace);
+        EXPECT_EQ(r.number, dao::jet::FileInUse);
+        EXPECT_EQ(r.description, QStringLiteral("Could not use '%1'; file already in use.").arg(file()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(copy()));
+
+    // What the other process writes goes into the file every later connection opens.
+    EXPECT_EQ(other.ask(QStringLiteral("write INSERT INTO Items (Name) VALUES ('FROM THE OTHER')")),
+              QStringLiteral("done"));
+    EXPECT_EQ(other.ask(QStringLiteral("close")), QStringLiteral("closed"));
+
+    dao::Engine::compactDatabase(file(), copy(), kConnect);
+    auto compacted = dao::Engine::openDatabase(copy(), kConnect);
+    EXPECT_EQ(column(compacted, QStringLiteral("SELECT Name FROM Items WHERE Name = 'FROM THE OTHER'")),
+              QStringList{QStringLiteral("FROM THE OTHER")});
+}
+
+TEST_F(DaoLockTest, EveryOpenConnectionKeepsSoleUseAwayAndSoleUseKeepsOpensOut)
+{
+    const QStringList before = names();
+    {
+        auto first = open();
+        auto second = open();
+        EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("test.ldb")))) << "the lock file beside the database";
+        first.close();
+        EXPECT_EQ(raisedBy([&] { dao::SoleUse held(file()); }).number, dao::jet::FileInUse) << "one is still open";
+    }
+
+    dao::SoleUse held(file());
+    EXPECT_TRUE(held.held());
+    for (const auto& opening : std::vector<std::function<void()>>{
+             [&] { open(); },
+             [&] { dao::Engine::openDatabase(file(), false, true, kConnect); },
+             [&] { dao::SoleUse again(file()); }}) {
+        const Raised r = raisedBy(opening);
+        EXPECT_EQ(r.number, dao::jet::FileInUse);
+        EXPECT_EQ(r.source, QStringLiteral("DAO.Workspace"));
+    }
+
+    held.release();
+    EXPECT_EQ(names(), before);
+}
+
+TEST_F(DaoLockTest, ACompactedCopyReplacesTheFileInOneRenameKeepingItsPermissions)
+{
+    QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    const QStringList before = names();
+    const qint64 size = QFileInfo(file()).size();
+    {
+        dao::SoleUse original(file());
+        dao::SoleUse compacted(copy());
+        dao::Engine::compactDatabase(original, compacted, kConnect);
+        original.replaceWith(compacted);
+        EXPECT_FALSE(compacted.held());
+    }
+
+    EXPECT_EQ(folder(), QStringList{QStringLiteral("test.mdb")}) << "no copy, journal or lock file left";
+    EXPECT_EQ(names(), before);
+    EXPECT_LT(QFileInfo(file()).size(), size);
+    const QFileDevice::Permissions mode = QFileInfo(file()).permissions();
+    EXPECT_TRUE(mode & QFileDevice::ReadGroup);
+    EXPECT_FALSE(mode & (QFileDevice::WriteGroup | QFileDevice::ReadOther)) << "the original's mode, not a new file's";
+}
+
+TEST_F(DaoLockTest, AHeldCopyIsRemovedWithItsJournal)
+{
+    for (const QString& leftover : {copy(), copy() + QStringLiteral("-journal")}) {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by a compaction that died");
+    }
+    {
+        dao::SoleUse stale(copy());
+        stale.removeDatabase();
+    }
+    EXPECT_EQ(folder(), QStringList{QStringLiteral("test.mdb")});
+}
