@@ -47,11 +47,16 @@ private:
 
 using DatabaseAttempt = std::function<void(DbSession&)>;
 
+// What an operation reports when its attempts run out: the box shows the sentence, CRLF and the error
+// in parentheses (WithError), or the sentence alone, strLastError left as it was before the operation
+// (SentenceOnly). The host-log line is written either way.
+enum class FailureReport { WithError, SentenceOnly };
+
 // Runs one database operation: attempts while the operation's own count is below intRetryCount
 // (one at least), strLastError after each failure, and when the attempts run out one host-log line
 // "ERROR: " code " : " title and one critical box. True when an attempt went through.
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
-                          const DatabaseAttempt& attempt);
+                          const DatabaseAttempt& attempt, FailureReport report = FailureReport::WithError);
 
 // The failure report: the log line "ERROR: " code " : " title and a critical box titled
 // code " : " title showing `text`.
