@@ -7,6 +7,7 @@
 #include "browser/frmMain.h"
 #include "common/retry_state.h"
 #include "companies/company_codes.h"
+#include "companies/company_save.h"
 #include "companies/frmAddEntry.h"
 #include "companies/lookup_lists.h"
 #include "companies/rating_texts.h"
@@ -132,6 +133,35 @@ void BM_SaveNewCompany(benchmark::State& state)
     state.counters["boxes"] = d.boxes.count();
 }
 BENCHMARK(BM_SaveNewCompany)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The save's write alone: the code and the name looked up again under the write lock, the row
+// inserted, NextNum stepped, both files committed.
+void BM_WriteNewCompany(benchmark::State& state)
+{
+    Directory& d = directory();
+    frmAddEntry& f = forms::get<frmAddEntry>();
+    f.Text4.setText(QStringLiteral("1 NEW ROAD"));
+    for (forms::Label* l : {&f.LH1, &f.LH2, &f.LH3, &f.LH4, &f.LH5, &f.LH6})
+        l->setCaption(QStringLiteral(" "));
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString code = QString::number(3000000 + i);
+        f.Text1.setText(code);
+        f.Text2.setText(QStringLiteral("WRITTEN COMPANY %1").arg(i++));
+        state.ResumeTiming();
+
+        if (WriteNewCompany(f, QString(), true) != NewCompanyWrite::Stored)
+            state.SkipWithError("not stored");
+
+        state.PauseTiming();
+        testsupport::TempSite::exec(d.site.contactFile(), QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = ?"),
+                                    {code});
+        state.ResumeTiming();
+    }
+    f.unload();
+}
+BENCHMARK(BM_WriteNewCompany)->Unit(benchmark::kMillisecond);
 
 // The lookup editor opened on a table of 100,000 states, as the entry form's state lookup opens it,
 // and closed again.

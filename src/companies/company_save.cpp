@@ -209,59 +209,13 @@ void frmAddEntry::Command16_Click()
         forms::DoEvents();
     }
     frmMain& main = forms::get<frmMain>();
-    const QString copiedCode = vb::Trim(main.Label22.caption());
     const bool autoInc = AppSettings().bytAutoInc == 1;
-
-    std::vector<Column> row{{"Vendor_Number", 12, code}};
-    for (Column& c : formColumns(f))
-        row.push_back(std::move(c));
-    row.push_back({"Rating", 1, QStringLiteral("2")});
-    QStringList names, marks;
-    for (const Column& c : row) {
-        names << QString::fromLatin1(c.name);
-        marks << QStringLiteral("?");
-    }
-    const QString insert =
-        QStringLiteral("INSERT INTO Listing (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-
-    // The checks run again under the write lock: a company stored by another user since the checks
-    // above is refused as theirs would be, and the row, the copied people and NextNum go in together.
-    Refusal raced = Refusal::None;
-    const bool stored = RunDatabaseOperation(
-        QStringLiteral("PL307"), QStringLiteral("Unable to Save Entry"), QStringLiteral("Could not update database."),
-        [&](DbSession& s) {
-            raced = Refusal::None;
-            checkFits(row);
-            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            raced = findDuplicate(db, code, name, false);
-            if (raced != Refusal::None)
-                return;
-            db.execute(insert, valuesOf(row));
-            if (copyPeople) {
-                std::vector<dao::Params> people;
-                for (dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ?"), {copiedCode});
-                     !rs.eof(); rs.moveNext()) {
-                    dao::Params person{code};
-                    for (const char* column : {"Name", "Title", "Home", "Work", "Cellular", "Pager", "E-Mail", "xField1", "Notes"})
-                        person << rs[QString::fromLatin1(column)].textOrEmpty();
-                    people.push_back(std::move(person));
-                }
-                for (const dao::Params& person : people)
-                    db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
-                                              "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                               person);
-            }
-            // The company's file commits first: should the second fail, NextNum merely lags, and the
-            // next code search steps over the code taken.
-            if (autoInc)
-                s.openForWrite(DataFile(QStringLiteral("gSecplg.mdb")))
-                    .execute(QStringLiteral("Update gSecurity set NextNum = ?"),
-                             {vb::Variant(vb::Val(code) + 1).toText()});
-        });
-    if (!stored)
+    const NewCompanyWrite written =
+        WriteNewCompany(f, copyPeople ? vb::Trim(main.Label22.caption()) : QString(), autoInc);
+    if (written == NewCompanyWrite::Failed)
         return;
-    if (raced != Refusal::None) {
-        showRefusal(f, raced);
+    if (written != NewCompanyWrite::Stored) {
+        showRefusal(f, written == NewCompanyWrite::DuplicateCode ? Refusal::DuplicateCode : Refusal::DuplicateName);
         return;
     }
 
@@ -293,6 +247,65 @@ void frmAddEntry::Command16_Click()
         resume([&] { f.Combo2.setText(country); });
     resume([&] { f.Text2.setFocus(); });
     resume([&] { f.Text1.setFocus(); });
+}
+
+NewCompanyWrite WriteNewCompany(const frmAddEntry& f, const QString& peopleOf, bool stepNextNum)
+{
+    const QString code = f.Text1.text();
+    const QString name = f.Text2.text();
+    std::vector<Column> row{{"Vendor_Number", 12, code}};
+    for (Column& c : formColumns(f))
+        row.push_back(std::move(c));
+    row.push_back({"Rating", 1, QStringLiteral("2")});
+    QStringList names, marks;
+    for (const Column& c : row) {
+        names << QString::fromLatin1(c.name);
+        marks << QStringLiteral("?");
+    }
+    const QString insert = QStringLiteral("INSERT INTO Listing (%1) VALUES (%2)")
+                               .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+
+    // The checks run again under the write lock: a company stored by another user since the save's
+    // own checks is refused as theirs would be, and the row, the copied people and NextNum go in together.
+    Refusal raced = Refusal::None;
+    const bool stored = RunDatabaseOperation(
+        QStringLiteral("PL307"), QStringLiteral("Unable to Save Entry"), QStringLiteral("Could not update database."),
+        [&](DbSession& s) {
+            raced = Refusal::None;
+            checkFits(row);
+            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            raced = findDuplicate(db, code, name, false);
+            if (raced != Refusal::None)
+                return;
+            db.execute(insert, valuesOf(row));
+            if (!peopleOf.isEmpty()) {
+                std::vector<dao::Params> people;
+                for (dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ?"), {peopleOf});
+                     !rs.eof(); rs.moveNext()) {
+                    dao::Params person{code};
+                    for (const char* column : {"Name", "Title", "Home", "Work", "Cellular", "Pager", "E-Mail", "xField1", "Notes"})
+                        person << rs[QString::fromLatin1(column)].textOrEmpty();
+                    people.push_back(std::move(person));
+                }
+                for (const dao::Params& person : people)
+                    db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
+                                              "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               person);
+            }
+            // The company's file commits first: should the second fail, NextNum merely lags, and the
+            // next code search steps over the code taken.
+            if (stepNextNum)
+                s.openForWrite(DataFile(QStringLiteral("gSecplg.mdb")))
+                    .execute(QStringLiteral("Update gSecurity set NextNum = ?"),
+                             {vb::Variant(vb::Val(code) + 1).toText()});
+        });
+    if (!stored)
+        return NewCompanyWrite::Failed;
+    if (raced == Refusal::DuplicateCode)
+        return NewCompanyWrite::DuplicateCode;
+    if (raced == Refusal::DuplicateName)
+        return NewCompanyWrite::DuplicateName;
+    return NewCompanyWrite::Stored;
 }
 
 void UpdateCompany()
