@@ -53,5 +53,17 @@ struct BrowserNeighbours {
     // The start-up that the main window's timer runs, and the way out of its exit button and closing.
     std::function<void()> startupTick;
     std::function<void()> closeDatabaseAndEnd;
+
+    // The company commands' windows. The main window has found the command allowed and, where the
+    // command needs one, a company shown; these prepare their window and show it.
+    std::function<void()> addCompany;         // the entry form in add mode
+    std::function<void()> copyCompany;        // ... in copy mode
+    std::function<void()> editCompany;        // ... in edit mode
+    std::function<void()> deleteCompany;      // DeleteCompany: asks, then deletes the shown company
+    std::function<void()> saveNotesAndRating;  // SaveNotesAndRating
+    std::function<void()> showRatingPicker;    // frmRatings, the header picture copied
+    std::function<void()> showAttributes;      // the shown company's attributes, read-only
+    // The associated companies; `mayEdit` enables their editor's button.
+    std::function<void(bool mayEdit)> showAssociatedCompanies;
 };
 BrowserNeighbours& Neighbours();

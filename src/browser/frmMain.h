@@ -215,4 +215,16 @@ private:
     void Label27_Click();
     void Label31_Click();
     void Command5_Click();
+
+    // The company commands.
+    void connectCompanyCommands();
+    bool CompanyShown() const;
+    void Command14_Click();
+    void Command12_Click();
+    void Command19_Click();
+    void Command13_Click();
+    void Command17_Click();
+    void Picture12_Click();
+    void menAttributes_Click();
+    void Command2_Click();
 };

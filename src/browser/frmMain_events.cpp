@@ -80,6 +80,7 @@ void frmMain::connectEvents()
     Label27.Click.connect(this, &frmMain::Label27_Click);
     Label31.Click.connect(this, &frmMain::Label31_Click);
     Command5.Click.connect(this, &frmMain::Command5_Click);
+    connectCompanyCommands();
 }
 
 void frmMain::Form_Load()

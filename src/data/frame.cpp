@@ -153,9 +153,10 @@ void PauseAfterLock(std::chrono::milliseconds pause)
 }
 
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
-                          const DatabaseAttempt& attempt)
+                          const DatabaseAttempt& attempt, FailureReport report)
 {
     RetryState& retry = Retry();
+    const QString lastErrorBefore = retry.strLastError;
     const int16_t outerAttempts = retry.intAttempts;  // an operation run inside another's attempt
     int16_t attempts = 0;
     retry.intAttempts = 0;
@@ -167,6 +168,8 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
             attempt(session);
             session.commitAndClose();
             retry.intAttempts = outerAttempts;
+            if (report == FailureReport::SentenceOnly)
+                retry.strLastError = lastErrorBefore;
             return true;
         } catch (const std::exception& e) {
             retry.strLastError = errorText(e);
@@ -192,8 +195,13 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
                 PauseAfterLock(pause);
         }
     }
-    ReportDatabaseFailure(reportCode, reportTitle,
-                          reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")"));
+    if (report == FailureReport::SentenceOnly) {
+        retry.strLastError = lastErrorBefore;
+        ReportDatabaseFailure(reportCode, reportTitle, reportSentence);
+    } else {
+        ReportDatabaseFailure(reportCode, reportTitle,
+                              reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")"));
+    }
     retry.intAttempts = outerAttempts;
     return false;
 }

@@ -48,13 +48,18 @@ private:
 
 using DatabaseAttempt = std::function<void(DbSession&)>;
 
+// What an operation reports when its attempts run out: the box shows the sentence, CRLF and the error
+// in parentheses (WithError), or the sentence alone, strLastError left as it was before the operation
+// (SentenceOnly). The host-log line is written either way.
+enum class FailureReport { WithError, SentenceOnly };
+
 // Runs one database operation: attempts while the operation's own count is below intRetryCount
 // (one at least), strLastError after each failure, and when the attempts run out one host-log line
 // "ERROR: " code " : " title and one critical box. True when an attempt went through.
 // An attempt that met a lock (a file in use, a write lock held) is followed by the pause of
 // LockBackoff before the next; other failures are retried at once.
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
-                          const DatabaseAttempt& attempt);
+                          const DatabaseAttempt& attempt, FailureReport report = FailureReport::WithError);
 
 // The pause after attempt `attempt` (1 for the first) of an operation allowed `retryCount` attempts
 // met a lock. The pauses of one operation come to 2.6 to 5.3 s for ten attempts and 3.7 to 7.5 s for

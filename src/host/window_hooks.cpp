@@ -2,8 +2,12 @@
 
 #include "admin/frmAdmin.h"
 #include "admin/frmDefaults.h"
+#include "associations/frmLookup.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
+#include "companies/companies.h"
+#include "companies/company_commands.h"
+#include "companies/frmAddEntry.h"
 #include "data/settings_screens.h"
 #include "host/startup.h"
 #include "output/frmOutput.h"
@@ -24,4 +28,18 @@ void RegisterWindowHooks()
     BrowserNeighbours& browser = Neighbours();
     browser.startupTick = [] { StartupTick(); };
     browser.closeDatabaseAndEnd = [] { CloseDatabaseAndEnd(); };
+
+    // The company records: the entry form in its three modes, and its category while it is shown
+    // and the lookup editor is not.
+    browser.addCompany = [] { AddCompany(); };
+    browser.copyCompany = [] { CopyCompany(); };
+    browser.editCompany = [] { EditCompany(); };
+    browser.entryFormCategory = []() -> std::optional<QString> {
+        const frmAddEntry* entry = forms::holder<frmAddEntry>().peek();
+        const frmLookup* lookup = forms::holder<frmLookup>().peek();
+        if (!entry || !entry->visible() || (lookup && lookup->visible()))
+            return std::nullopt;
+        return entry->Combo3.text();
+    };
+    CompanyHooks().showLookupEditor = [](const QString& recordSource) { ShowLookupEditor(recordSource); };
 }
