@@ -1,6 +1,8 @@
 // morv-host: plays the host for a site. It makes sites, hands the add-in its host context over the
 // session bus and starts it, then lasts as long as the add-in does.
+#include "common/site_secrets.h"
 #include "platform/automation/automation.h"
+#include "platform/dao/dao.h"
 #include "site/host_profile.h"
 #include "site/site.h"
 
@@ -238,6 +240,8 @@ int run(const QString& siteDir, const Command& command)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The keys of the files a new site gets are kept for the add-in's start-ups.
+    dao::setKeyStore({site_secrets::findDerivedKey, site_secrets::keepDerivedKey});
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage(2);
