@@ -4,10 +4,11 @@
 // the same site.
 //
 // Run under a session bus: dbus-run-session -- build/bench/startup_timer [--runs N] [--sites DIR]
-//                          [--companies N] [--only demo|large]
+//                          [--companies N] [--only demo|large] [--bin DIR]
 // The sites are made once in the sites folder (build/bench/startup-sites), each with a program folder
 // of its own for its gConfig.mdb (PELLORIN_PROGRAM_DIR) and a secrets file beside them
 // (PELLORIN_SECRETS), and kept for later runs; the user's own site and secrets stay untouched.
+// --bin times the morv-host and pellorin of another build (the sites are made with this one's).
 #include "common/site_secrets.h"
 #include "platform/dao/dao.h"
 #include "site/site.h"
@@ -48,7 +49,11 @@ qint64 nowNs()
     std::exit(1);
 }
 
-QString binDir() { return QStringLiteral(PELLORIN_BIN_DIR); }
+QString& binDir()
+{
+    static QString dir = QStringLiteral(PELLORIN_BIN_DIR);
+    return dir;
+}
 
 // The add-in's program folder for a site: where its gConfig.mdb lives.
 QString programDirOf(const QString& siteDir) { return siteDir + QStringLiteral("/program"); }
@@ -244,8 +249,11 @@ int main(int argc, char** argv)
             only = value, ++i;
         else if (args[i] == QLatin1String("--sites"))
             sitesDir = value, ++i;
+        else if (args[i] == QLatin1String("--bin"))
+            binDir() = QDir(value).absolutePath(), ++i;
         else
-            die(QStringLiteral("usage: startup_timer [--runs N] [--sites DIR] [--companies N] [--only demo|large]"));
+            die(QStringLiteral("usage: startup_timer [--runs N] [--sites DIR] [--companies N] [--only demo|large] "
+                               "[--bin DIR]"));
     }
     if (!QDBusConnection::sessionBus().isConnected())
         die(QStringLiteral("no session bus: run under dbus-run-session"));
