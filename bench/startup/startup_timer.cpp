@@ -223,9 +223,9 @@ void measure(const QString& name, const QString& siteDir, int runs, const QStrin
     }
     const double shell = shellSortedNamesMs(layout.dataDir + QStringLiteral("/rivedor.mdb"));
     std::printf("%-6s start to main window shown: median %7.1f ms, min %7.1f ms, first run %7.1f ms "
-                "(start to add-in process %5.1f ms, keys derived %g) | sqlcipher shell, sorted names: %6.1f ms\n",
+                "(start to add-in process %5.1f ms, keys derived %s) | sqlcipher shell, sorted names: %6.1f ms\n",
                 qPrintable(name), median(totals), *std::min_element(totals.begin(), totals.end()), first.totalMs,
-                median(toProcess), median(derived), shell);
+                median(toProcess), median(derived) < 0 ? "?" : qPrintable(QString::number(median(derived))), shell);
     std::fflush(stdout);
 }
 
