@@ -10,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -379,6 +380,55 @@ TEST_F(StandInHostTest, InitSiteThenStartHandsTheContextOverAndLastsAsLongAsTheA
     }
     EXPECT_EQ(TempSite::rows(siteDir + "/host/users/hoststaff.mdb", "SELECT EmpName FROM EMPS WHERE EMail <> ''").size(), 2);
     site_secrets::reload();
+}
+
+// The site set-up keeps each new database file's key in the secrets file, so the add-in's start-up
+// opens every file without deriving a key, and shows the same main window.
+TEST_F(StandInHostTest, StartUpOpensTheSiteWithKeysKeptBySiteSetUp)
+{
+    QTemporaryDir root;
+    const QString siteDir = root.path() + QStringLiteral("/site");
+    const QString marker = root.path() + QStringLiteral("/marker");
+    QProcessEnvironment env = bus.environment();
+    env.insert(QStringLiteral("PELLORIN_PROGRAM_DIR"), root.path() + QStringLiteral("/program"));
+    env.insert(QStringLiteral("PELLORIN_SECRETS"), root.path() + QStringLiteral("/site.secrets"));
+    env.insert(QStringLiteral("PELLORIN_STARTUP_MARKER"), marker);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess init;
+    init.setProcessEnvironment(env);
+    init.start(QStringLiteral(MORV_HOST_EXE), {"init-site", siteDir, "--demo"});
+    ASSERT_TRUE(init.waitForFinished(60000));
+    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+
+    QFile secrets(root.path() + QStringLiteral("/site.secrets"));
+    ASSERT_TRUE(secrets.open(QIODevice::ReadOnly));
+    const QByteArray kept = secrets.readAll();
+    EXPECT_EQ(secrets.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QString& file : {root.path() + "/program/gConfig.mdb", siteDir + "/data/rivedor.mdb",
+                                siteDir + "/data/gSecplg.mdb", siteDir + "/host/system/hostcore.mdb",
+                                siteDir + "/host/users/hoststaff.mdb"}) {
+        QFile db(file);
+        ASSERT_TRUE(db.open(QIODevice::ReadOnly)) << file.toStdString();
+        EXPECT_TRUE(kept.contains("derived_key." + db.read(16).toHex() + '=')) << file.toStdString();
+    }
+
+    QProcess start;
+    start.setProcessEnvironment(env);
+    start.start(QStringLiteral(MORV_HOST_EXE), {"--site", siteDir, "start"});
+    QByteArray said;
+    QDeadlineTimer bound(30000);
+    while (!said.contains("shown") && !bound.hasExpired()) {
+        start.waitForReadyRead(20);
+        QFile m(marker);
+        if (m.open(QIODevice::ReadOnly))
+            said = m.readAll();
+    }
+    ASSERT_TRUE(said.contains("shown")) << "the main window was never drawn";
+    EXPECT_TRUE(said.contains("\nderived 0\n")) << said.toStdString();
+    EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(start.waitForFinished(20000));
+    EXPECT_EQ(start.exitCode(), 0);
 }
 
 struct CommandCase {

@@ -1,7 +1,9 @@
 // morv-host: plays the host for a site. It makes sites, hands the add-in its host context over the
 // session bus and starts it, then lasts as long as the add-in does.
+#include "common/site_secrets.h"
 #include "platform/automation/automation.h"
 #include "platform/automation/dbus_server.h"
+#include "platform/dao/dao.h"
 #include "site/host_profile.h"
 #include "site/site.h"
 
@@ -249,6 +251,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = initSiteCommand ? std::make_unique<QGuiApplication>(argc, argv)
                                                             : std::make_unique<QCoreApplication>(argc, argv);
+    // The keys of the files a new site gets are kept for the add-in's start-ups.
+    dao::setKeyStore({site_secrets::findDerivedKey, site_secrets::keepDerivedKey});
     QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage(2);

@@ -1,9 +1,11 @@
 #pragma once
 #include "platform/vb/variant.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -210,5 +212,19 @@ QString translateJetSql(const QString& jetSql);
 
 // "MS Access;PWD=secret" -> "secret"
 QString passwordOf(const QString& connect);
+
+// Where keys derived from a password may be kept beyond the process, so that a later process opens
+// the same file without deriving its key again. A key is asked for by the file's salt and a derivation
+// id (a hash of the password and the derivation's settings, never the password); `find` answers the
+// raw key or nothing. `keep` is told each key the process derives. Either may be left empty.
+struct KeyStore {
+    std::function<QByteArray(const QByteArray& salt, const QByteArray& derivationId)> find;
+    std::function<void(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key)> keep;
+};
+void setKeyStore(KeyStore store);
+// How many keys this process has derived (benchmarks and tests).
+int keysDerived();
+// Forgets the keys this process holds in memory, as a new process starts (tests).
+void forgetDerivedKeys();
 
 }  // namespace dao
