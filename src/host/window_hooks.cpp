@@ -4,8 +4,10 @@
 #include "admin/frmDefaults.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
+#include "contacts/contacts.h"
 #include "data/settings_screens.h"
 #include "host/startup.h"
+#include "output/frmMainClip.h"
 #include "output/frmOutput.h"
 #include "output/report_header.h"
 
@@ -24,4 +26,10 @@ void RegisterWindowHooks()
     BrowserNeighbours& browser = Neighbours();
     browser.startupTick = [] { StartupTick(); };
     browser.closeDatabaseAndEnd = [] { CloseDatabaseAndEnd(); };
+    browser.addContact = [] { OpenNewContact(); };
+    browser.openContact = [] { OpenSelectedContact(); };
+    browser.deleteContact = [] { DeleteContact(); };
+    browser.copyContacts = [](const QString& type) { OpenCopyContacts(type); };
+    browser.shownContactForm = [] { return ShownContact(); };
+    browser.showCompanyClipboard = [] { ShowCompanyClipboard(); };
 }
