@@ -18,6 +18,7 @@
 #include "platform/vb/variant.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <array>
 #include <optional>
 #include <tuple>
@@ -30,6 +31,30 @@ constexpr forms::Color kNavy = RGB(0, 0, 128);
 constexpr forms::Color kGrey224 = RGB(224, 224, 224);
 
 frmMain& main() { return forms::get<frmMain>(); }
+
+// The form is built at every opening: its drawn pictures are drawn once per process.
+const forms::Picture& face(const QString& glyph, int widthPx, int heightPx, forms::Color ground = forms::vbWhite)
+{
+    static QHash<QString, forms::Picture> faces;
+    const QString key = glyph + QLatin1Char('|') + QString::number(widthPx) + QLatin1Char('x') +
+                        QString::number(heightPx) + QLatin1Char('|') + QString::number(ground);
+    auto found = faces.find(key);
+    if (found == faces.end())
+        found = faces.insert(key, artwork::ButtonFace(glyph, widthPx, heightPx, ground));
+    return *found;
+}
+
+void glyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx)
+{
+    button.setStyle(forms::vbButtonGraphical);
+    button.setPicture(face(glyph, widthPx, heightPx));
+}
+
+const forms::Picture& noImage()
+{
+    static const forms::Picture picture = artwork::NoImage();
+    return picture;
+}
 
 QString errorText(const std::exception& e)
 {
@@ -77,7 +102,7 @@ void smallPicture(forms::PictureBox& box, const char* glyph, const char* tip, do
     box.move(left, top, 255, 255);
     box.setBorderStyle(forms::vbBSNoBorder);
     box.setMousePointer(forms::vbCustom);
-    box.setPicture(artwork::ButtonFace(QString::fromLatin1(glyph), 17, 17, kNavy));
+    box.setPicture(face(QString::fromLatin1(glyph), 17, 17, kNavy));
     box.setToolTipText(QString::fromLatin1(tip));
 }
 
@@ -102,7 +127,7 @@ void frmAddContact::design()
     Picture1.setAutoSize(true);
     Picture2.move(6000, 240, 3135, 495);
     Picture2.setBorderStyle(forms::vbBSNoBorder);
-    Picture2.setPicture(artwork::ButtonFace(QStringLiteral("CONTACT INFORMATION"), 209, 33, kGrey224));
+    Picture2.setPicture(face(QStringLiteral("CONTACT INFORMATION"), 209, 33, kGrey224));
     picFade.move(-60, 930, 9480, 105);
     picFade.setBorderStyle(forms::vbBSNoBorder);
     Label10.move(120, 1110, 9015, 330);
@@ -129,7 +154,8 @@ void frmAddContact::design()
         top += 390;
     }
     smallPicture(Picture25, "@", "Click to send e-mail.", 6630, Text7.top() + 22);
-    Picture25.setPicture(artwork::MailIcon());
+    static const forms::Picture mail = artwork::MailIcon();
+    Picture25.setPicture(mail);
 
     Label8.move(120, 4380, 8100, 285);
     Label8.setBackColor(kNavy);
@@ -156,20 +182,21 @@ void frmAddContact::design()
     imgPic.setBorderStyle(forms::vbBSFixedSingle);
     imgPic.setMousePointer(forms::vbCustom);
     imgPic.setToolTipText(QStringLiteral("Contact image. Click to view image at normal size."));
-    imgPic.setPicture(artwork::NoImage());
+    imgPic.setPicture(noImage());
     Image1.move(120, 9000, 1275, 795);
     Image1.setStretch(true);
-    Image1.setPicture(artwork::NoImage());
+    Image1.setPicture(noImage());
     Image1.setVisible(false);
     Image2.move(1500, 9000, 1275, 795);
     Image2.setStretch(true);
-    Image2.setPicture(artwork::ImageAttached());
+    static const forms::Picture notFound = artwork::ImageAttached();
+    Image2.setPicture(notFound);
     Image2.setVisible(false);
     Command1.move(7440, 3780, 555, 375);
-    artwork::GlyphButton(Command1, QStringLiteral("..."), 31, 19);
+    glyphButton(Command1, QStringLiteral("..."), 31, 19);
     Command1.setToolTipText(QStringLiteral("Click to select an image file."));
     Command2.move(8040, 3780, 555, 375);
-    artwork::GlyphButton(Command2, QStringLiteral("X"), 31, 19);
+    glyphButton(Command2, QStringLiteral("X"), 31, 19);
     Command2.setToolTipText(QStringLiteral("Click to delete the current image file."));
 
     for (forms::CheckBox* check : {&Check1, &Check2}) {
@@ -198,12 +225,12 @@ void frmAddContact::design()
     double left = 120;
     for (const auto& [button, glyph, tip] : row) {
         button->move(left, 7020, 580, 480);
-        artwork::GlyphButton(*button, QString::fromLatin1(glyph), 33, 26);
+        glyphButton(*button, QString::fromLatin1(glyph), 33, 26);
         button->setToolTipText(QString::fromLatin1(tip));
         left += 660;
     }
     Command5.move(8560, 7020, 580, 480);
-    artwork::GlyphButton(Command5, QStringLiteral("X"), 33, 26);
+    glyphButton(Command5, QStringLiteral("X"), 33, 26);
     Command5.setToolTipText(QStringLiteral("Click to close the contact information window."));
     Command5.setCancel(true);
 

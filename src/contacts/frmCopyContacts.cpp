@@ -8,9 +8,11 @@
 #include "common/settings.h"
 #include "data/frame.h"
 #include "integration/company_alerts.h"
+#include "platform/automation/automation.h"
 #include "platform/vb/variant.h"
 
-#include <array>
+#include <QSet>
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -20,9 +22,10 @@ constexpr forms::Color kGrey224 = RGB(224, 224, 224);
 
 frmMain& main() { return forms::get<frmMain>(); }
 
-// The columns a copy carries over, as stored; Null arrives as empty text.
-const std::array<const char*, 9> kCopiedColumns{"Name", "Title", "Home", "Work", "Cellular",
-                                               "Pager", "E-Mail", "xField1", "Notes"};
+struct SourcePerson {
+    vb::Variant conNum;
+    QString name;
+};
 
 // A sorted list being filled sorts once at the end instead of at every entry.
 class SortOnce {
@@ -35,6 +38,63 @@ public:
 private:
     forms::ListBox& list_;
 };
+
+// Statements take at most this many alternatives, well inside the engine's limits.
+constexpr int kChunk = 100;
+
+// The people of the source company in the order the database gives them. Of two people of one name
+// the later one stays: copied one after the other, it would replace the first at every target.
+std::vector<SourcePerson> readSources(dao::Database& db, const QString& code, const QString* name)
+{
+    dao::Recordset rs =
+        name ? db.openRecordset(QStringLiteral("SELECT ConNum, Name FROM Dozudi_g WHERE VNum = ? AND Name = ?"), {code, *name})
+             : db.openRecordset(QStringLiteral("SELECT ConNum, Name FROM Dozudi_g WHERE VNum = ?"), {code});
+    std::vector<SourcePerson> people;
+    for (; !rs.eof(); rs.moveNext())
+        people.push_back({rs[QStringLiteral("ConNum")], rs[QStringLiteral("Name")].textOrEmpty()});
+    std::vector<SourcePerson> kept;
+    QSet<QString> seen;
+    for (auto person = people.rbegin(); person != people.rend(); ++person)
+        if (!seen.contains(vb::UCase(person->name))) {
+            seen.insert(vb::UCase(person->name));
+            kept.insert(kept.begin(), *person);
+        }
+    return kept;
+}
+
+QString alternatives(const QString& column, qsizetype count)
+{
+    QStringList terms;
+    for (qsizetype i = 0; i < count; ++i)
+        terms << column + QStringLiteral(" = ?");
+    return terms.join(QStringLiteral(" OR "));
+}
+
+// At one target: every person of a copied name goes, and a copy of each source person comes, with
+// its values as stored (Null as empty text).
+void replacePeople(dao::Database& db, const QString& target, const std::vector<SourcePerson>& people)
+{
+    for (std::size_t from = 0; from < people.size(); from += kChunk) {
+        const std::size_t to = std::min(people.size(), from + kChunk);
+        dao::Params names;
+        dao::Params rows{target};
+        for (std::size_t i = from; i < to; ++i) {
+            names << people[i].name;
+            rows << people[i].conNum;
+        }
+        // Parameters in a parenthesised group are numbered before those outside it: with the group
+        // first, that order is also the order of the text.
+        db.execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE (") + alternatives(QStringLiteral("Name"), names.size()) +
+                       QStringLiteral(") AND VNum = ?"),
+                   names + dao::Params{target});
+        db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, [E-Mail], "
+                                  "xField1, Notes) SELECT ?, Nz(Name, ''), Nz(Title, ''), Nz(Home, ''), Nz(Work, ''), "
+                                  "Nz(Cellular, ''), Nz(Pager, ''), Nz([E-Mail], ''), Nz(xField1, ''), Nz(Notes, '') "
+                                  "FROM Dozudi_g WHERE ") +
+                       alternatives(QStringLiteral("ConNum"), rows.size() - 1),
+                   rows);
+    }
+}
 
 }  // namespace
 
@@ -146,45 +206,32 @@ void frmCopyContacts::Command1_Click()
         [&](DbSession& s) {
             copied.clear();
             dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
-            std::vector<dao::Params> people;
             // without a selected person there is nobody to copy
-            if (all || !name.isEmpty()) {
-                dao::Recordset rs =
-                    all ? db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ?"), {source})
-                        : db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ? AND Name = ?"), {source, name});
-                for (; !rs.eof(); rs.moveNext()) {
-                    dao::Params row;
-                    for (const char* column : kCopiedColumns)
-                        row << rs[QString::fromLatin1(column)].textOrEmpty();
-                    people.push_back(row);
-                }
-            }
+            const std::vector<SourcePerson> people = (all || !name.isEmpty()) ? readSources(db, source, all ? nullptr : &name)
+                                                                             : std::vector<SourcePerson>{};
+            if (people.empty())
+                return;
+            QStringList names;
+            for (const SourcePerson& person : people)
+                names << vb::Trim(person.name);
             for (const Target* target : ticked) {
-                QStringList names;
-                for (const dao::Params& person : people) {
-                    // the replacement of one person at one target is whole or not at all
-                    db.beginTrans();
-                    db.execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
-                               {target->code, person[0]});
-                    db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
-                                              "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                               dao::Params{target->code} + person);
-                    db.commitTrans();
-                    names << vb::Trim(person[0].toText());
-                }
-                if (!names.isEmpty())
-                    copied.emplace_back(target, names);
+                replacePeople(db, target->code, people);
+                copied.emplace_back(target, names);
             }
         });
     if (!stored)
         return;
 
+    // The host library stays loaded while the lines are written, instead of being loaded for each.
+    automation::ObjectPtr library;
+    resume([&] { library = automation::CreateObject(QStringLiteral("vuruvod.clsMorv")); });
     for (const auto& [target, names] : copied) {
         for (const QString& person : names)
             WriteHostLog(QStringLiteral("Copied Contact: ") + person + QStringLiteral(" to Code ") + target->code);
         QString alerted = target->name;
         RaiseCompanyAlert(1, alerted);
     }
+    library.reset();
     const bool any = !copied.empty();
     if (!AppSettings().blnBypassConfirm) {
         if (any)
