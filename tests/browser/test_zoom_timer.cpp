@@ -132,11 +132,13 @@ TEST_F(ZoomTimerTest, LaunchingOpensOnlyAnExistingPictureFile)
         });
         forms::testing::click(main().Image1);
         EXPECT_EQ(shell.opened().size(), before + (c.opened ? 1 : 0));
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(shell.opened().back(), QFileInfo(pictures.path() + QStringLiteral("/logo.png")).absoluteFilePath());
+        }
         EXPECT_EQ(boxes.count(), *c.box ? 1 : 0);
-        if (*c.box)
+        if (*c.box) {
             EXPECT_EQ(boxes.asked(0).title, QString::fromLatin1(c.box));
+        }
     }
 }
 

@@ -206,8 +206,9 @@ TEST_F(HostActionsTest, TheMailLinkPassesOnePlainAddress)
             EXPECT_THAT(calls, IsEmpty());
         }
         EXPECT_EQ(boxes.count(), c.refused ? 1 : 0);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(boxes.asked(0).title, "Invalid E-Mail Address");
+        }
     }
 }
 
