@@ -54,11 +54,14 @@ std::vector<SourcePerson> readSources(dao::Database& db, const QString& code, co
         people.push_back({rs[QStringLiteral("ConNum")], rs[QStringLiteral("Name")].textOrEmpty()});
     std::vector<SourcePerson> kept;
     QSet<QString> seen;
-    for (auto person = people.rbegin(); person != people.rend(); ++person)
-        if (!seen.contains(vb::UCase(person->name))) {
-            seen.insert(vb::UCase(person->name));
-            kept.insert(kept.begin(), *person);
+    for (auto person = people.rbegin(); person != people.rend(); ++person) {
+        const QString key = vb::UCase(person->name);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            kept.push_back(*person);
         }
+    }
+    std::reverse(kept.begin(), kept.end());
     return kept;
 }
 
