@@ -7,6 +7,8 @@
 
 namespace forms {
 class ComboBox;
+class Image;
+class TextBox;
 }
 
 // The main window's module: the procedures that fill the selectors and the shown company.
@@ -41,6 +43,14 @@ struct BrowserState {
 BrowserState& Browser();
 void ResetBrowserState();
 
+// The contact form while it is shown: the call timer records into its notes, the picture zoom's file
+// commands work on its picture.
+struct ShownContactForm {
+    forms::TextBox* notes;
+    forms::Image* picture;
+    QString imagePath;
+};
+
 // Windows of other subsystems that the browser reaches. Each subsystem sets its part when it starts;
 // an unset part does nothing.
 struct BrowserNeighbours {
@@ -65,5 +75,16 @@ struct BrowserNeighbours {
     std::function<void()> showAttributes;      // the shown company's attributes, read-only
     // The associated companies; `mayEdit` enables their editor's button.
     std::function<void(bool mayEdit)> showAssociatedCompanies;
+    // The people list's commands: an empty contact form for the shown company, the contact form on
+    // the selected person, the selected person deleted (the main window has asked), and the copy
+    // dialog for the selected person ("0") or all people ("1").
+    std::function<void()> addContact;
+    std::function<void()> openContact;
+    std::function<void()> deleteContact;
+    std::function<void(const QString& type)> copyContacts;
+    // The clipboard copy of the shown company.
+    std::function<void()> showCompanyClipboard;
+    // The contact form, while it is shown.
+    std::function<std::optional<ShownContactForm>()> shownContactForm;
 };
 BrowserNeighbours& Neighbours();

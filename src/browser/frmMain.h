@@ -206,6 +206,17 @@ private:
     void List1_LostFocus();
     void List1_MouseDown(int Button, int Shift, float X, float Y);
     void menDeleteFromAll_Click();
+    void List1_DblClick();
+    void List1_KeyDown(int& KeyCode, int Shift);
+    void Picture6_Click();
+    void Picture7_Click();
+    void menCopySelected_Click();
+    void menCopyAllContacts_Click();
+    void Image1_Click();
+    void Image5_Click();
+
+    // Tool commands.
+    void Command1_Click();
 
     // The families: zoom on a caption, the popup on a right-button press, F12 for the bar-code box,
     // the two link values, and the ways out.

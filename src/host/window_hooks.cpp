@@ -8,8 +8,10 @@
 #include "companies/companies.h"
 #include "companies/company_commands.h"
 #include "companies/frmAddEntry.h"
+#include "contacts/contacts.h"
 #include "data/settings_screens.h"
 #include "host/startup.h"
+#include "output/frmMainClip.h"
 #include "output/frmOutput.h"
 #include "output/report_header.h"
 
@@ -42,4 +44,10 @@ void RegisterWindowHooks()
         return entry->Combo3.text();
     };
     CompanyHooks().showLookupEditor = [](const QString& recordSource) { ShowLookupEditor(recordSource); };
+    browser.addContact = [] { OpenNewContact(); };
+    browser.openContact = [] { OpenSelectedContact(); };
+    browser.deleteContact = [] { DeleteContact(); };
+    browser.copyContacts = [](const QString& type) { OpenCopyContacts(type); };
+    browser.shownContactForm = [] { return ShownContact(); };
+    browser.showCompanyClipboard = [] { ShowCompanyClipboard(); };
 }
