@@ -5,7 +5,11 @@
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "data/settings_screens.h"
+#include "host/cls_main.h"
+#include "host/frm_about.h"
+#include "host/frm_comp_view.h"
 #include "host/startup.h"
+#include "integration/host_actions.h"
 #include "output/frmOutput.h"
 #include "output/report_header.h"
 
@@ -24,4 +28,13 @@ void RegisterWindowHooks()
     BrowserNeighbours& browser = Neighbours();
     browser.startupTick = [] { StartupTick(); };
     browser.closeDatabaseAndEnd = [] { CloseDatabaseAndEnd(); };
+
+    // The About box, the host actions of the main window and the host's company view.
+    browser.showAbout = [] { ShowAboutBox(); };
+    browser.createReminder = [] { CreateCompanyReminder(); };
+    browser.openCalendar = [] { OpenHostCalendar(); };
+    browser.openMap = [] { OpenCompanyMap(); };
+    browser.openWebSite = [] { OpenCompanyWebSite(); };
+    browser.openMailLink = [] { MailCompanyAddress(); };
+    SetCompanyViewHook([](const QString& code, const QString& name) { return ShowCompanyView(code, name); });
 }
