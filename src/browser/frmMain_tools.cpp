@@ -12,12 +12,31 @@
 #include "platform/vb/variant.h"
 
 #include <functional>
+#include <optional>
 
 namespace {
 
 bool companyShown(const frmMain& main)
 {
     return !vb::Trim(main.Label22.caption()).isEmpty();
+}
+
+// The rights the access rights give these buttons, checked again when they are pressed: a button
+// that code or a stale state left usable must not open what the level may not use.
+bool mayPrint()
+{
+    const std::optional<int> level = AccessLevelOf(Host().strAccessLevel);
+    return level == 1 || level == 2 || (level == 0 && AppSettings().bytROPrint != 0);
+}
+
+bool mayUseLinks()
+{
+    return AccessLevelOf(Host().strAccessLevel) == 2 || AppSettings().bytXLinks != 0;
+}
+
+bool isAdministrator()
+{
+    return AccessLevelOf(Host().strAccessLevel) == 2;
 }
 
 template <typename... Args>
@@ -79,7 +98,8 @@ void frmMain::Command11_Click()
 
 void frmMain::Command3_Click()
 {
-    run(Neighbours().showBulkPrint);
+    if (mayPrint())
+        run(Neighbours().showBulkPrint);
 }
 
 void frmMain::Command20_Click()
@@ -99,7 +119,7 @@ void frmMain::Command20_Click()
 
 void frmMain::Command21_Click()
 {
-    if (companyShown(*this))
+    if (companyShown(*this) && mayUseLinks())
         run(Neighbours().showLinks);
 }
 
@@ -119,6 +139,8 @@ void frmMain::Command4_Click()
 
 void frmMain::Command7_Click()
 {
+    if (!isAdministrator())
+        return;
     Settings& settings = AppSettings();
     resume([&] { settings.bytNextWasEnabled = Command8.enabled() ? 1 : 0; });
     resume([&] { settings.bytPrevWasEnabled = Command9.enabled() ? 1 : 0; });
