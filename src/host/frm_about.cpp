@@ -87,9 +87,9 @@ frmAbout::frmAbout()
     text(Label3, QStringLiteral("This program is protected by copyright law. Copying or distributing it, or any part "
                                 "of it, without permission is not allowed."));
     Label3.setWordWrap(true);
-    Label3.move(120, 1020, 6000, 420);
+    Label3.move(120, 960, 6000, 420);
     text(Label5, QStringLiteral("Copyright (C) Velmara Systems. All rights reserved."));
-    Label5.move(120, 1470, 6000, 210);
+    Label5.move(120, 1395, 6000, 210);
 
     const std::array<std::pair<forms::Label*, const char*>, 4> captions{
         {{&Label7, "Name:"}, {&Label11, "Account Name / No.:"}, {&Label12, "Title:"}, {&Label8, "Access:"}}};
@@ -98,7 +98,7 @@ frmAbout::frmAbout()
                                                                       {&Label14, "Your Account Title."},
                                                                       {&Label10, "Your Role (Access Level)."}}};
     for (std::size_t i = 0; i < captions.size(); ++i) {
-        const double top = 1800 + 255.0 * static_cast<double>(i);
+        const double top = 1680 + 225.0 * static_cast<double>(i);
         text(*captions[i].first, QString::fromLatin1(captions[i].second));
         captions[i].first->setForeColor(kNavy);
         captions[i].first->move(120, top, 1740, 210);
@@ -110,7 +110,7 @@ frmAbout::frmAbout()
     text(Label6, QStringLiteral("For more information about this add-in, or to learn more about additional add-ins for "
                                 "your MORV console, visit us at"));
     Label6.setWordWrap(true);
-    Label6.move(120, 2880 - 420, 6000, 420);
+    Label6.move(120, 2595, 6000, 375);
     text(Label15, QStringLiteral("www.velmara.example"), 8.25, true);
     Label15.setFontUnderline(true);
     Label15.setForeColor(forms::vbBlue);
@@ -118,11 +118,13 @@ frmAbout::frmAbout()
     Label15.move(2400, 2970);
     Label15.setMousePointer(forms::vbCustom);
     Label15.setToolTipText(QStringLiteral("Visit the Velmara Systems web site."));
-    picLogo.move(120, 3390, 1275, 480);
+    picLogo.move(120, 3390, 2010, 480);
     picLogo.setBorderStyle(forms::vbBSNoBorder);
+    picLogo.setAutoSize(true);
     picLogo.setPicture(ProductLogo().scaledToHeight(32, Qt::SmoothTransformation));
     text(Label17, QStringLiteral("Pellorin is made by Velmara Systems."));
-    Label17.move(3000, 3510, 2400, 210);
+    Label17.move(2300, 3510);
+    Label17.setAutoSize(true);
 
     Command1.move(5520, 3480, 580, 480);
     artwork::GlyphButton(Command1, QStringLiteral("X"), 33, 26);
