@@ -18,43 +18,37 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The picture file the Tools menu works on, and the picture it came from.
-struct PictureSource {
-    QString path;
-    forms::Image* image;
-};
-
-PictureSource pictureSource()
+// The contact form's picture file while that form is shown, else the shown company's.
+QString pictureFile()
 {
-    if (Neighbours().shownContactForm)
-        if (const std::optional<ShownContactForm> contact = Neighbours().shownContactForm())
-            return {contact->imagePath, contact->picture};
-    return {Shown().strLogoPath, &forms::get<frmMain>().Image1};
+    if (const auto& contact = Neighbours().contactImagePath) {
+        if (const std::optional<QString> path = contact())
+            return *path;
+    }
+    return Shown().strLogoPath;
 }
 
-// A stored path names a file only when it is an existing regular file that reads as a picture.
-std::optional<QString> existingPictureFile(const QString& stored)
+// Only a picture the program can read is handed to the desktop; a record's path could name anything.
+bool isPictureFile(const QString& path)
 {
-    const QString path = ResolvePathCaseInsensitive(vb::Trim(stored));
     const QFileInfo info(path);
-    if (!info.isFile())
-        return std::nullopt;
-    QImageReader reader(info.absoluteFilePath());
-    if (!reader.canRead())
-        return std::nullopt;
-    return info.absoluteFilePath();
+    return info.isFile() && QImageReader(path).canRead();
 }
 
 }  // namespace
 
 frmBigLogo::frmBigLogo()
 {
+    FORMS_NAME_CONTROLS(Image1, menCopy, menCtoClip, menClearClip, menTools, menEdit, menRefresh, menView, menStretch,
+                        menNormal);
     setCaption(QStringLiteral("Image Zoom"));
     setBorderStyle(forms::vbSizable);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(0, 64, 0));
     move(0, 0, 9015, 6840);
+
     Image1.move(0, 0);
+    Image1.setStretch(false);
 
     menCopy.setCaption(QStringLiteral("&Copy"));
     menCtoClip.setCaption(QStringLiteral("Copy to Clipboard"));
@@ -66,12 +60,6 @@ frmBigLogo::frmBigLogo()
     menStretch.setCaption(QStringLiteral("Stretch to Window"));
     menNormal.setCaption(QStringLiteral("Normal Size"));
     menNormal.setChecked(true);
-    const std::initializer_list<std::pair<forms::Menu*, const char*>> names{
-        {&menCopy, "menCopy"}, {&menCtoClip, "menCtoClip"}, {&menClearClip, "menClearClip"},
-        {&menTools, "menTools"}, {&menEdit, "menEdit"}, {&menRefresh, "menRefresh"},
-        {&menView, "menView"}, {&menStretch, "menStretch"}, {&menNormal, "menNormal"}};
-    for (const auto& [menu, name] : names)
-        menu->setName(QString::fromLatin1(name));
 
     Resize.connect(this, &frmBigLogo::Form_Resize);
     menStretch.Click.connect(this, &frmBigLogo::menStretch_Click);
@@ -85,7 +73,7 @@ frmBigLogo::frmBigLogo()
 void frmBigLogo::Form_Resize()
 {
     if (height() < 701) {
-        resume([&] { setHeight(701); });
+        resume([&] { setHeight(701); });  // which resizes again
         return;
     }
     if (menStretch.checked()) {
@@ -106,8 +94,8 @@ void frmBigLogo::menNormal_Click()
 {
     resume([&] { menNormal.setChecked(true); });
     resume([&] { menStretch.setChecked(false); });
-    resume([&] { Image1.setStretch(false); });
-    resume([&] { Image1.refresh(); });
+    resume([&] { Image1.setStretch(false); });  // back to the picture's own size
+    resume([&] { refresh(); });
 }
 
 void frmBigLogo::menCtoClip_Click()
@@ -115,14 +103,16 @@ void frmBigLogo::menCtoClip_Click()
     resume([&] { forms::clipboard().clear(); });
     resume([&] { forms::clipboard().setData(Image1.picture()); });
     if (!AppSettings().blnBypassConfirm)
-        forms::MsgBox(QStringLiteral("Image copied to clipboard."), forms::vbInformation, QStringLiteral("Copy to Clipboard"));
+        forms::MsgBox(QStringLiteral("Image copied to clipboard."), forms::vbInformation,
+                      QStringLiteral("Copy to Clipboard"));
 }
 
 void frmBigLogo::menClearClip_Click()
 {
     resume([&] { forms::clipboard().clear(); });
     if (!AppSettings().blnBypassConfirm)
-        forms::MsgBox(QStringLiteral("Clipboard has been cleared."), forms::vbInformation, QStringLiteral("Clipboard Cleared"));
+        forms::MsgBox(QStringLiteral("Clipboard has been cleared."), forms::vbInformation,
+                      QStringLiteral("Clipboard Cleared"));
 }
 
 void frmBigLogo::menEdit_Click()
@@ -132,38 +122,45 @@ void frmBigLogo::menEdit_Click()
                       QStringLiteral("Invalid Access."));
         return;
     }
-    const QString stored = vb::Trim(pictureSource().path);
-    if (stored.isEmpty()) {
+    const QString file = vb::Trim(pictureFile());
+    if (file.isEmpty()) {
         forms::MsgBox(QStringLiteral("Image cannot be launched."), forms::vbCritical, QStringLiteral("No Image"));
         return;
     }
-    // A path out of a record reaches the desktop's opener only as an existing picture file.
-    const std::optional<QString> file = existingPictureFile(stored);
-    if (!file) {
-        forms::MsgBox(QStringLiteral("Image cannot be launched.") + kCrLf + kCrLf + stored + kCrLf +
-                          QStringLiteral("is not an existing picture file."),
+    const QString path = ResolvePathCaseInsensitive(file);
+    if (!isPictureFile(path)) {
+        forms::MsgBox(QStringLiteral("Image cannot be launched.") + kCrLf + QStringLiteral("The file ") + file +
+                          QStringLiteral(" is missing or is not a picture."),
                       forms::vbCritical, QStringLiteral("No Image"));
         return;
     }
-    resume([&] { forms::shellOpen(*file); });
+    resume([&] { forms::shellOpen(path); });  // what the desktop makes of it is not examined
 }
 
 void frmBigLogo::menRefresh_Click()
 {
-    const PictureSource source = pictureSource();
-    if (vb::Trim(source.path).isEmpty())
+    const QString file = vb::Trim(pictureFile());
+    if (file.isEmpty())
         return;
     forms::Picture picture;
     try {
-        picture = forms::LoadPicture(ResolvePathCaseInsensitive(vb::Trim(source.path)));
+        picture = forms::LoadPicture(ResolvePathCaseInsensitive(file));
     } catch (const std::exception&) {
-        return;  // both pictures stay as they were
+        return;  // a file that cannot be loaded leaves both pictures as they were
     }
     resume([&] { Image1.setPicture(picture); });
-    resume([&] { source.image->setPicture(picture); });
+    resume([&] {
+        const auto& contact = Neighbours().contactImagePath;
+        if (contact && contact()) {
+            if (Neighbours().setContactPicture)
+                Neighbours().setContactPicture(picture);
+        } else {
+            forms::get<frmMain>().Image1.setPicture(picture);
+        }
+    });
 }
 
-void ShowImageZoom(const forms::Picture& picture, double minWidth, double minHeight)
+void ShowImageZoom(const QPixmap& picture, double minWidth, double minHeight)
 {
     frmMain& main = forms::get<frmMain>();
     double caption = 0;

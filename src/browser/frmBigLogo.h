@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/forms/forms.h"
 
-// The picture zoom: a picture at its own size, or stretched to the window, with the clipboard and
-// the picture file of the shown company (or of the person in the contact form) at hand.
+// "Image Zoom": a picture at its own size or stretched to the window, with the clipboard, the picture
+// file's own program and a reload from the file. ShowImageZoom (browser.h) opens it.
 class frmBigLogo : public forms::Form {
 public:
     frmBigLogo();
@@ -27,7 +27,3 @@ private:
     void menEdit_Click();
     void menRefresh_Click();
 };
-
-// Opens the zoom on a picture: sized to it (its width + 120 twips, its height + the main window's
-// caption height + 410), at least minWidth by minHeight twips, shown modally.
-void ShowImageZoom(const forms::Picture& picture, double minWidth, double minHeight);

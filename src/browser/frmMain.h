@@ -212,11 +212,8 @@ private:
     void Picture7_Click();
     void menCopySelected_Click();
     void menCopyAllContacts_Click();
-    void Image1_Click();
-    void Image5_Click();
 
     // Tool commands.
-    void Command1_Click();
 
     // The families: zoom on a caption, the popup on a right-button press, F12 for the bar-code box,
     // the two link values, and the ways out.
@@ -238,4 +235,27 @@ private:
     void Picture12_Click();
     void menAttributes_Click();
     void Command2_Click();
+    // The tool commands, the About box, the host actions and the picture zooms.
+    void connectToolEvents();
+    void Picture3_Click();
+    void Command1_Click();
+    void Command11_Click();
+    void Command3_Click();
+    void Command20_Click();
+    void Command21_Click();
+    void Command22_Click();
+    void Command4_Click();
+    void Command7_Click();
+    void menEquip_Click();
+    void menInv_Click();
+    void menMaint_Click();
+    void menPurch_Click();
+    void cmdMail_Click();
+    void Command25_Click();
+    void Command26_Click();
+    void Command29_Click();
+    void Picture24_Click();
+    void Picture25_Click();
+    void Image1_Click();
+    void Image5_Click();
 };

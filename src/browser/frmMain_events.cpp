@@ -2,7 +2,6 @@
 
 #include "browser/browser.h"
 #include "browser/frmBarCode.h"
-#include "browser/frmBigLogo.h"
 #include "browser/frmContactNum.h"
 #include "browser/frmDataZoom.h"
 #include "browser/frmJump.h"
@@ -55,9 +54,6 @@ void frmMain::connectEvents()
     Picture7.Click.connect(this, &frmMain::Picture7_Click);
     menCopySelected.Click.connect(this, &frmMain::menCopySelected_Click);
     menCopyAllContacts.Click.connect(this, &frmMain::menCopyAllContacts_Click);
-    Image1.Click.connect(this, &frmMain::Image1_Click);
-    Image5.Click.connect(this, &frmMain::Image5_Click);
-    Command1.Click.connect(this, &frmMain::Command1_Click);
 
     // Zoom: a caption shows its value label; the notes heading shows the notes as edited.
     const std::array<std::pair<forms::Label*, forms::Label*>, 14> zooms{{
@@ -340,30 +336,6 @@ void frmMain::menCopyAllContacts_Click()
     resume([&] {
         if (Neighbours().copyContacts)
             Neighbours().copyContacts(QStringLiteral("1"));
-    });
-}
-
-void frmMain::Image1_Click()
-{
-    if (vb::Trim(Label22.caption()).isEmpty())
-        return;
-    ShowImageZoom(Image1.picture(), 2800, 1650);
-}
-
-void frmMain::Image5_Click()
-{
-    ShowImageZoom(Image5.picture(), 2800, 1650);
-}
-
-// ---- Tool commands -------------------------------------------------------------------------------------
-
-void frmMain::Command1_Click()
-{
-    if (vb::Trim(Label22.caption()).isEmpty())
-        return;
-    resume([&] {
-        if (Neighbours().showCompanyClipboard)
-            Neighbours().showCompanyClipboard();
     });
 }
 

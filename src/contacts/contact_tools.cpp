@@ -2,7 +2,7 @@
 // timer, the clipboard and the close button. None of them touches the database.
 #include "contacts/frmAddContact.h"
 
-#include "browser/frmBigLogo.h"
+#include "browser/browser.h"
 #include "browser/frmDataZoom.h"
 #include "browser/frmMain.h"
 #include "browser/frmTimer.h"

@@ -5,13 +5,22 @@
 #include "associations/frmLookup.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
+#include "browser/frmTimer.h"
+#include "common/host_context.h"
+#include "common/resume.h"
+#include "common/settings.h"
+#include "common/windows_helpers.h"
 #include "companies/companies.h"
 #include "companies/company_commands.h"
 #include "companies/frmAddEntry.h"
 #include "contacts/contacts.h"
 #include "data/settings_screens.h"
+#include "host/cls_main.h"
+#include "host/frm_about.h"
+#include "host/frm_comp_view.h"
 #include "host/startup.h"
 #include "output/frmMainClip.h"
+#include "integration/host_actions.h"
 #include "output/frmOutput.h"
 #include "output/report_header.h"
 
@@ -49,5 +58,34 @@ void RegisterWindowHooks()
     browser.deleteContact = [] { DeleteContact(); };
     browser.copyContacts = [](const QString& type) { OpenCopyContacts(type); };
     browser.shownContactForm = [] { return ShownContact(); };
-    browser.showCompanyClipboard = [] { ShowCompanyClipboard(); };
+    browser.showMainClip = [] { ShowCompanyClipboard(); };
+    // From the main window the call timer stays modeless, above the other windows.
+    browser.showCallTimer = [] {
+        const Settings& st = AppSettings();
+        frmTimer& timer = forms::get<frmTimer>();
+        resume([&] { timer.Picture1.setBackColor(st.lngCallBG); });
+        resume([&] { timer.Label1.setForeColor(st.lngCallFG); });
+        if (Host().strAccessLevel == QLatin1String("0"))
+            resume([&] { timer.Command1.setEnabled(false); });
+        timer.show(forms::vbModeless);
+        resume([&] { SetWindowTopMost(timer.widget(), -1); });
+    };
+    browser.contactImagePath = []() -> std::optional<QString> {
+        const std::optional<ShownContactForm> contact = ShownContact();
+        if (!contact)
+            return std::nullopt;
+        return contact->imagePath;
+    };
+    browser.setContactPicture = [](const QPixmap& picture) {
+        if (const std::optional<ShownContactForm> contact = ShownContact(); contact && contact->picture)
+            contact->picture->setPicture(picture);
+    };
+    // The About box, the host actions of the main window and the host's company view.
+    browser.showAbout = [] { ShowAboutBox(); };
+    browser.createReminder = [] { CreateCompanyReminder(); };
+    browser.openCalendar = [] { OpenHostCalendar(); };
+    browser.openMap = [] { OpenCompanyMap(); };
+    browser.openWebSite = [] { OpenCompanyWebSite(); };
+    browser.openMailLink = [] { MailCompanyAddress(); };
+    SetCompanyViewHook([](const QString& code, const QString& name) { return ShowCompanyView(code, name); });
 }

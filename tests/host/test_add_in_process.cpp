@@ -493,3 +493,53 @@ TEST_F(StandInHostTest, TheAddInAndTheHostEndWhenTheSessionBusGoes)
     ASSERT_TRUE(pellorin.waitForFinished(20000));
     EXPECT_EQ(pellorin.exitStatus(), QProcess::NormalExit);
 }
+
+TEST_F(AddInProcessTest, TheHostsCompanyViewFindsByCodeOrNameAndItsWindowKeepsTheProcess)
+{
+    TempSite site;
+    site.addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME")},
+                       {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS")}});
+    QProcess pellorin;
+    startAddIn(pellorin, site);
+    Peer host(bus);
+    const HostProfile profile = site.profile();
+    for (const auto& [member, items] : {std::pair{"R_PATH", profile.path}, std::pair{"R_USER", profile.user},
+                                       std::pair{"R_FLAG", profile.flag}})
+        ASSERT_EQ(host.call(QString::fromLatin1(member), {QVariant(av(items))}).type(), QDBusMessage::ReplyMessage);
+
+    const struct {
+        const char* code;
+        const char* name;
+        uchar shown;
+    } views[] = {{"ZZ", "ACME", 0}, {" a1 ", "", 1}, {"", " bolts ", 1}, {"", "NO SUCH COMPANY", 0}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(std::string(v.code) + "|" + v.name);
+        const QDBusMessage reply = host.call(QStringLiteral("cView"), {QString::fromLatin1(v.code), QString::fromLatin1(v.name)});
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(reply.arguments().value(0).value<uchar>(), v.shown);
+    }
+
+    // The view's window is loaded: the process outlasts the host that asked for it.
+    const QString hostName = host.uniqueName();
+    host.leave();
+    ASSERT_TRUE(bus.waitFor(hostName, false));
+    EXPECT_EQ(result("Identify").toString(), "&290Pellorin");
+    EXPECT_EQ(pellorin.state(), QProcess::Running);
+}
+
+TEST_F(StandInHostTest, ViewShowsTheCompanyAndLastsAsLongAsTheAddIn)
+{
+    TempSite site;
+    site.addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME")}});
+    QProcess host;
+    host.setProcessEnvironment(environment(site));
+    host.start(QStringLiteral(MORV_HOST_EXE), {"--site", site.layout().dir, "view", "a1", ""});
+    while (!host.canReadLine() && host.waitForReadyRead(20000)) {
+    }
+    EXPECT_EQ(host.readLine().trimmed(), "Company view shown.");
+    EXPECT_EQ(host.state(), QProcess::Running);
+
+    EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(host.waitForFinished(20000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+}

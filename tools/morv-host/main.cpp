@@ -136,8 +136,9 @@ bool waitForName(const QDBusConnection& bus, bool registered, int timeoutMs)
     return onBus(bus) == registered;
 }
 
-// Starts the add-in's process when its name is not on the bus. It finds the host library beside us.
-bool startAddIn(const QDBusConnection& bus, bool* started, QString* error)
+// Starts the add-in's process when its name is not on the bus. It finds the host library beside us,
+// and the host library finds the host's store (alerts, reminders, calendar calls) in `store`.
+bool startAddIn(const QDBusConnection& bus, const QString& store, bool* started, QString* error)
 {
     *started = false;
     if (onBus(bus))
@@ -153,6 +154,7 @@ bool startAddIn(const QDBusConnection& bus, bool* started, QString* error)
     const QString libs = env.value(QStringLiteral("PELLORIN_HOST_LIB_DIR"));
     env.insert(QStringLiteral("PELLORIN_HOST_LIB_DIR"),
                libs.isEmpty() ? ownFolder() : libs + QDir::listSeparator() + ownFolder());
+    env.insert(QStringLiteral("MORV_HOST_STORE"), store);
     process.setProcessEnvironment(env);
     if (!process.startDetached()) {
         *error = QStringLiteral("cannot start %1").arg(exe);
@@ -212,7 +214,7 @@ int run(const QString& siteDir, const Command& command)
         return failure(QStringLiteral("no session bus (run under dbus-run-session)"));
 
     bool started = false;
-    if (!startAddIn(bus, &started, &error))
+    if (!startAddIn(bus, profile.path.value(1), &started, &error))
         return failure(error);
     try {
         automation::ObjectPtr addIn = automation::CreateObject(kProgId);
