@@ -53,5 +53,10 @@ struct BrowserNeighbours {
     // The start-up that the main window's timer runs, and the way out of its exit button and closing.
     std::function<void()> startupTick;
     std::function<void()> closeDatabaseAndEnd;
+    // The print, bulk print and e-mail buttons: the shown company's sheet, the bulk print window and
+    // the e-mail form about the shown company.
+    std::function<void()> printCompanySheet;
+    std::function<void()> bulkPrint;
+    std::function<void()> mailCompany;
 };
 BrowserNeighbours& Neighbours();

@@ -215,4 +215,9 @@ private:
     void Label27_Click();
     void Label31_Click();
     void Command5_Click();
+
+    // Print, bulk print and e-mail, which other subsystems provide.
+    void Command10_Click();
+    void Command3_Click();
+    void cmdMail_Click();
 };

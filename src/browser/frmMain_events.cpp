@@ -80,6 +80,9 @@ void frmMain::connectEvents()
     Label27.Click.connect(this, &frmMain::Label27_Click);
     Label31.Click.connect(this, &frmMain::Label31_Click);
     Command5.Click.connect(this, &frmMain::Command5_Click);
+    Command10.Click.connect(this, &frmMain::Command10_Click);
+    Command3.Click.connect(this, &frmMain::Command3_Click);
+    cmdMail.Click.connect(this, &frmMain::cmdMail_Click);
 }
 
 void frmMain::Form_Load()
@@ -307,4 +310,28 @@ void frmMain::Label31_Click()
     if (vb::Trim(Label31.caption()).isEmpty())
         return;
     resume([&] { Picture25.Click(); });
+}
+
+void frmMain::Command10_Click()
+{
+    resume([&] {
+        if (Neighbours().printCompanySheet)
+            Neighbours().printCompanySheet();
+    });
+}
+
+void frmMain::Command3_Click()
+{
+    resume([&] {
+        if (Neighbours().bulkPrint)
+            Neighbours().bulkPrint();
+    });
+}
+
+void frmMain::cmdMail_Click()
+{
+    resume([&] {
+        if (Neighbours().mailCompany)
+            Neighbours().mailCompany();
+    });
 }

@@ -1,12 +1,17 @@
 #include "host/window_hooks.h"
 
+#include "admin/admin_hooks.h"
 #include "admin/frmAdmin.h"
 #include "admin/frmDefaults.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "data/settings_screens.h"
 #include "host/startup.h"
+#include "integration/frmEMail.h"
+#include "integration/frmMailConfig.h"
+#include "output/frmBulkPrint.h"
 #include "output/frmOutput.h"
+#include "output/printouts.h"
 #include "output/report_header.h"
 
 void RegisterWindowHooks()
@@ -24,4 +29,13 @@ void RegisterWindowHooks()
     BrowserNeighbours& browser = Neighbours();
     browser.startupTick = [] { StartupTick(); };
     browser.closeDatabaseAndEnd = [] { CloseDatabaseAndEnd(); };
+    browser.printCompanySheet = [] { PrintCompanySheet(); };
+    browser.bulkPrint = [] { OpenBulkPrint(); };
+    browser.mailCompany = [] { MailShownCompany(); };
+
+    AdminNeighbours& admin = AdminHooks();
+    admin.showReportingOptions = [](const forms::Picture& header) { OpenReportingOptions(header); };
+    admin.showMailConfig = [](const forms::Picture& header, const forms::Picture& fade) {
+        OpenMailConfig(header, fade);
+    };
 }
