@@ -3,6 +3,8 @@
 #include "platform/forms/internal.h"
 #include "platform/vb/variant.h"
 
+#include <QCache>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,8 +95,27 @@ public:
         const QString file = localFile(name);
         if (file.isEmpty())
             return QVariant();
-        QImage image(file);
+        const QImage image = picture(file);
         return image.isNull() ? QVariant() : QVariant(image);
+    }
+
+    // A picture file, read once while it stays the same: the same header and logos come back on page
+    // after page.
+    static QImage picture(const QString& file)
+    {
+        static QCache<QString, QImage> cache(32);
+        const QFileInfo info(file);
+        if (!info.isFile())
+            return QImage();
+        const QString key = info.absoluteFilePath() + QLatin1Char('|') +
+                            QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') +
+                            QString::number(info.size());
+        if (const QImage* known = cache.object(key))
+            return *known;
+        QImage image(file);
+        if (!image.isNull())
+            cache.insert(key, new QImage(image));
+        return image;
     }
 
     // Puts every picture of the page into the document itself, so that a copy made for printing
