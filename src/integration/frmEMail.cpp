@@ -160,8 +160,13 @@ void frmEMail::Form_Load()
             resume([&] { option->setValue(false); });
 }
 
+// The window becomes active again after each message box and each visit to another program; the
+// entry is preselected at the first activation only, so the user's own choice stays.
 void frmEMail::Form_Activate()
 {
+    if (activated_)
+        return;
+    activated_ = true;
     if (Combo1.enabled())
         SetDefault(lblWO.caption());
 }

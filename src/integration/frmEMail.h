@@ -47,6 +47,8 @@ private:
     void Option5_Click();
     void cmdClose_Click();
     void cmdSend_Click();
+
+    bool activated_ = false;
 };
 
 // The main window's e-mail button: the form about the shown company, once the e-mail add-in is

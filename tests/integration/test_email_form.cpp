@@ -133,6 +133,20 @@ TEST_F(MailTest, ChoosingAnOptionEnablesItsFieldAndKeepsTheOthersValues)
     });
 }
 
+TEST_F(MailTest, TheUsersChoiceStaysWhenTheFormIsActivatedAgain)
+{
+    installAddIn();
+    QString after;
+    mailCompany([&](frmEMail& f) {
+        forms::testing::choose(f.Combo1, f.Combo1.listCount() - 1);
+        f.windowActivated(false);  // a message box, or another program, in front of it for a while
+        f.windowActivated(true);
+        after = f.Combo1.text();
+        f.cmdClose.click();
+    });
+    EXPECT_EQ(after, "CRANES " + kDot + " OFFICE@CRANES.EXAMPLE  BACKUP (*)");
+}
+
 TEST_F(MailTest, InContactModeThePersonsEntryIsPreselected)
 {
     installAddIn();

@@ -59,6 +59,13 @@ TEST_F(BulkPrintTest, ListsTheActiveCompaniesAndAllOfThemOnRequest)
     modals.onNext<frmBulkPrint>([&](frmBulkPrint& form) {
         active = entries(form);
         activeCount = form.Label2.caption();
+        forms::testing::choose(form.List1, 1);
+        forms::testing::click(form.Command4);
+        EXPECT_EQ(form.List1.selCount(), 3);
+        EXPECT_EQ(form.List1.listIndex(), 1);  // the current entry stays
+        forms::testing::click(form.Command3);
+        EXPECT_EQ(form.List1.selCount(), 0);
+        EXPECT_EQ(form.List1.listIndex(), 1);
         tick(form, {"ALPHA"});
         forms::testing::click(form.Check1);
         all = entries(form);

@@ -300,6 +300,19 @@ TEST_F(PrintoutTest, PreviewShowsThePageMaximisedAndPrintsOnlyWhenTheUserAsks)
     EXPECT_EQ(modals.leftOpen(), 0);
 }
 
+TEST_F(PrintoutTest, ThePreviewStaysMaximisedUnlessPreviewIsBypassed)
+{
+    int restored = -1;
+    modals.onNext<frmPrint>([&](frmPrint& p) {
+        p.setWindowState(forms::vbNormal);
+        restored = p.windowState();
+        p.Command1.click();
+    });
+    forms::testing::click(main().Command10);
+    EXPECT_EQ(restored, forms::vbMaximized);
+    EXPECT_TRUE(printer->jobs().empty());
+}
+
 TEST_F(PrintoutTest, CancellingThePrintDialogClosesThePreviewAllTheSame)
 {
     printer->cancelNextDialog();
