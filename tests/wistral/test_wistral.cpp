@@ -109,6 +109,19 @@ TEST_F(WistralTest, AnHtmlMessageCarriesThePageAsItsBody)
     EXPECT_EQ(QByteArray::fromBase64(m.body), kPage);
 }
 
+TEST_F(WistralTest, ASenderWithoutAnAddressSendsFromTheMachine)
+{
+    wistral::MailRequest r = request(true);
+    r.from.clear();
+    r.replyTo.clear();
+    r.fullName = QStringLiteral("Zo\u00EB");
+    QString error;
+    const Parsed m = parse(wistral::BuildMessage(r, QDateTime::currentDateTime(), &error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(m.header("From"), "=?UTF-8?B?" + QStringLiteral("Zo\u00EB").toUtf8().toBase64() + "?= <noreply@plant-pc>");
+    EXPECT_EQ(m.header("Reply-To"), "");
+}
+
 TEST_F(WistralTest, AnAttachedPageFollowsTheCommentsInTwoParts)
 {
     QString error;

@@ -108,8 +108,8 @@ QString senderAddress(const MailRequest& r)
 {
     if (!r.from.trimmed().isEmpty())
         return r.from.trimmed();
-    const QString host = r.machine.trimmed().isEmpty() ? QStringLiteral("localhost") : r.machine.trimmed();
-    return QStringLiteral("noreply@") + host;
+    // A user without an address still sends: from this machine, under a name no one answers.
+    return QStringLiteral("noreply@") + QString::fromLatin1(messageIdHost(r.machine.trimmed()));
 }
 
 bool readFile(const QString& path, QByteArray* data, QString* error)
