@@ -62,12 +62,11 @@ frmPrint::frmPrint()
     Command1.Click.connect(this, &frmPrint::Command1_Click);
 }
 
-void frmPrint::Form_Activate()
+void frmPrint::layOut()
 {
     const double H = height();
     const double W = width();
     const double caption = (H - scaleHeight()) - (W - scaleWidth());
-    resume([&] { wb.setVisible(false); });
     resume([&] { Picture6.setTop(H - 350 - caption); });
     resume([&] { Picture6.setWidth(W + 200); });
     resume([&] { wb.setHeight(Picture6.top() - wb.top() + 30); });
@@ -75,6 +74,12 @@ void frmPrint::Form_Activate()
     resume([&] { wb.setWidth(W - 70); });
     resume([&] { Picture1.setWidth(W + 200); });
     resume([&] { Picture2.setLeft(W - 100 - Picture2.width()); });
+}
+
+void frmPrint::Form_Activate()
+{
+    resume([&] { wb.setVisible(false); });
+    layOut();
     resume([&] { refresh(); });
     resume([&] { forms::get<frmMain>().setMousePointer(forms::vbArrow); });
     resume([&] { wb.setVisible(true); });
@@ -90,6 +95,9 @@ void frmPrint::Form_Resize()
         return;
     if (windowState() == forms::vbNormal)
         resume([&] { setWindowState(forms::vbMaximized); });
+    // The window reaches its maximised size after it has become active: the preview follows it.
+    if (Printing().bytPrintNow == 0)
+        layOut();
 }
 
 void frmPrint::Picture3_Click()

@@ -29,6 +29,7 @@ private:
     void Picture3_Click();
     void Picture4_Click();
     void Command1_Click();
+    void layOut();  // the bars and the browser to the window's size
 };
 
 // Sends the shown page to the printer: through the print dialog when showDialog is not 0, else
