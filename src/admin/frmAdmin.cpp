@@ -1,5 +1,8 @@
 #include "admin/frmAdmin.h"
 
+#include "admin/admin_hooks.h"
+#include "common/resume.h"
+
 frmAdmin::frmAdmin()
 {
     setCaption(QStringLiteral("Pellorin Administration"));
@@ -59,8 +62,22 @@ frmAdmin::frmAdmin()
     Command6.move(9240, 6120, 495, 315);
     Command6.setCaption(QStringLiteral("..."));
 
+    Command18.setName(QStringLiteral("Command18"));
+    Command18.setCaption(QStringLiteral("REPORTING &OPTIONS"));
+    Command18.setToolTipText(QStringLiteral("Opens the reporting menu."));
+    Command18.move(240, 6720, 2400, 375);
+
     Option1.Click.connect(this, &frmAdmin::Option1_Click);
     Option2.Click.connect(this, &frmAdmin::Option2_Click);
+    Command18.Click.connect(this, &frmAdmin::Command18_Click);
+}
+
+void frmAdmin::Command18_Click()
+{
+    resume([] {
+        if (AdminHooks().showReportingOptions)
+            AdminHooks().showReportingOptions(forms::Picture());
+    });
 }
 
 std::array<forms::CheckBox*, 18> frmAdmin::checks()

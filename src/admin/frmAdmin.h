@@ -39,6 +39,7 @@ public:
     forms::CommandButton Command1{this};  // browse for it
     forms::TextBox Text2{this};           // backup folder
     forms::CommandButton Command6{this};  // browse for it
+    forms::CommandButton Command18{this}; // the reporting options
 
     // Check1 .. Check18 in order, for code that walks them.
     std::array<forms::CheckBox*, 18> checks();
@@ -48,4 +49,5 @@ public:
 private:
     void Option1_Click();
     void Option2_Click();
+    void Command18_Click();
 };

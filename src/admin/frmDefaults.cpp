@@ -1,5 +1,8 @@
 #include "admin/frmDefaults.h"
 
+#include "admin/admin_hooks.h"
+#include "common/resume.h"
+
 frmDefaults::frmDefaults()
 {
     setCaption(QStringLiteral("Defaults"));
@@ -20,4 +23,18 @@ frmDefaults::frmDefaults()
         swatch->setBackColor(forms::vbWhite);
         top += 360;
     }
+
+    Command10.setName(QStringLiteral("Command10"));
+    Command10.setCaption(QStringLiteral("E-Mail"));
+    Command10.setToolTipText(QStringLiteral("Configure manual e-mail parameters."));
+    Command10.move(3000, top + 120, 1215, 375);
+    Command10.Click.connect(this, &frmDefaults::Command10_Click);
+}
+
+void frmDefaults::Command10_Click()
+{
+    resume([] {
+        if (AdminHooks().showMailConfig)
+            AdminHooks().showMailConfig(forms::Picture(), forms::Picture());
+    });
 }

@@ -17,9 +17,13 @@ public:
     forms::PictureBox Picture7{this};  // heading background
     forms::PictureBox Picture8{this};  // heading foreground
     forms::PictureBox Picture9{this};  // output background
+    forms::CommandButton Command10{this};  // the manual e-mail parameters
     // What the settings load writes.
     DefaultsSettingsControls settingsControls()
     {
         return {Check1, Picture3, Picture4, Picture5, Picture6, Picture7, Picture8, Picture9};
     }
+
+private:
+    void Command10_Click();
 };

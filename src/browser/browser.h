@@ -114,5 +114,7 @@ struct BrowserNeighbours {
     // contact form's picture that its Refresh reloads.
     std::function<std::optional<QString>()> contactImagePath;
     std::function<void(const QPixmap& picture)> setContactPicture;
+    // The print button: the shown company's sheet.
+    std::function<void()> printCompanySheet;
 };
 BrowserNeighbours& Neighbours();

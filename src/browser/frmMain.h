@@ -258,4 +258,5 @@ private:
     void Picture25_Click();
     void Image1_Click();
     void Image5_Click();
+    void Command10_Click();
 };

@@ -59,6 +59,7 @@ void frmMain::connectToolEvents()
     Command1.Click.connect(this, &frmMain::Command1_Click);
     Command11.Click.connect(this, &frmMain::Command11_Click);
     Command3.Click.connect(this, &frmMain::Command3_Click);
+    Command10.Click.connect(this, &frmMain::Command10_Click);
     Command20.Click.connect(this, &frmMain::Command20_Click);
     Command21.Click.connect(this, &frmMain::Command21_Click);
     Command22.Click.connect(this, &frmMain::Command22_Click);
@@ -100,6 +101,12 @@ void frmMain::Command3_Click()
 {
     if (mayPrint())
         run(Neighbours().showBulkPrint);
+}
+
+void frmMain::Command10_Click()
+{
+    if (mayPrint())
+        run(Neighbours().printCompanySheet);
 }
 
 void frmMain::Command20_Click()

@@ -1,5 +1,6 @@
 #include "host/window_hooks.h"
 
+#include "admin/admin_hooks.h"
 #include "admin/frmAdmin.h"
 #include "admin/frmDefaults.h"
 #include "associations/frmLookup.h"
@@ -13,15 +14,21 @@
 #include "companies/companies.h"
 #include "companies/company_commands.h"
 #include "companies/frmAddEntry.h"
+#include "contacts/contact_state.h"
 #include "contacts/contacts.h"
+#include "contacts/frmAddContact.h"
 #include "data/settings_screens.h"
 #include "host/cls_main.h"
 #include "host/frm_about.h"
 #include "host/frm_comp_view.h"
 #include "host/startup.h"
-#include "output/frmMainClip.h"
+#include "integration/frmEMail.h"
+#include "integration/frmMailConfig.h"
 #include "integration/host_actions.h"
+#include "output/frmBulkPrint.h"
+#include "output/frmMainClip.h"
 #include "output/frmOutput.h"
+#include "output/printouts.h"
 #include "output/report_header.h"
 
 void RegisterWindowHooks()
@@ -88,4 +95,28 @@ void RegisterWindowHooks()
     browser.openWebSite = [] { OpenCompanyWebSite(); };
     browser.openMailLink = [] { MailCompanyAddress(); };
     SetCompanyViewHook([](const QString& code, const QString& name) { return ShowCompanyView(code, name); });
+    browser.printCompanySheet = [] { PrintCompanySheet(); };
+    browser.showBulkPrint = [] { OpenBulkPrint(); };
+    browser.mailCompany = [] { MailShownCompany(); };
+
+    AdminNeighbours& admin = AdminHooks();
+    admin.showReportingOptions = [](const forms::Picture& header) { OpenReportingOptions(header); };
+    admin.showMailConfig = [](const forms::Picture& header, const forms::Picture& fade) {
+        OpenMailConfig(header, fade);
+    };
+
+    // The contact form's print and e-mail buttons, and what the contact card reads of the form.
+    ContactHooks().printContactCard = [] { PrintContactCard(); };
+    ContactHooks().prepareEMailForm = [](const EMailFormRequest& r) {
+        PrepareEMailForm(r.lblMsg, r.header, r.fade, r.lblWO);
+    };
+    ContactHooks().showEMailForm = [] { ShowEMailForm(); };
+    OutputHooks().contactForm = []() -> std::optional<ContactFormView> {
+        frmAddContact* f = forms::holder<frmAddContact>().peek();
+        if (!f)
+            return std::nullopt;
+        return ContactFormView{f->Text1.text(), f->Text2.text(), f->Text3.text(), f->Text4.text(), f->Text5.text(),
+                               f->Text6.text(), f->Text7.text(), f->Text8.text(), ContactState().strContactImagePath, f};
+    };
+    ReportOptionsHooks().showPictureZoom = [](const forms::Picture& picture) { ShowImageZoom(picture, 2800, 1650); };
 }

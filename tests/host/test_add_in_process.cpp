@@ -366,10 +366,14 @@ TEST_F(StandInHostTest, InitSiteThenStartHandsTheContextOverAndLastsAsLongAsTheA
     EXPECT_EQ(result("Identify").toString(), "&290Pellorin");
     EXPECT_EQ(result("CLOC").toString(), programDir);
     EXPECT_EQ(start->state(), QProcess::Running);
+    // The site has the host's e-mail add-in installed: it serves for as long as the host runs.
+    EXPECT_TRUE(profile.mailAddInInstalled());
+    EXPECT_TRUE(bus.connection().interface()->isServiceRegistered(QStringLiteral("Wistral.clsMain")).value());
 
     EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(start->waitForFinished(20000));
     EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
+    EXPECT_TRUE(bus.waitFor(QStringLiteral("Wistral.clsMain"), false));
 
     EXPECT_EQ(TempSite::rows(siteDir + "/data/rivedor.mdb", "SELECT Vendor_Number FROM Listing").size(), 6);
     // Every demo company and person has a picture file that loads.
@@ -429,6 +433,37 @@ TEST_F(StandInHostTest, StartUpOpensTheSiteWithKeysKeptBySiteSetUp)
     EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(start.waitForFinished(20000));
     EXPECT_EQ(start.exitCode(), 0);
+}
+
+TEST_F(StandInHostTest, InitSiteCanLeaveTheMailAddInOutOrNameARelay)
+{
+    QTemporaryDir root;
+    QProcessEnvironment env = bus.environment();
+    env.insert(QStringLiteral("PELLORIN_PROGRAM_DIR"), root.path() + QStringLiteral("/program"));
+    env.insert(QStringLiteral("PELLORIN_SECRETS"), root.path() + QStringLiteral("/site.secrets"));
+    auto morvHost = [&](const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(MORV_HOST_EXE), args);
+        return p;
+    };
+    const QString without = root.path() + QStringLiteral("/without");
+    const QString relayed = root.path() + QStringLiteral("/relayed");
+    auto a = morvHost({"init-site", without, "--no-mail-add-in"});
+    auto b = morvHost({"init-site", relayed, "--smtp-relay", "smtp://127.0.0.1:2525"});
+    ASSERT_TRUE(a->waitForFinished(60000) && b->waitForFinished(60000));
+    ASSERT_EQ(a->exitCode(), 0) << a->readAllStandardError().toStdString();
+    ASSERT_EQ(b->exitCode(), 0) << b->readAllStandardError().toStdString();
+    EXPECT_FALSE(HostProfile::load(without + "/host.profile").mailAddInInstalled());
+    const HostProfile withRelay = HostProfile::load(relayed + "/host.profile");
+    EXPECT_TRUE(withRelay.mailAddInInstalled());
+    EXPECT_EQ(withRelay.smtpRelay(), "smtp://127.0.0.1:2525");
+
+    auto start = morvHost({"--site", without, "start"});
+    ASSERT_TRUE(bus.waitFor(kService, true)) << start->readAllStandardError().toStdString();
+    EXPECT_FALSE(bus.connection().interface()->isServiceRegistered(QStringLiteral("Wistral.clsMain")).value());
+    EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(start->waitForFinished(20000));
 }
 
 struct CommandCase {

@@ -1,0 +1,7 @@
+#include "admin/admin_hooks.h"
+
+AdminNeighbours& AdminHooks()
+{
+    static AdminNeighbours hooks;
+    return hooks;
+}
