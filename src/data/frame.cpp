@@ -159,7 +159,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
     const int16_t outerAttempts = retry.intAttempts;  // an operation run inside another's attempt
     int16_t attempts = 0;
     retry.intAttempts = 0;
-    QString reportCode = code, reportTitle = title, reportSentence = sentence;
+    QString reportCode = code, reportTitle = title, reportSentence = sentence, reportBoxTitle;
     for (;;) {
         DbSession session(code, title, sentence);
         bool locked = false;
@@ -175,6 +175,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
         reportCode = session.code();
         reportTitle = session.title();
         reportSentence = session.sentence();
+        reportBoxTitle = session.boxTitle();
         session.abandon();
         if (attempts < std::numeric_limits<int16_t>::max())
             ++attempts;
@@ -192,8 +193,13 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
                 PauseAfterLock(pause);
         }
     }
-    ReportDatabaseFailure(reportCode, reportTitle,
-                          reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")"));
+    const QString text = reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")");
+    if (reportBoxTitle.isEmpty()) {
+        ReportDatabaseFailure(reportCode, reportTitle, text);
+    } else {
+        WriteHostLog(QStringLiteral("ERROR: ") + reportCode + QStringLiteral(" : ") + reportTitle);
+        forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical, reportCode + QStringLiteral(" : ") + reportBoxTitle);
+    }
     retry.intAttempts = outerAttempts;
     return false;
 }

@@ -24,4 +24,7 @@ void RegisterWindowHooks()
     BrowserNeighbours& browser = Neighbours();
     browser.startupTick = [] { StartupTick(); };
     browser.closeDatabaseAndEnd = [] { CloseDatabaseAndEnd(); };
+    browser.fillOtherCategoryLists = [](const QStringList& withAll, const QStringList&) {
+        forms::get<frmDefaults>().fillCategories(withAll);
+    };
 }
