@@ -247,7 +247,7 @@ void frmAdmin::Form_Load()
 {
     resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
     if (forms::twipsPerPixelX() == 12) {
-        resume([&] { Picture2.move(width() - Picture2.width() - 190, 360); });
+        resume([&] { Picture2.move(scaleWidth() - Picture2.width() - 190, 360); });
         resume([&] { Text5.setLeft(2960); });
     }
 }

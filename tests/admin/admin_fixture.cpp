@@ -108,6 +108,7 @@ bool writeBytes(const QString& file, const QByteArray& bytes)
 QStringList filesIn(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".ldb")); });
     names.sort();
     return names;
 }

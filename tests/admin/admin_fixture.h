@@ -57,5 +57,5 @@ protected:
 
 QByteArray bytesOf(const QString& file);
 bool writeBytes(const QString& file, const QByteArray& bytes);
-// The file names in a folder, sorted.
+// The file names in a folder, sorted, without the databases' lock files.
 QStringList filesIn(const QString& folder);
