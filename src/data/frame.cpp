@@ -160,7 +160,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
     const int16_t outerAttempts = retry.intAttempts;  // an operation run inside another's attempt
     int16_t attempts = 0;
     retry.intAttempts = 0;
-    QString reportCode = code, reportTitle = title, reportSentence = sentence;
+    QString reportCode = code, reportTitle = title, reportSentence = sentence, reportBoxTitle;
     for (;;) {
         DbSession session(code, title, sentence);
         bool locked = false;
@@ -178,6 +178,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
         reportCode = session.code();
         reportTitle = session.title();
         reportSentence = session.sentence();
+        reportBoxTitle = session.boxTitle();
         session.abandon();
         if (attempts < std::numeric_limits<int16_t>::max())
             ++attempts;
@@ -195,12 +196,17 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
                 PauseAfterLock(pause);
         }
     }
-    if (report == FailureReport::SentenceOnly) {
+    if (report == FailureReport::SentenceOnly)
         retry.strLastError = lastErrorBefore;
-        ReportDatabaseFailure(reportCode, reportTitle, reportSentence);
+    const QString text = report == FailureReport::SentenceOnly
+                             ? reportSentence
+                             : reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")");
+    if (reportBoxTitle.isEmpty()) {
+        ReportDatabaseFailure(reportCode, reportTitle, text);
     } else {
-        ReportDatabaseFailure(reportCode, reportTitle,
-                              reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")"));
+        // a few boxes carry a title that differs from their log line
+        WriteHostLog(QStringLiteral("ERROR: ") + reportCode + QStringLiteral(" : ") + reportTitle);
+        forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical, reportCode + QStringLiteral(" : ") + reportBoxTitle);
     }
     retry.intAttempts = outerAttempts;
     return false;

@@ -30,9 +30,13 @@ public:
     // The code, title and sentence reported should the attempts run out during the steps that follow.
     void setReport(const QString& code, const QString& title, const QString& sentence);
 
+    // The failure box's title after the code, where it is spelt otherwise than the log line's.
+    void setBoxTitle(const QString& title) { boxTitle_ = title; }
+
     const QString& code() const { return code_; }
     const QString& title() const { return title_; }
     const QString& sentence() const { return sentence_; }
+    const QString& boxTitle() const { return boxTitle_; }
 
     // Frame use: commits what is still open for writing, in the order opened, then closes all.
     void commitAndClose();
@@ -43,6 +47,7 @@ private:
     QString code_;
     QString title_;
     QString sentence_;
+    QString boxTitle_;
     std::deque<dao::Database> databases_;
 };
 

@@ -1,6 +1,6 @@
 #include "host/window_hooks.h"
 
-#include "admin/admin_hooks.h"
+#include "admin/admin_neighbours.h"
 #include "admin/frmAdmin.h"
 #include "admin/frmDefaults.h"
 #include "associations/frmLookup.h"
@@ -99,11 +99,12 @@ void RegisterWindowHooks()
     browser.showBulkPrint = [] { OpenBulkPrint(); };
     browser.mailCompany = [] { MailShownCompany(); };
 
-    AdminNeighbours& admin = AdminHooks();
-    admin.showReportingOptions = [](const forms::Picture& header) { OpenReportingOptions(header); };
-    admin.showMailConfig = [](const forms::Picture& header, const forms::Picture& fade) {
+    AdminNeighbourWindows& admin = AdminNeighbours();
+    admin.reportingOptions = [](const forms::Picture& header) { OpenReportingOptions(header); };
+    admin.mailParameters = [](const forms::Picture& header, const forms::Picture& fade) {
         OpenMailConfig(header, fade);
     };
+    browser.showAdmin = [] { ShowAdministration(); };
 
     // The contact form's print and e-mail buttons, and what the contact card reads of the form.
     ContactHooks().printContactCard = [] { PrintContactCard(); };
@@ -119,4 +120,7 @@ void RegisterWindowHooks()
                                f->Text6.text(), f->Text7.text(), f->Text8.text(), ContactState().strContactImagePath, f};
     };
     ReportOptionsHooks().showPictureZoom = [](const forms::Picture& picture) { ShowImageZoom(picture, 2800, 1650); };
+    browser.fillOtherCategoryLists = [](const QStringList& withAll, const QStringList&) {
+        forms::get<frmDefaults>().fillCategories(withAll);
+    };
 }

@@ -194,6 +194,9 @@ public:
     static Database openDatabase(const QString& path, const QString& connect) {
         return openDatabase(path, false, false, connect);
     }
+    // Opens a file whose sole use the caller holds, to read or check it before it replaces another or
+    // is replaced; the connection takes no lock of its own. 3420 when the sole use is not held.
+    static Database openDatabase(const SoleUse& held, const QString& connect);
     // Creates a new, empty database file keyed with the connect string's password.
     static Database createDatabase(const QString& path, const QString& connect);
     // Writes a compacted copy of src to dst (dst must not exist), keyed with the same password, flushed.
