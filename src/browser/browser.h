@@ -50,6 +50,8 @@ struct BrowserNeighbours {
     std::function<std::optional<QString>()> entryFormCategory;
     // The category chart, shown modally; `transfer` sets its transfer button (nullopt: unchanged).
     std::function<void(std::optional<bool> transfer)> showCategoryBreakdown;
+    // The search window, opened by the search button.
+    std::function<void()> openSearch;
     // The start-up that the main window's timer runs, and the way out of its exit button and closing.
     std::function<void()> startupTick;
     std::function<void()> closeDatabaseAndEnd;

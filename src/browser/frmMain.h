@@ -215,4 +215,5 @@ private:
     void Label27_Click();
     void Label31_Click();
     void Command5_Click();
+    void Command11_Click();
 };

@@ -80,6 +80,7 @@ void frmMain::connectEvents()
     Label27.Click.connect(this, &frmMain::Label27_Click);
     Label31.Click.connect(this, &frmMain::Label31_Click);
     Command5.Click.connect(this, &frmMain::Command5_Click);
+    Command11.Click.connect(this, &frmMain::Command11_Click);
 }
 
 void frmMain::Form_Load()
@@ -112,6 +113,14 @@ void frmMain::Form_Terminate()
 void frmMain::Command5_Click()
 {
     EndAddIn();
+}
+
+void frmMain::Command11_Click()
+{
+    resume([&] {
+        if (Neighbours().openSearch)
+            Neighbours().openSearch();
+    });
 }
 
 void frmMain::Timer1_Timer()

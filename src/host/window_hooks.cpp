@@ -5,6 +5,7 @@
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "data/settings_screens.h"
+#include "exchange/exchange.h"
 #include "host/startup.h"
 #include "output/frmOutput.h"
 #include "output/report_header.h"
@@ -24,4 +25,12 @@ void RegisterWindowHooks()
     BrowserNeighbours& browser = Neighbours();
     browser.startupTick = [] { StartupTick(); };
     browser.closeDatabaseAndEnd = [] { CloseDatabaseAndEnd(); };
+    browser.openSearch = [] { OpenSearch(); };
+    // Several windows keep a category list: each adds its fill to whatever is there already.
+    browser.fillOtherCategoryLists = [before = std::move(browser.fillOtherCategoryLists)](
+                                         const QStringList& withAll, const QStringList& withoutAll) {
+        if (before)
+            before(withAll, withoutAll);
+        FillExportCategoryList(withAll);
+    };
 }
