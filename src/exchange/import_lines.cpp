@@ -14,11 +14,14 @@ const QChar kMiddleDot(0x00B7);
 const QChar kPlusMinus(0x00B1);
 constexpr qint64 kChunk = 64 * 1024;
 
-std::vector<ImportColumn> columns(std::initializer_list<std::pair<const char*, int>> list)
+std::vector<ImportColumn> columns(std::initializer_list<std::pair<const char*, int>> list, bool attributesBlank)
 {
     std::vector<ImportColumn> out;
-    for (const auto& [name, width] : list)
-        out.push_back({QString::fromLatin1(name), width});
+    for (const auto& [name, width] : list) {
+        const QString column = QString::fromLatin1(name);
+        // an empty attribute of a company is stored as one blank
+        out.push_back({column, width, attributesBlank && column.startsWith(QLatin1String("xField"))});
+    }
     return out;
 }
 
@@ -30,13 +33,6 @@ const std::vector<int>& sourceFields(ImportKind kind)
                                           16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
     static const std::vector<int> contact{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     return kind == ImportKind::Company ? company : contact;
-}
-
-QString upperTrimmed(const QString& value) { return UpperText(vb::Trim(value)); }
-
-QString notesValue(const QString& value)
-{
-    return vb::Trim(value).replace(kPlusMinus, QStringLiteral("\r\n"));
 }
 
 QString line(qint64 number) { return QStringLiteral("Line %1").arg(number); }
@@ -51,37 +47,62 @@ const std::vector<ImportColumn>& ImportColumns(ImportKind kind)
         {"Cell", 30}, {"Pager", 30}, {"WebSite", 80}, {"EMail", 80}, {"Notes", 0}, {"Last_Update", 30},
         {"Last_By", 30}, {"Logo_Path", 255}, {"Category", 35}, {"Rating", 1}, {"xField1", 255}, {"xField2", 255},
         {"xField3", 255}, {"xField4", 255}, {"xField5", 255}, {"xField6", 255},
-    });
+    }, true);
     static const std::vector<ImportColumn> contact = columns({
         {"VNum", 12}, {"Name", 50}, {"Title", 50}, {"Home", 30}, {"Work", 30}, {"Cellular", 30}, {"Pager", 30},
         {"E-Mail", 80}, {"xField1", 255}, {"Notes", 0},
-    });
+    }, false);
     return kind == ImportKind::Company ? company : contact;
 }
 
 int ImportFieldCount(ImportKind kind) { return kind == ImportKind::Company ? 28 : 10; }
 
-QStringList SplitImportLine(const QString& line, int fields)
+namespace {
+
+// The fields as views into the line: no copy is made of a field until its value is.
+void splitInto(QStringView line, int fields, std::vector<QStringView>& out)
 {
-    QStringList out;
+    out.clear();
     qsizetype from = 0;
-    while (out.size() + 1 < fields) {
+    while (static_cast<int>(out.size()) + 1 < fields) {
         const qsizetype at = line.indexOf(kMiddleDot, from);
         if (at < 0)
             break;
-        out << line.mid(from, at - from);
+        out.push_back(line.sliced(from, at - from));
         from = at + 1;
     }
-    out << line.mid(from);
+    out.push_back(line.sliced(from));
+}
+
+QStringView trimmedView(QStringView v)
+{
+    qsizetype first = 0, last = v.size();
+    while (first < last && v[first] == u' ')
+        ++first;
+    while (last > first && v[last - 1] == u' ')
+        --last;
+    return v.sliced(first, last - first);
+}
+
+}  // namespace
+
+QStringList SplitImportLine(const QString& line, int fields)
+{
+    std::vector<QStringView> views;
+    splitInto(line, fields, views);
+    QStringList out;
+    for (const QStringView v : views)
+        out << v.toString();
     return out;
 }
 
 ParsedLine ParseImportLine(ImportKind kind, const QString& text, qint64 lineNumber)
 {
     const int count = ImportFieldCount(kind);
-    const QStringList fields = SplitImportLine(text, count);
+    thread_local std::vector<QStringView> fields;
+    splitInto(text, count, fields);
     ParsedLine parsed;
-    if (fields.size() < count) {
+    if (static_cast<int>(fields.size()) < count) {
         parsed.refusal = line(lineNumber) + QStringLiteral(" cannot be imported because it has only %1 of its %2 fields!")
                                                 .arg(fields.size())
                                                 .arg(count);
@@ -91,13 +112,15 @@ ParsedLine ParseImportLine(ImportKind kind, const QString& text, qint64 lineNumb
     record.kind = kind;
     const std::vector<ImportColumn>& cols = ImportColumns(kind);
     const std::vector<int>& from = sourceFields(kind);
+    record.values.reserve(static_cast<qsizetype>(cols.size()));
     for (size_t i = 0; i < cols.size(); ++i) {
-        const QString& field = fields[from[i]];
-        QString value = cols[i].width == 0 ? notesValue(field) : upperTrimmed(field);
-        // an empty attribute of a company is stored as one blank
-        if (kind == ImportKind::Company && cols[i].name.startsWith(QLatin1String("xField")) && value.isEmpty())
-            value = QStringLiteral(" ");
-        record.values << value;
+        const QStringView field = trimmedView(fields[static_cast<size_t>(from[i])]);
+        if (cols[i].width == 0)
+            record.values << field.toString().replace(kPlusMinus, QStringLiteral("\r\n"));
+        else if (field.isEmpty() && cols[i].oneBlankWhenEmpty)
+            record.values << QStringLiteral(" ");
+        else
+            record.values << UpperText(field);
     }
     record.code = record.values[0];
     record.name = record.values[1];

@@ -13,10 +13,12 @@ namespace exchange {
 
 enum class ImportKind { Company, Contact };
 
-// A column the import writes: its name and width (0: Memo, unbounded).
+// A column the import writes: its name, its width (0: Memo, unbounded) and whether an empty value is
+// stored as one blank.
 struct ImportColumn {
     QString name;
     int width;
+    bool oneBlankWhenEmpty;
 };
 // The columns of the new row, in the order of ImportRecord::values.
 const std::vector<ImportColumn>& ImportColumns(ImportKind kind);

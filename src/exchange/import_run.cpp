@@ -17,7 +17,8 @@ using exchange::ImportKind;
 using exchange::ImportRecord;
 using exchange::ParsedLine;
 
-constexpr int kBlockLines = 500;
+// A block holds the write lock for about a tenth of a second.
+constexpr int kBlockLines = 2000;
 
 struct Reports {
     QString checkCode, insertCode;
@@ -100,6 +101,9 @@ public:
                     statuses.clear();
                     current = next;
                     dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+                    // The block's changed pages stay in memory until it commits: writing them out
+                    // earlier would take the lock that shuts other instances' reads out as well.
+                    db.execute(QStringLiteral("PRAGMA cache_size = -16384"));
                     DatabaseStore store(db, kind_);
                     for (; current < end; ++current)
                         statuses << finish(s, store, lines_[current]);

@@ -1,6 +1,7 @@
-// The search reads every company and every person once. Each table is read in parts, each part on a
-// connection of its own and a thread of its own, joined before the pass returns: the click still
-// runs the whole search, but the reading of many pages no longer waits on one core.
+// The search reads every company and every person once. Both tables are read at the same time, each
+// in parts, each part on a connection of its own and a thread of its own, all joined before the
+// search goes on: the click still runs the whole search, but the reading (and decrypting) of many
+// pages no longer waits on one core.
 #include "exchange/exchange_runs.h"
 
 #include "common/retry_state.h"
@@ -12,8 +13,10 @@
 #include <QThread>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <future>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,48 +93,62 @@ void scanPeople(dao::Database& db, const exchange::SearchText& text, Range range
     }
 }
 
-// Runs one scan per part, each on a connection opened in the attempt's session; the first error of
-// any part is the attempt's.
-template <class Result, class Scan>
-std::vector<Result> scanInParts(DbSession& s, const QString& table, Scan scan)
-{
-    const QString file = DataFile(QStringLiteral("rivedor.mdb"));
-    dao::Database& first = s.open(file);
-    const std::vector<Range> parts = partsOf(first, table, partsPerTable());
-    std::vector<dao::Database*> connections{&first};
-    while (connections.size() < parts.size())
-        connections.push_back(&s.open(file));
-    std::vector<Result> results(parts.size());
-    std::vector<std::future<void>> running;
-    for (size_t i = 1; i < parts.size(); ++i)
-        running.push_back(std::async(std::launch::async,
-                                     [&, i] { scan(*connections[i], parts[i], results[i]); }));
-    std::exception_ptr failure;
-    try {
-        if (!parts.empty())
-            scan(*connections[0], parts[0], results[0]);
-    } catch (...) {
-        failure = std::current_exception();
+// One table's scan in parts: a connection per part, opened in the attempt's session, and a thread per
+// part. The parts run from start() to wait(); wait() raises the first error of any part.
+template <class Result>
+class PartedScan {
+public:
+    using Scan = std::function<void(dao::Database&, Range, Result&)>;
+
+    void start(DbSession& s, const QString& table, Scan scan)
+    {
+        const QString file = DataFile(QStringLiteral("rivedor.mdb"));
+        dao::Database& first = s.open(file);
+        const std::vector<Range> parts = partsOf(first, table, partsPerTable());
+        std::vector<dao::Database*> connections{&first};
+        while (connections.size() < parts.size())
+            connections.push_back(&s.open(file));
+        results_.assign(parts.size(), Result());
+        for (size_t i = 0; i < parts.size(); ++i)
+            running_.push_back(std::async(std::launch::async, [this, scan, db = connections[i], part = parts[i], i] {
+                scan(*db, part, results_[i]);
+            }));
     }
-    for (auto& r : running) {
-        try {
-            r.get();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
+
+    std::vector<Result> wait()
+    {
+        std::exception_ptr failure;
+        for (auto& r : running_) {
+            try {
+                r.get();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
         }
+        running_.clear();
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(results_);
     }
-    if (failure)
-        std::rethrow_exception(failure);
-    return results;
-}
+
+    ~PartedScan()
+    {
+        for (auto& r : running_)
+            if (r.valid())
+                r.wait();
+    }
+
+private:
+    std::vector<Result> results_;
+    std::vector<std::future<void>> running_;
+};
 
 }  // namespace
 
 bool RunSearch(const SearchRun& run, QStringList& found, const std::function<void()>& beforeReport)
 {
     const exchange::SearchText text(run.text);
-    std::vector<Company> companies;
     auto giveUpReport = [&](DatabaseAttempt attempt) {
         return [attempt = std::move(attempt), &beforeReport, failures = 0](DbSession& s) mutable {
             try {
@@ -143,16 +160,47 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
             }
         };
     };
+    const auto scanCompaniesPart = [&](dao::Database& db, Range r, std::vector<Company>& out) {
+        scanCompanies(db, text, run, r, out);
+    };
+    const auto scanPeoplePart = [&](dao::Database& db, Range r, QSet<QString>& out) { scanPeople(db, text, r, out); };
+    const auto unite = [](std::vector<QSet<QString>> parts) {
+        QSet<QString> all;
+        for (const QSet<QString>& part : parts)
+            all.unite(part);
+        return all;
+    };
 
+    // The people are read while the companies are: what they give (or how they failed) waits for the
+    // people's own operation, which takes it as its first attempt.
+    std::vector<Company> companies;
+    std::optional<QSet<QString>> peopleFound;
+    std::exception_ptr peopleFailure;
     const bool companiesRead = RunDatabaseOperation(
         QStringLiteral("PL315"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         giveUpReport([&](DbSession& s) {
             found.clear();
             companies.clear();
-            std::vector<std::vector<Company>> parts = scanInParts<std::vector<Company>>(
-                s, QStringLiteral("Listing"),
-                [&](dao::Database& db, Range r, std::vector<Company>& out) { scanCompanies(db, text, run, r, out); });
-            for (auto& part : parts)
+            PartedScan<std::vector<Company>> companyScan;
+            PartedScan<QSet<QString>> peopleScan;
+            bool readPeople = !peopleFound && !peopleFailure;
+            if (readPeople) {
+                try {
+                    peopleScan.start(s, QStringLiteral("Dozudi_g"), scanPeoplePart);
+                } catch (...) {
+                    peopleFailure = std::current_exception();
+                    readPeople = false;
+                }
+            }
+            companyScan.start(s, QStringLiteral("Listing"), scanCompaniesPart);
+            if (readPeople) {
+                try {
+                    peopleFound = unite(peopleScan.wait());
+                } catch (...) {
+                    peopleFailure = std::current_exception();
+                }
+            }
+            for (auto& part : companyScan.wait())
                 std::move(part.begin(), part.end(), std::back_inserter(companies));
         }));
     if (!companiesRead)
@@ -161,21 +209,21 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
         if (c.hit)
             found << c.name;
 
-    QSet<QString> peopleFound;
     const bool peopleRead = RunDatabaseOperation(
         QStringLiteral("PL316"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         giveUpReport([&](DbSession& s) {
-            peopleFound.clear();
-            const std::vector<QSet<QString>> parts = scanInParts<QSet<QString>>(
-                s, QStringLiteral("Dozudi_g"),
-                [&](dao::Database& db, Range r, QSet<QString>& out) { scanPeople(db, text, r, out); });
-            for (const QSet<QString>& part : parts)
-                peopleFound.unite(part);
+            if (peopleFound)
+                return;
+            if (peopleFailure)
+                std::rethrow_exception(std::exchange(peopleFailure, nullptr));
+            PartedScan<QSet<QString>> peopleScan;
+            peopleScan.start(s, QStringLiteral("Dozudi_g"), scanPeoplePart);
+            peopleFound = unite(peopleScan.wait());
         }));
     if (!peopleRead)
         return false;
     for (const Company& c : companies)
-        if (!c.hit && peopleFound.contains(c.key))
+        if (!c.hit && peopleFound->contains(c.key))
             found << c.name;
     return true;
 }

@@ -113,13 +113,14 @@ QString Query::text(int index) const
 
 QByteArrayView Query::utf8(int index) const
 {
-    if (index >= 0 && index < fieldCount() && d->onRow && sqlite3_column_type(d->st(), index) == SQLITE_TEXT) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(d->st(), index));
-        return QByteArrayView(p, sqlite3_column_bytes(d->st(), index));
-    }
-    if (isNull(index))
-        return {};
+    if (index < 0 || index >= fieldCount())
+        fail(source::fields, jet::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    if (!d->onRow)
+        fail(source::recordset, jet::NoCurrentRecord, QStringLiteral("No current record."));
+    // Text first, then its length, as SQLite asks: a Null has no text at all.
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(d->st(), index));
+    if (!p)
+        return {};
     return QByteArrayView(p, sqlite3_column_bytes(d->st(), index));
 }
 
