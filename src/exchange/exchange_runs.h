@@ -28,3 +28,7 @@ struct SearchRun {
     bool skipCountry = false;
 };
 bool RunSearch(const SearchRun& run, QStringList& found, const std::function<void()>& beforeReport);
+
+// How many rows of a table a search reads on one connection before it reads the table in parts (at
+// most four, each on a thread of its own). Tests make it small to have small tables read in parts.
+void SetSearchRowsPerPart(qint64 rows);

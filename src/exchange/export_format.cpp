@@ -113,6 +113,7 @@ QString XmlText(const QString& value)
 ExportWriter::ExportWriter(ExportType type, RecordKind kind)
     : type_(type), kind_(kind),
       delimiter_(type == ExportType::Pipe ? QChar(u'|') : type == ExportType::Comma ? QChar(u',') : kMiddleDot),
+      delimiterByte_(type == ExportType::Pipe ? '|' : type == ExportType::Comma ? ',' : '\xB7'),
       notesField_(kind == RecordKind::Company ? 16 : 9)
 {
 }
@@ -134,6 +135,35 @@ void ExportWriter::row(QByteArray& out, const QStringList& values) const
         xml(out, values);
     else
         delimited(out, values);
+}
+
+void ExportWriter::storedRow(QByteArray& out, const std::vector<QByteArrayView>& utf8Values) const
+{
+    if (type_ == ExportType::Xml) {
+        QStringList values;
+        for (const QByteArrayView v : utf8Values)
+            values << QString::fromUtf8(v);
+        xml(out, values);
+        return;
+    }
+    // The bytes the text path writes: every character the delimiters, quotes and line breaks are made
+    // of is ASCII, so they are found and changed in the encoded value itself.
+    thread_local QByteArray value;
+    for (size_t i = 0; i < utf8Values.size(); ++i) {
+        if (i > 0)
+            out += delimiterByte_;
+        value.clear();
+        AppendUtf8AsWindows1252(value, utf8Values[i]);
+        if (static_cast<int>(i) == notesField_)
+            value.replace("\r\n", "\xB1");
+        const bool quoted = type_ == ExportType::Comma &&
+                            (value.contains(',') || value.contains('"') || value.contains('\r') || value.contains('\n'));
+        if (quoted)
+            out += '"' + QByteArray(value).replace('"', "\"\"") + '"';
+        else
+            out += value;
+    }
+    out += "\r\n";
 }
 
 void ExportWriter::end(QByteArray& out) const

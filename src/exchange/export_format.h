@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -41,6 +42,8 @@ public:
     void begin(QByteArray& out, const QString& categoryText, const QString& stamp) const;
     // One row: the value of each field of ExportFields in order, Null given as the empty text.
     void row(QByteArray& out, const QStringList& values) const;
+    // The same from the values as the database stores them (UTF-8), Null given as an empty view.
+    void storedRow(QByteArray& out, const std::vector<QByteArrayView>& utf8Values) const;
     // What follows the last row: the closing line of XML.
     void end(QByteArray& out) const;
 
@@ -51,6 +54,7 @@ private:
     ExportType type_;
     RecordKind kind_;
     QChar delimiter_;
+    char delimiterByte_;
     int notesField_;
 };
 

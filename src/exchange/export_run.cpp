@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <vector>
 
 namespace {
 
@@ -66,12 +67,11 @@ bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange:
             rows.run(oneCategory ? dao::Params{vb::Variant(vb::UCase(categoryText))} : dao::Params{});
             QByteArray bytes;
             writer.begin(bytes, categoryText, stamp);
-            QStringList values;
+            std::vector<QByteArrayView> values(static_cast<size_t>(fields));
             while (rows.next()) {
-                values.clear();
                 for (int i = 0; i < fields; ++i)
-                    values << rows.text(i);
-                writer.row(bytes, values);
+                    values[static_cast<size_t>(i)] = rows.utf8(i);
+                writer.storedRow(bytes, values);
                 if (bytes.size() >= kFlushBytes)
                     file.write(bytes);
             }

@@ -37,6 +37,8 @@ struct Company {
     bool hit = false;
 };
 
+qint64 rowsPerPart = 10000;
+
 struct Range {
     qint64 from = 0;
     qint64 to = -1;
@@ -57,6 +59,8 @@ std::vector<Range> partsOf(dao::Database& db, const QString& table, int parts)
         return out;
     const qint64 low = q.field(0).toDouble();
     const qint64 high = q.field(1).toDouble();
+    // A small table is read whole on one connection: parts only pay where there are many pages.
+    parts = static_cast<int>(std::clamp<qint64>((high - low) / rowsPerPart + 1, 1, parts));
     const qint64 span = (high - low) / parts + 1;
     for (qint64 from = low; from <= high; from += span)
         out.push_back({from, std::min(high, from + span - 1)});
@@ -145,6 +149,11 @@ private:
 };
 
 }  // namespace
+
+void SetSearchRowsPerPart(qint64 rows)
+{
+    rowsPerPart = std::max<qint64>(1, rows);
+}
 
 bool RunSearch(const SearchRun& run, QStringList& found, const std::function<void()>& beforeReport)
 {

@@ -70,6 +70,43 @@ void AppendWindows1252(QByteArray& out, QStringView text)
     out.resize(p - out.data());
 }
 
+void AppendUtf8AsWindows1252(QByteArray& out, QByteArrayView utf8)
+{
+    const Tables& t = tables();
+    const qsizetype start = out.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype n = utf8.size();
+    out.reserve(start + n);
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b0 = p[i];
+        if (b0 < 0x80) {
+            out += static_cast<char>(b0);
+            ++i;
+            continue;
+        }
+        // Two or three bytes make a character of the basic plane; four one beyond it, which the code page
+        // lacks. Anything else (a malformed sequence, a surrogate) goes the long way round.
+        const int extra = (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
+        bool valid = extra > 0 && !t.decodesToSurrogate;
+        char32_t c = extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
+        for (int k = 1; valid && k <= extra; ++k) {
+            valid = i + k < n && (p[i + k] & 0xC0) == 0x80;
+            if (valid)
+                c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        const char32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        valid = valid && c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+        if (!valid) {
+            out.truncate(start);
+            AppendWindows1252(out, QString::fromUtf8(utf8));
+            return;
+        }
+        const int16_t b = c < 0x10000 ? t.encode[c] : kUnmapped;
+        out += b == kUnmapped ? '?' : static_cast<char>(b);
+        i += extra + 1;
+    }
+}
+
 QString FromWindows1252(QByteArrayView bytes)
 {
     const Tables& t = tables();

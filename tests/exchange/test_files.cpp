@@ -43,6 +43,30 @@ TEST(ExchangeText, EveryCharacterIsWrittenAndReadAsTheCodePageConversionDoes)
     EXPECT_EQ(encoded(QStringLiteral("\u00B7\u00B1\u20AC")), QByteArray("\xB7\xB1\x80"));
 }
 
+TEST(ExchangeText, StoredTextIsWrittenAsItsDecodedTextWouldBe)
+{
+    auto direct = [](const QByteArray& utf8) {
+        QByteArray out("x");
+        AppendUtf8AsWindows1252(out, utf8);
+        return out;
+    };
+    auto viaText = [](const QByteArray& utf8) {
+        QByteArray out("x");
+        AppendWindows1252(out, QString::fromUtf8(utf8));
+        return out;
+    };
+    QString every;
+    for (int c = 1; c < 0x10000; ++c)
+        if (!QChar::isSurrogate(static_cast<char32_t>(c)))
+            every += QChar(static_cast<char16_t>(c));
+    every += QStringLiteral("\U0001F600end");
+    EXPECT_EQ(direct(every.toUtf8()), viaText(every.toUtf8()));
+    // Malformed sequences: a lone continuation byte, a cut sequence, an overlong one, a surrogate, too high.
+    for (const QByteArray& bad : {QByteArray("a\x80" "b"), QByteArray("a\xC3"), QByteArray("\xC0\xAFz"),
+                                 QByteArray("\xED\xA0\x80"), QByteArray("\xF4\x90\x80\x80"), QByteArray("\xFF")})
+        EXPECT_EQ(direct(bad), viaText(bad)) << bad.toHex().toStdString();
+}
+
 // ---- export lines ----------------------------------------------------------------------------------
 
 QStringList companyValues(std::initializer_list<std::pair<int, QString>> set)
@@ -83,6 +107,23 @@ TEST(ExchangeExportLines, TheCommaFileQuotesOnlyTheValuesAReaderWouldSplit)
     QByteArray notes;
     ExportWriter(ExportType::Comma, RecordKind::Contact).row(notes, {"A1", "N", "", "", "", "", "", "", "", "a,b\r\nc"});
     EXPECT_EQ(notes, QByteArray("A1,N,,,,,,,,\"a,b\xB1" "c\"\r\n"));
+}
+
+TEST(ExchangeExportLines, StoredValuesGiveTheLinesTheirTextGives)
+{
+    const QStringList values{"A1", "SAY \"HI\", O'NEIL", "\u00DCBER\u20AC\u03A9", "", "one\r\ntwo\rthree\nfour\r\n",
+                             "\u00B7|,", "x", "y", "z", "notes, \"quoted\"\r\nnext"};
+    std::vector<QByteArray> stored;
+    for (const QString& v : values)
+        stored.push_back(v.toUtf8());
+    const std::vector<QByteArrayView> views(stored.begin(), stored.end());
+    for (const ExportType type : {ExportType::Pipe, ExportType::Comma, ExportType::MiddleDot, ExportType::Xml}) {
+        const ExportWriter writer(type, RecordKind::Contact);
+        QByteArray fromText, fromStored;
+        writer.row(fromText, values);
+        writer.storedRow(fromStored, views);
+        EXPECT_EQ(fromStored, fromText) << static_cast<int>(type);
+    }
 }
 
 TEST(ExchangeExportLines, XmlIsWellFormedWithItsEncodingDeclared)

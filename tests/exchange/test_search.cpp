@@ -3,6 +3,7 @@
 #include "exchange_fixture.h"
 
 #include "common/retry_state.h"
+#include "exchange/exchange_runs.h"
 #include "exchange/frmSearch.h"
 
 #include <QApplication>
@@ -228,12 +229,14 @@ TEST_F(SearchTest, ManyRowsAreReadInPartsAndEachCompanyListedOnce)
     site.addCompanies(companies);
     site.addPeople(people);
     exec(QStringLiteral("DELETE * FROM Listing WHERE Vendor_Number = 'K100'"));  // a gap in the row numbers
+    SetSearchRowsPerPart(50);
     startBrowsing();
     QStringList expected;
     for (int i = 0; i < 400; ++i)
         if ((i % 7 == 0 || i % 5 == 0) && i != 100)
             expected << QStringLiteral("KIT %1").arg(i, 3, 10, QLatin1Char('0'));
     const Outcome out = search(QStringLiteral("needle"));
+    SetSearchRowsPerPart(10000);
     EXPECT_EQ(out.found, expected);
     EXPECT_EQ(out.count, QStringLiteral("%1 Matches.").arg(expected.size()));
 }
