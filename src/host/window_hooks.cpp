@@ -21,6 +21,7 @@
 #include "host/cls_main.h"
 #include "host/frm_about.h"
 #include "host/frm_comp_view.h"
+#include "exchange/exchange.h"
 #include "host/startup.h"
 #include "integration/frmEMail.h"
 #include "integration/frmMailConfig.h"
@@ -104,6 +105,8 @@ void RegisterWindowHooks()
     admin.mailParameters = [](const forms::Picture& header, const forms::Picture& fade) {
         OpenMailConfig(header, fade);
     };
+    admin.dataExport = [](const forms::Picture& header) { OpenDataExport(header); };
+    admin.dataImport = [](const forms::Picture& header) { OpenDataImport(header); };
     browser.showAdmin = [] { ShowAdministration(); };
 
     // The contact form's print and e-mail buttons, and what the contact card reads of the form.
@@ -120,7 +123,10 @@ void RegisterWindowHooks()
                                f->Text6.text(), f->Text7.text(), f->Text8.text(), ContactState().strContactImagePath, f};
     };
     ReportOptionsHooks().showPictureZoom = [](const forms::Picture& picture) { ShowImageZoom(picture, 2800, 1650); };
+    browser.showSearch = [] { OpenSearch(); };
+    // The other windows that keep a category list with " ALL CATEGORIES".
     browser.fillOtherCategoryLists = [](const QStringList& withAll, const QStringList&) {
-        forms::get<frmDefaults>().fillCategories(withAll);
+        resume([&] { forms::get<frmDefaults>().fillCategories(withAll); });
+        resume([&] { FillExportCategoryList(withAll); });
     };
 }

@@ -2,6 +2,7 @@
 #include "platform/vb/variant.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -110,6 +111,39 @@ private:
     std::unique_ptr<Data> d;
 };
 
+// A statement prepared once and run again with new parameters, for work over many rows (a bulk
+// import, an export, a search) where preparing or reading a whole row set each time would cost more
+// than the rows themselves. A SELECT's rows are read one at a time. It must be closed (or destroyed)
+// before its database closes. Errors are those of Database::execute and openRecordset.
+class Query {
+public:
+    Query();
+    ~Query();
+    Query(Query&&) noexcept;
+    Query& operator=(Query&&) noexcept;
+
+    bool isOpen() const;
+    // Binds the parameters and runs the statement. One that returns no rows runs to its end and gives
+    // the rows affected; a SELECT then stands before its first row and gives 0.
+    long run(const Params& params = {});
+    bool next();                          // the SELECT's next row; false after the last
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    vb::Variant field(int index) const;   // as a Recordset gives it; 3021 without a current row
+    bool isNull(int index) const;
+    QString text(int index) const;        // the value as text, "" for Null
+    // The stored text as UTF-8 without a copy, valid until the next step; Null gives an empty view and
+    // a number SQLite's own rendering of it.
+    QByteArrayView utf8(int index) const;
+    void reset();                         // ends the current run (a read ends with it)
+    void close();
+
+private:
+    friend class Database;
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
 class Database {
 public:
     Database();
@@ -122,6 +156,7 @@ public:
 
     Recordset openRecordset(const QString& jetSql, const Params& params = {});
     long execute(const QString& jetSql, const Params& params = {});  // rows affected
+    Query prepare(const QString& jetSql);
 
     // Schema: tables, fields and stored queries.
     TableDef createTableDef(const QString& name) const;  // nothing written until appendTableDef
