@@ -12,6 +12,8 @@
 #include "common/windows_helpers.h"
 #include "companies/companies.h"
 #include "companies/company_commands.h"
+#include "companies/company_delete.h"
+#include "companies/notes_rating.h"
 #include "companies/frmAddEntry.h"
 #include "contacts/contacts.h"
 #include "data/settings_screens.h"
@@ -45,6 +47,8 @@ void RegisterWindowHooks()
     browser.addCompany = [] { AddCompany(); };
     browser.copyCompany = [] { CopyCompany(); };
     browser.editCompany = [] { EditCompany(); };
+    browser.deleteCompany = [] { DeleteCompany(); };
+    browser.saveNotesAndRating = [] { SaveNotesAndRating(); };
     browser.entryFormCategory = []() -> std::optional<QString> {
         const frmAddEntry* entry = forms::holder<frmAddEntry>().peek();
         const frmLookup* lookup = forms::holder<frmLookup>().peek();
