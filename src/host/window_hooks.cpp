@@ -14,6 +14,7 @@
 #include "companies/company_commands.h"
 #include "companies/company_delete.h"
 #include "companies/notes_rating.h"
+#include "companies/frmRatings.h"
 #include "companies/frmAddEntry.h"
 #include "contacts/contacts.h"
 #include "data/settings_screens.h"
@@ -49,6 +50,7 @@ void RegisterWindowHooks()
     browser.editCompany = [] { EditCompany(); };
     browser.deleteCompany = [] { DeleteCompany(); };
     browser.saveNotesAndRating = [] { SaveNotesAndRating(); };
+    browser.showRatingPicker = [] { ShowRatingPicker(); };
     browser.entryFormCategory = []() -> std::optional<QString> {
         const frmAddEntry* entry = forms::holder<frmAddEntry>().peek();
         const frmLookup* lookup = forms::holder<frmLookup>().peek();
