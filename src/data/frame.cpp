@@ -195,7 +195,9 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
                 PauseAfterLock(pause);
         }
     }
-    if (report == FailureReport::SentenceOnly) {
+    if (report == FailureReport::LogOnly) {
+        WriteHostLog(QStringLiteral("ERROR: ") + reportCode + QStringLiteral(" : ") + reportTitle);
+    } else if (report == FailureReport::SentenceOnly) {
         retry.strLastError = lastErrorBefore;
         ReportDatabaseFailure(reportCode, reportTitle, reportSentence);
     } else {

@@ -13,15 +13,17 @@
 #include "companies/companies.h"
 #include "companies/company_commands.h"
 #include "companies/company_delete.h"
-#include "companies/notes_rating.h"
-#include "companies/frmRatings.h"
 #include "companies/frmAddEntry.h"
+#include "companies/frmAddParams.h"
+#include "companies/frmRatings.h"
+#include "companies/notes_rating.h"
 #include "contacts/contacts.h"
 #include "data/settings_screens.h"
 #include "host/cls_main.h"
 #include "host/frm_about.h"
 #include "host/frm_comp_view.h"
 #include "host/startup.h"
+#include "output/clipboard_copy.h"
 #include "output/frmMainClip.h"
 #include "integration/host_actions.h"
 #include "output/frmOutput.h"
@@ -51,6 +53,10 @@ void RegisterWindowHooks()
     browser.deleteCompany = [] { DeleteCompany(); };
     browser.saveNotesAndRating = [] { SaveNotesAndRating(); };
     browser.showRatingPicker = [] { ShowRatingPicker(); };
+    browser.showAttributes = [] { ShowShownCompanyAttributes(); };
+    browser.showAttributeValues = [](const QStringList& values) { ShowAttributeValues(values); };
+    CompanyHooks().editEntryAttributes = [] { EditEntryAttributes(); };
+    ClipboardHooks().applyAttributeHeaders = [] { return ApplyAttributeHeaders(); };
     browser.entryFormCategory = []() -> std::optional<QString> {
         const frmAddEntry* entry = forms::holder<frmAddEntry>().peek();
         const frmLookup* lookup = forms::holder<frmLookup>().peek();
