@@ -7,6 +7,7 @@
 #include "browser/frmMain.h"
 #include "common/retry_state.h"
 #include "companies/company_codes.h"
+#include "companies/company_delete.h"
 #include "companies/company_save.h"
 #include "companies/frmAddEntry.h"
 #include "companies/lookup_lists.h"
@@ -162,6 +163,50 @@ void BM_WriteNewCompany(benchmark::State& state)
     f.unload();
 }
 BENCHMARK(BM_WriteNewCompany)->Unit(benchmark::kMillisecond);
+
+// The shown company deleted as the delete button does it, once confirmed: its row, its three people
+// and its associations in one transaction among 100,000 companies and 300,000 people, the log line,
+// the alert, the list of its category of 50 reloaded and the neighbour shown.
+void BM_DeleteCompany(benchmark::State& state)
+{
+    Directory& d = directory();
+    static const bool peopleAdded = [&] {
+        testsupport::TempSite::exec(
+            d.site.contactFile(),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
+                           "INSERT INTO Dozudi_g (VNum, Name) SELECT printf('C%06d', i % 100000), 'PERSON ' || i FROM n"));
+        return true;
+    }();
+    (void)peopleAdded;
+    frmMain& m = forms::get<frmMain>();
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString code = QStringLiteral("D%1").arg(i);
+        const QString name = QStringLiteral("SMALL DELETED %1").arg(i++);
+        d.site.addCompanies({{.code = code, .name = name, .category = QStringLiteral("SMALL")}});
+        d.site.addPeople({{.companyCode = code, .name = QStringLiteral("ANNA")},
+                          {.companyCode = code, .name = QStringLiteral("BEN")},
+                          {.companyCode = code, .name = QStringLiteral("CARL")}});
+        d.site.addAssociation(code, QStringLiteral("C000001"));
+        m.Combo1.setText(QStringLiteral("SMALL"));
+        LoadCompanyList();
+        m.Combo2.setText(name);
+        d.boxes.answerNext(forms::vbYes);
+        state.ResumeTiming();
+
+        DeleteCompany();
+
+        state.PauseTiming();
+        if (m.Combo2.text() == name || !testsupport::TempSite::rows(d.site.contactFile(),
+                                                                    QStringLiteral("SELECT Name FROM Dozudi_g WHERE VNum = ?"),
+                                                                    {code})
+                                             .isEmpty())
+            state.SkipWithError("the company was not deleted");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeleteCompany)->Unit(benchmark::kMillisecond);
 
 // The lookup editor opened on a table of 100,000 states, as the entry form's state lookup opens it,
 // and closed again.

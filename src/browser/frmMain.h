@@ -224,6 +224,15 @@ private:
     void Label31_Click();
     void Command5_Click();
 
+    // The notes box.
+    void connectNotesBox();
+    void Text1_Change();
+    void Text1_KeyPress(int& KeyAscii);
+    void StampNotes(const QString& value);
+    void Picture8_Click();
+    void Picture9_Click();
+    void Picture11_Click();
+
     // The company commands.
     void connectCompanyCommands();
     bool CompanyShown() const;

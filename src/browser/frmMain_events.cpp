@@ -89,6 +89,7 @@ void frmMain::connectEvents()
     Label31.Click.connect(this, &frmMain::Label31_Click);
     Command5.Click.connect(this, &frmMain::Command5_Click);
     connectCompanyCommands();
+    connectNotesBox();
 }
 
 void frmMain::Form_Load()

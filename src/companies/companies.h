@@ -28,6 +28,9 @@ struct CompanyNeighbours {
     std::function<void()> editEntryAttributes;
     // Carries the entry form's rename (lblOrgCo to Text2) into the sibling add-ins' databases.
     std::function<void()> cascadeCompanyRename;
+    // Carries the deletion of the company the main window still shows into the sibling add-ins'
+    // databases.
+    std::function<void()> cascadeCompanyDelete;
     // The image zoom window for a picture at its own size, at least this many twips.
     std::function<void(const forms::Picture& picture, double minWidth, double minHeight)> showImageZoom;
     // The defaults screen's default-country list, which the country list's refill fills as well.

@@ -201,7 +201,9 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
     const QString text = report == FailureReport::SentenceOnly
                              ? reportSentence
                              : reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")");
-    if (reportBoxTitle.isEmpty()) {
+    if (report == FailureReport::LogOnly) {
+        WriteHostLog(QStringLiteral("ERROR: ") + reportCode + QStringLiteral(" : ") + reportTitle);
+    } else if (reportBoxTitle.isEmpty()) {
         ReportDatabaseFailure(reportCode, reportTitle, text);
     } else {
         // a few boxes carry a title that differs from their log line

@@ -55,8 +55,8 @@ using DatabaseAttempt = std::function<void(DbSession&)>;
 
 // What an operation reports when its attempts run out: the box shows the sentence, CRLF and the error
 // in parentheses (WithError), or the sentence alone, strLastError left as it was before the operation
-// (SentenceOnly). The host-log line is written either way.
-enum class FailureReport { WithError, SentenceOnly };
+// (SentenceOnly), or no box at all (LogOnly). The host-log line is written either way.
+enum class FailureReport { WithError, SentenceOnly, LogOnly };
 
 // Runs one database operation: attempts while the operation's own count is below intRetryCount
 // (one at least), strLastError after each failure, and when the attempts run out one host-log line

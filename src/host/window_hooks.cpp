@@ -13,8 +13,12 @@
 #include "common/windows_helpers.h"
 #include "companies/companies.h"
 #include "companies/company_commands.h"
+#include "companies/company_delete.h"
 #include "companies/frmAddEntry.h"
 #include "contacts/contact_state.h"
+#include "companies/frmAddParams.h"
+#include "companies/frmRatings.h"
+#include "companies/notes_rating.h"
 #include "contacts/contacts.h"
 #include "contacts/frmAddContact.h"
 #include "data/settings_screens.h"
@@ -25,6 +29,8 @@
 #include "host/startup.h"
 #include "integration/frmEMail.h"
 #include "integration/frmMailConfig.h"
+#include "output/clipboard_copy.h"
+#include "output/frmMainClip.h"
 #include "integration/host_actions.h"
 #include "output/frmBulkPrint.h"
 #include "output/frmMainClip.h"
@@ -53,6 +59,13 @@ void RegisterWindowHooks()
     browser.addCompany = [] { AddCompany(); };
     browser.copyCompany = [] { CopyCompany(); };
     browser.editCompany = [] { EditCompany(); };
+    browser.deleteCompany = [] { DeleteCompany(); };
+    browser.saveNotesAndRating = [] { SaveNotesAndRating(); };
+    browser.showRatingPicker = [] { ShowRatingPicker(); };
+    browser.showAttributes = [] { ShowShownCompanyAttributes(); };
+    browser.showAttributeValues = [](const QStringList& values) { ShowAttributeValues(values); };
+    CompanyHooks().editEntryAttributes = [] { EditEntryAttributes(); };
+    ClipboardHooks().applyAttributeHeaders = [] { return ApplyAttributeHeaders(); };
     browser.entryFormCategory = []() -> std::optional<QString> {
         const frmAddEntry* entry = forms::holder<frmAddEntry>().peek();
         const frmLookup* lookup = forms::holder<frmLookup>().peek();
