@@ -33,7 +33,6 @@
 #include "output/frmMainClip.h"
 #include "integration/host_actions.h"
 #include "output/frmBulkPrint.h"
-#include "output/frmMainClip.h"
 #include "output/frmOutput.h"
 #include "output/printouts.h"
 #include "output/report_header.h"
