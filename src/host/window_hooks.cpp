@@ -22,6 +22,7 @@
 #include "output/frmMainClip.h"
 #include "integration/host_actions.h"
 #include "output/frmOutput.h"
+#include "output/frmRepQuery.h"
 #include "output/report_header.h"
 
 void RegisterWindowHooks()
@@ -59,6 +60,7 @@ void RegisterWindowHooks()
     browser.copyContacts = [](const QString& type) { OpenCopyContacts(type); };
     browser.shownContactForm = [] { return ShownContact(); };
     browser.showMainClip = [] { ShowCompanyClipboard(); };
+    browser.showReports = [](bool maximise) { ShowReports(maximise); };
     // From the main window the call timer stays modeless, above the other windows.
     browser.showCallTimer = [] {
         const Settings& st = AppSettings();
