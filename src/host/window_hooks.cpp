@@ -24,6 +24,9 @@
 #include "output/frmOutput.h"
 #include "output/frmRepQuery.h"
 #include "output/report_header.h"
+#include "platform/automation/excel_app.h"
+
+#include <QDir>
 
 void RegisterWindowHooks()
 {
@@ -61,6 +64,9 @@ void RegisterWindowHooks()
     browser.shownContactForm = [] { return ShownContact(); };
     browser.showMainClip = [] { ShowCompanyClipboard(); };
     browser.showReports = [](bool maximise) { ShowReports(maximise); };
+    // The spreadsheet export's workbooks go to the user's temporary folder and open on the desktop.
+    automation::RegisterExcelApplication(QDir::tempPath() + QStringLiteral("/pellorin-reports"),
+                                         [](const QString& file) { return forms::shellOpen(file); });
     // From the main window the call timer stays modeless, above the other windows.
     browser.showCallTimer = [] {
         const Settings& st = AppSettings();

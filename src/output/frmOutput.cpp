@@ -5,6 +5,7 @@
 #include "common/resume.h"
 #include "common/retry_state.h"
 #include "common/settings.h"
+#include "platform/automation/automation.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/services.h"
 #include "platform/vb/error.h"
@@ -173,7 +174,53 @@ void frmOutput::Command2_Click()
 
 void frmOutput::Command1_Click()
 {
-    // The spreadsheet export is not part of this window yet.
+    automation::ObjectPtr excel;
+    try {
+        Label1.setVisible(true);
+        Label2.setVisible(true);
+        MFG1.setVisible(false);
+        excel = automation::CreateObject(QStringLiteral("Excel.application"));
+        excel->call(QStringLiteral("Workbooks.Add"));
+        const int rows = MFG1.rows();
+        const int cols = MFG1.cols();
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 1; c < cols; ++c) {
+                const QString text = cellText(MFG1, r, c);
+                const bool number = !text.isEmpty() && vb::Variant(text).isNumeric();
+                excel->call(QStringLiteral("Cells.Value"), {int32_t(r + 1), int32_t(c),
+                                                           number ? text : QStringLiteral("'") + text});
+            }
+            Label2.setCaption(QString::number(100LL * r / rows) + QStringLiteral("%"));
+            Label2.refresh();
+        }
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            excel->call(QStringLiteral("Columns.ColumnWidth"),
+                        {QStringLiteral("%1:%1").arg(QLatin1Char(letter)), 20.0});
+        for (int i = 1; i < cols; ++i) {
+            excel->call(QStringLiteral("Columns.AutoFit"), {int32_t(i)});
+            const QString address = excel->call(QStringLiteral("Columns.AddressLocal"), {int32_t(20)}).textOrEmpty();
+            excel->call(QStringLiteral("Range.AutoFormat"),
+                        {QStringLiteral("a1"), vb::Right(address, 1) + QStringLiteral("20"), int32_t(0)});
+        }
+        excel->call(QStringLiteral("Range.Font.Bold"), {QStringLiteral("A1:BZ1"), true});
+        excel->call(QStringLiteral("Range.Interior.Color"), {QStringLiteral("A1:BZ1"), int32_t(forms::RGB(130, 78, 252))});
+        excel->call(QStringLiteral("Visible"), {true});
+        excel.reset();
+        Label1.setVisible(false);
+        Label2.setVisible(false);
+        MFG1.setVisible(true);
+    } catch (const std::exception& e) {
+        excel.reset();
+        resume([&] { Label1.setVisible(false); });
+        resume([&] { Label2.setVisible(false); });
+        resume([&] { MFG1.setVisible(true); });
+        const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e);
+        Retry().strLastError = runtime ? runtime->joined() : QString::fromLocal8Bit(e.what());
+        WriteHostLog(QStringLiteral("ERROR: PL351 : Object Creation Error"));
+        forms::MsgBox(QStringLiteral("Could not create an Excel object.") + kCrLf + QStringLiteral("(") +
+                          Retry().strLastError + QStringLiteral(")"),
+                      forms::vbCritical, QStringLiteral("PL351 : Object Creation Error"));
+    }
 }
 
 void frmOutput::Command3_Click()

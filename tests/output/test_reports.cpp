@@ -6,9 +6,12 @@
 #include "output/frmOutput.h"
 #include "output/frmRepQuery.h"
 #include "output/report_sql.h"
+#include "platform/automation/automation.h"
+#include "platform/automation/excel_app.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
@@ -301,6 +304,70 @@ TEST_F(ReportTest, CopyAndCsvExport)
     EXPECT_EQ(boxes.asked(1).title, "Success");
     EXPECT_EQ(boxes.asked(1).text, "Data successfully exported.");
     EXPECT_EQ(boxes.asked(2).buttons & 7, forms::vbYesNo);
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray unzipped(const QString& file, const QString& member)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
+    unzip.waitForFinished(30000);
+    return unzip.readAllStandardOutput();
+}
+
+TEST_F(ReportTest, TheSpreadsheetExportWritesTheGridIntoAWorkbook)
+{
+    exec(QStringLiteral("UPDATE Listing SET Notes = ? WHERE Vendor_Number = 'A1'"),
+         {QStringLiteral("O'NEIL") + kCrLf + QStringLiteral("next")});
+    addReport(QStringLiteral("NOTES"), QStringLiteral("SELECT COMPANY_NAME, NOTES, 1234 AS N FROM LISTING ORDER BY COMPANY_NAME"));
+    startBrowsing();
+    QTemporaryDir dir;
+    QStringList opened;
+    automation::RegisterExcelApplication(dir.path(), [&](const QString& file) {
+        opened << file;
+        return true;
+    });
+    run(QStringLiteral("NOTES"), [&](frmOutput& output) {
+        output.Command1.click();
+        EXPECT_TRUE(output.MFG1.visible());
+        EXPECT_FALSE(output.Label1.visible());
+        EXPECT_EQ(output.Label2.caption(), "66%");
+        output.Command5.click();
+    });
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.asked(0).text.toStdString() : "");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(".xlsx"));
+    const QByteArray sheet = unzipped(opened[0], QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray strings = unzipped(opened[0], QStringLiteral("xl/sharedStrings.xml"));
+    for (const char* text : {"COMPANY_NAME", "NOTES", "ACME", "O'NEIL next", "BOLT, NUT &amp; CO"})
+        EXPECT_TRUE(strings.contains(text)) << text;
+    EXPECT_FALSE(strings.contains("1234"));
+    EXPECT_TRUE(sheet.contains("<c r=\"C2\"><v>1234</v></c>"));
+    EXPECT_TRUE(sheet.contains("<c r=\"A1\" s=\"1\" t=\"s\">"));  // the bold, coloured heading row
+    EXPECT_TRUE(sheet.contains("<c r=\"BZ1\" s=\"1\"/>"));
+    EXPECT_FALSE(sheet.contains("r=\"A4\""));
+    const QByteArray styles = unzipped(opened[0], QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("<b/>"));
+    EXPECT_TRUE(styles.contains("FF824EFC"));  // red 130, green 78, blue 252
+}
+
+TEST_F(ReportTest, WithoutASpreadsheetApplicationTheExportEndsInABox)
+{
+    startBrowsing();
+    automation::unregisterFactory(QStringLiteral("Excel.application"));
+    run(QStringLiteral("COMPANY LISTING"), [&](frmOutput& output) {
+        output.Command1.click();
+        EXPECT_TRUE(output.MFG1.visible());
+        EXPECT_FALSE(output.Label2.visible());
+        output.Command5.click();
+    });
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "PL351 : Object Creation Error");
+    EXPECT_TRUE(boxes.asked(0).text.startsWith("Could not create an Excel object.\r\n("));
+    EXPECT_EQ(hostLog().filter(QStringLiteral("ERROR: PL351 : Object Creation Error")).size(), 1);
 }
 
 }  // namespace
