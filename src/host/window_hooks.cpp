@@ -22,6 +22,7 @@
 #include "output/frmMainClip.h"
 #include "integration/host_actions.h"
 #include "output/frmOutput.h"
+#include "output/frmRepEdit.h"
 #include "output/frmRepQuery.h"
 #include "output/report_header.h"
 #include "platform/automation/excel_app.h"
@@ -64,6 +65,10 @@ void RegisterWindowHooks()
     browser.shownContactForm = [] { return ShownContact(); };
     browser.showMainClip = [] { ShowCompanyClipboard(); };
     browser.showReports = [](bool maximise) { ShowReports(maximise); };
+    browser.overwriteReportSql = [](const QString& sql) {
+        if (frmRepEdit* editor = forms::holder<frmRepEdit>().peek(); editor && editor->isLoaded())
+            editor->Text1.setText(sql);
+    };
     // The spreadsheet export's workbooks go to the user's temporary folder and open on the desktop.
     automation::RegisterExcelApplication(QDir::tempPath() + QStringLiteral("/pellorin-reports"),
                                          [](const QString& file) { return forms::shellOpen(file); });

@@ -134,7 +134,7 @@ void LoadReportTitles()
         query.List1.setListIndex(0);
 }
 
-bool RunReportSqlIntoOutput(const QString& storedSql)
+bool RunReportSqlIntoOutput(const QString& storedSql, const QString& failureCode)
 {
     const BoundReportSql bound = BindReportVariables(ReportSqlFromStored(storedSql), ReportVariableValue);
     if (!IsSingleRowQuery(bound.sql)) {
@@ -143,7 +143,7 @@ bool RunReportSqlIntoOutput(const QString& storedSql)
         return false;
     }
     frmOutput& output = forms::get<frmOutput>();
-    const bool ok = RunDatabaseOperation(QStringLiteral("PL372"), kRetrieval, kCouldNotRetrieve, [&](DbSession&) {
+    const bool ok = RunDatabaseOperation(failureCode, kRetrieval, kCouldNotRetrieve, [&](DbSession&) {
         dao::Database db = OpenDatabaseFileReadOnly(DataFile(QStringLiteral("rivedor.mdb")));
         dao::Recordset rs = db.openRecordset(bound.sql, bound.params);
         db.close();

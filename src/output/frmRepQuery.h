@@ -32,7 +32,7 @@ void LoadReportTitles();
 void RunReport();
 // Runs report SQL as stored (apostrophes as "~") into frmOutput's grid on a read-only connection, and
 // sets the widths of its columns. Reports its own failure; true when the rows are shown.
-bool RunReportSqlIntoOutput(const QString& storedSql);
+bool RunReportSqlIntoOutput(const QString& storedSql, const QString& failureCode = QStringLiteral("PL372"));
 // Styles frmOutput's grid from the report settings, each step on its own.
 void StyleReportGrid();
 // The main window's report button: the catalogue with its titles, shown modally.

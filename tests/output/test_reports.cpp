@@ -3,7 +3,9 @@
 
 #include "common/registry_settings.h"
 #include "common/settings.h"
+#include "browser/frmDataZoom.h"
 #include "output/frmOutput.h"
+#include "output/frmRepEdit.h"
 #include "output/frmRepQuery.h"
 #include "output/report_sql.h"
 #include "platform/automation/automation.h"
@@ -368,6 +370,130 @@ TEST_F(ReportTest, WithoutASpreadsheetApplicationTheExportEndsInABox)
     EXPECT_EQ(boxes.asked(0).title, "PL351 : Object Creation Error");
     EXPECT_TRUE(boxes.asked(0).text.startsWith("Could not create an Excel object.\r\n("));
     EXPECT_EQ(hostLog().filter(QStringLiteral("ERROR: PL351 : Object Creation Error")).size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class ReportEditorTest : public ReportTest {
+protected:
+    void editor(const std::function<void(frmRepEdit&)>& user)
+    {
+        modals.onNext<frmRepEdit>(user);
+        ShowReportEditor(main().Picture1.picture());
+    }
+    static void select(frmRepEdit& e, const QString& title)
+    {
+        const int index = QStringList([&] {
+                              QStringList l;
+                              for (int i = 0; i < e.List1.listCount(); ++i)
+                                  l << e.List1.list(i);
+                              return l;
+                          }()).indexOf(title);
+        ASSERT_GE(index, 0);
+        e.List1.userChose(index);
+    }
+    static bool saved(const frmRepEdit& e) { return !e.Command17.enabled() && e.Command4.enabled(); }
+};
+
+TEST_F(ReportEditorTest, EditSaveAndTheSavedAndChangedStates)
+{
+    addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT VENDOR_NUMBER FROM LISTING WHERE COMPANY_NAME = ~ACME~"),
+              QStringLiteral("2"));
+    startBrowsing();
+    editor([&](frmRepEdit& e) {
+        EXPECT_EQ(e.List1.text(), "AAA FIRST");
+        EXPECT_EQ(e.Text1.text(), "SELECT VENDOR_NUMBER FROM LISTING WHERE COMPANY_NAME = 'ACME'");
+        EXPECT_TRUE(e.Option3.value());
+        EXPECT_TRUE(saved(e));
+        EXPECT_EQ(e.Label4.caption(), QString::number(e.List1.listCount()));
+
+        e.Text1.setText(QStringLiteral("SELECT COMPANY_NAME FROM LISTING WHERE VENDOR_NUMBER = 'B2'"));
+        EXPECT_FALSE(saved(e));
+        e.Option1.setValue(true);
+        e.Command17.click();
+        EXPECT_TRUE(saved(e));
+        EXPECT_EQ(e.Text1.text(), "SELECT COMPANY_NAME FROM LISTING WHERE VENDOR_NUMBER = 'B2'");
+
+        // The zoom's write-back marks the editor changed.
+        modals.onNext<frmDataZoom>([](frmDataZoom& zoom) {
+            EXPECT_TRUE(zoom.Command17.visible());
+            zoom.Text1.setText(QStringLiteral("SELECT 'x'"));
+            zoom.Command17.click();
+        });
+        forms::testing::click(e.Label2);
+        EXPECT_EQ(e.Text1.text(), "SELECT 'x'");
+        EXPECT_FALSE(saved(e));
+        select(e, QStringLiteral("AAA FIRST"));  // reloading drops the edit
+        EXPECT_TRUE(saved(e));
+
+        modals.onNext<frmOutput>([](frmOutput& output) {
+            EXPECT_EQ(output.caption(), "Report (Output) - AAA FIRST");
+            EXPECT_EQ(gridRows(output.MFG1), QStringList({"COMPANY_NAME", "BOLT, NUT & CO"}));
+            output.Command5.click();
+        });
+        e.Command4.click();
+        e.Command5.click();
+    });
+    EXPECT_EQ(rows(QStringLiteral("SELECT RepSQL, MinAccess FROM Reports WHERE RepTitle = 'AAA FIRST'")),
+              QStringList({"SELECT COMPANY_NAME FROM LISTING WHERE VENDOR_NUMBER = ~B2~|0"}));
+    EXPECT_EQ(hostLog().filter(QStringLiteral("Updated Report: AAA FIRST")).size(), 1);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(ReportEditorTest, DeleteShowsTheNextReportWithItsOwnSql)
+{
+    addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT 1 AS A"));
+    addReport(QStringLiteral("AAB SECOND"), QStringLiteral("SELECT 2 AS B"));
+    startBrowsing();
+    editor([&](frmRepEdit& e) {
+        boxes.answerNext(forms::vbNo);
+        e.Command13.click();
+        EXPECT_EQ(e.List1.text(), "AAA FIRST");
+        boxes.answerNext(forms::vbYes);
+        e.Command13.click();
+        EXPECT_EQ(e.List1.text(), "AAB SECOND");
+        EXPECT_EQ(e.Text1.text(), "SELECT 2 AS B");
+        EXPECT_TRUE(saved(e));
+        e.Command5.click();
+    });
+    EXPECT_THAT(rows(QStringLiteral("SELECT RepSQL FROM Reports WHERE RepTitle LIKE 'AA*'")), ElementsAre("SELECT 2 AS B"));
+    ASSERT_EQ(boxes.count(), 3);
+    EXPECT_EQ(boxes.asked(0).title, "Delete Report");
+    EXPECT_EQ(boxes.asked(0).text, "Are you sure you want to delete report: \r\nAAA FIRST?");
+    EXPECT_EQ(boxes.asked(2).text, "Report successfully deleted.");
+    EXPECT_EQ(hostLog().filter(QStringLiteral("Deleted Report: AAA FIRST")).size(), 1);
+}
+
+TEST_F(ReportEditorTest, OnlyAdministratorsChangeReports)
+{
+    addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT 1 AS A"));
+    startBrowsing(QStringLiteral("1"));
+    editor([&](frmRepEdit& e) {
+        e.Text1.setText(QStringLiteral("SELECT 3 AS C"));
+        e.Command17.click();
+        e.Command13.click();
+        e.Command14.click();
+        e.Command5.click();
+    });
+    EXPECT_THAT(rows(QStringLiteral("SELECT RepSQL FROM Reports WHERE RepTitle = 'AAA FIRST'")), ElementsAre("SELECT 1 AS A"));
+    ASSERT_EQ(boxes.count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(boxes.asked(i).title, "Invalid Access");
+}
+
+TEST_F(ReportEditorTest, ATestRunOfWrongSqlEndsInPL355WithoutTheWindow)
+{
+    addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT NOSUCH FROM NOWHERE"));
+    startBrowsing();
+    editor([&](frmRepEdit& e) {
+        e.Command4.click();
+        e.Command5.click();
+    });
+    EXPECT_EQ(modals.shown(), QStringList({"frmRepEdit"}));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "PL355 : Retrieval Error");
 }
 
 }  // namespace
