@@ -70,6 +70,20 @@ public:
 
     vb::Variant call(const QString& member, const Args& args) override
     {
+        // The cells come one call each: the common member is matched first, without copying.
+        if (args.size() == 3 && member.compare(QLatin1String("Cells.Value"), Qt::CaseInsensitive) == 0) {
+            requireBook();
+            const int row = args[0].toLong() - 1, col = args[1].toLong() - 1;
+            if (row < 0 || col < 0 || row > 1048575 || col > 16383)
+                refuse(QStringLiteral("Application-defined or object-defined error"));
+            if (static_cast<size_t>(row) >= cells_.size())
+                cells_.resize(static_cast<size_t>(row) + 1);
+            std::vector<vb::Variant>& line = cells_[static_cast<size_t>(row)];
+            if (static_cast<size_t>(col) >= line.size())
+                line.resize(static_cast<size_t>(col) + 1);
+            line[static_cast<size_t>(col)] = args[2];
+            return {};
+        }
         const QString m = member.toLower();
         if (m == QLatin1String("workbooks.add")) {
             hasBook_ = true;
@@ -81,13 +95,6 @@ public:
             return {};
         }
         requireBook();
-        if (m == QLatin1String("cells.value") && args.size() == 3) {
-            const int row = args[0].toLong() - 1, col = args[1].toLong() - 1;
-            if (row < 0 || col < 0 || row > 1048575 || col > 16383)
-                refuse(QStringLiteral("Application-defined or object-defined error"));
-            cells_[{row, col}] = args[2];
-            return {};
-        }
         if (m == QLatin1String("columns.columnwidth") && args.size() == 2) {
             const Area a = areaOf(args[0].toText());
             for (int c = a.col1; c <= a.col2; ++c)
@@ -97,9 +104,9 @@ public:
         if (m == QLatin1String("columns.autofit") && args.size() == 1) {
             const int col = args[0].toLong() - 1;
             size_t longest = 0;
-            for (const auto& [at, value] : cells_)
-                if (at.second == col)
-                    longest = std::max(longest, static_cast<size_t>(textOf(value).size()));
+            for (const std::vector<vb::Variant>& line : cells_)
+                if (static_cast<size_t>(col) < line.size())
+                    longest = std::max(longest, static_cast<size_t>(textOf(line[static_cast<size_t>(col)]).size()));
             widths_[col] = std::max(1.0, static_cast<double>(longest) * 1.1 + 1);
             return {};
         }
@@ -188,16 +195,30 @@ private:
         for (const auto& [col, width] : widths_)
             worksheet_set_column(sheet, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col), width, nullptr);
         // Styled cells with nothing written still carry their look (the heading row over A:BZ).
-        std::map<std::pair<int, int>, vb::Variant> all = cells_;
         for (const Style& s : styled_)
             if (s.area.row2 - s.area.row1 < 16 && s.area.col2 - s.area.col1 < 256)
-                for (int r = s.area.row1; r <= s.area.row2; ++r)
-                    for (int c = s.area.col1; c <= s.area.col2; ++c)
-                        all.try_emplace({r, c}, vb::Variant());
-        for (const auto& [at, value] : all) {
-            const auto row = static_cast<lxw_row_t>(at.first);
-            const auto col = static_cast<lxw_col_t>(at.second);
-            lxw_format* format = formatAt(book, at.first, at.second);
+                for (int r = s.area.row1; r <= s.area.row2; ++r) {
+                    if (static_cast<size_t>(r) >= cells_.size())
+                        cells_.resize(static_cast<size_t>(r) + 1);
+                    if (cells_[static_cast<size_t>(r)].size() <= static_cast<size_t>(s.area.col2))
+                        cells_[static_cast<size_t>(r)].resize(static_cast<size_t>(s.area.col2) + 1);
+                }
+        for (size_t r = 0; r < cells_.size(); ++r)
+            for (size_t c = 0; c < cells_[r].size(); ++c)
+                writeCell(book, sheet, static_cast<int>(r), static_cast<int>(c), cells_[r][c]);
+        const lxw_error error = workbook_close(book);
+        if (error != LXW_NO_ERROR)
+            refuse(QString::fromUtf8(lxw_strerror(error)));
+        if (open_)
+            open_(file);
+    }
+
+    void writeCell(lxw_workbook* book, lxw_worksheet* sheet, int r, int c, const vb::Variant& value)
+    {
+        {
+            const auto row = static_cast<lxw_row_t>(r);
+            const auto col = static_cast<lxw_col_t>(c);
+            lxw_format* format = formatAt(book, r, c);
             const QString text = value.textOrEmpty();
             if (value.isEmpty() || value.isNull() || text == QLatin1String("'")) {
                 if (format)
@@ -208,17 +229,12 @@ private:
                 worksheet_write_number(sheet, row, col, value.toDouble(), format);
             }
         }
-        const lxw_error error = workbook_close(book);
-        if (error != LXW_NO_ERROR)
-            refuse(QString::fromUtf8(lxw_strerror(error)));
-        if (open_)
-            open_(file);
     }
 
     QString folder_;
     std::function<bool(const QString&)> open_;
     bool hasBook_ = false;
-    std::map<std::pair<int, int>, vb::Variant> cells_;
+    std::vector<std::vector<vb::Variant>> cells_;  // row after row
     std::map<int, double> widths_;
     std::vector<Style> styled_;
     std::map<std::pair<bool, long>, lxw_format*> formats_;
