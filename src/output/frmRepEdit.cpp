@@ -11,6 +11,7 @@
 #include "common/settings.h"
 #include "data/frame.h"
 #include "output/frmOutput.h"
+#include "output/frmRepDialogs.h"
 #include "output/frmRepQuery.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/services.h"
@@ -279,8 +280,7 @@ void frmRepEdit::Command14_Click()
 {
     if (!mayEdit())
         return;
-    if (ReportEditorDialogs().newReport)
-        ReportEditorDialogs().newReport();
+    ShowNewReportDialog();
 }
 
 void frmRepEdit::Command1_Click()
@@ -291,8 +291,7 @@ void frmRepEdit::Command1_Click()
 
 void frmRepEdit::Command2_Click()
 {
-    if (ReportEditorDialogs().showVariables)
-        ReportEditorDialogs().showVariables(Picture1.picture());
+    ShowReportVariables(Picture1.picture());
 }
 
 void frmRepEdit::Command5_Click() { unload(); }

@@ -57,11 +57,8 @@ void LoadReportEditorTitles();
 // The administration screen's report editor button: the list loaded, `header` shown, modal.
 void ShowReportEditor(const forms::Picture& header);
 
-// The dialogs the editor opens that live elsewhere: the new-report dialog, the variables list and
-// the field list, each given the editor's header picture.
+// The field list, given the editor's header picture; set where the list is built.
 struct ReportEditorHooks {
-    std::function<void()> newReport;
-    std::function<void(const forms::Picture& header)> showVariables;
     std::function<void(const forms::Picture& header)> showFields;
 };
 ReportEditorHooks& ReportEditorDialogs();

@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "browser/frmDataZoom.h"
 #include "output/frmOutput.h"
+#include "output/frmRepDialogs.h"
 #include "output/frmRepEdit.h"
 #include "output/frmRepQuery.h"
 #include "output/report_sql.h"
@@ -494,6 +495,54 @@ TEST_F(ReportEditorTest, ATestRunOfWrongSqlEndsInPL355WithoutTheWindow)
     EXPECT_EQ(modals.shown(), QStringList({"frmRepEdit"}));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.asked(0).title, "PL355 : Retrieval Error");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportEditorTest, ANewReportIsCreatedOnceAndSelected)
+{
+    startBrowsing();
+    editor([&](frmRepEdit& e) {
+        modals.onNext<frmInputBox>([&](frmInputBox& box) {
+            EXPECT_EQ(box.Text2.maxLength(), 60);
+            box.Text2.setText(QStringLiteral("   "));
+            box.Command2.click();  // blanks: nothing
+            box.Text2.setText(QStringLiteral(" bob's list "));
+            box.Command2.click();
+            EXPECT_FALSE(box.isLoaded());
+        });
+        e.Command14.click();
+        EXPECT_EQ(e.List1.text(), "BOB`S LIST");
+        EXPECT_TRUE(e.Text1.text().isEmpty());
+        EXPECT_TRUE(e.Option1.value());
+        EXPECT_TRUE(saved(e));
+
+        modals.onNext<frmInputBox>([&](frmInputBox& box) {
+            box.Text2.setText(QStringLiteral("Bob`s list"));
+            box.Command2.click();
+            EXPECT_TRUE(box.isLoaded());
+            EXPECT_EQ(box.Text2.text(), "Bob`s list");
+            box.Command1.click();
+        });
+        e.Command14.click();
+
+        modals.onNext<frmRepVar>([&](frmRepVar& vars) {
+            EXPECT_EQ(vars.Text1.text().split("\r\n").size(), 7);
+            EXPECT_TRUE(vars.Text1.text().startsWith("_!DF_ = Current Date Format\r\n_!CD_ = Current Date"));
+            EXPECT_TRUE(vars.Text1.text().endsWith("_!UC_ = User's Class"));
+            EXPECT_EQ(vars.Label20.caption(), "7");
+            vars.Command5.click();
+        });
+        e.Command2.click();
+        e.Command5.click();
+    });
+    EXPECT_EQ(rows(QStringLiteral("SELECT RepTitle, RepSQL, MinAccess FROM Reports WHERE RepTitle LIKE 'BOB*'")),
+              QStringList({"BOB`S LIST| |0"}));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Duplicate Report");
+    EXPECT_EQ(hostLog().filter(QStringLiteral("Created Report: BOB`S LIST")).size(), 1);
 }
 
 }  // namespace
