@@ -171,3 +171,114 @@ void ShowReportVariables(const forms::Picture& header)
     list.Label20.setCaption(QStringLiteral("7"));
     list.show(forms::vbModal);
 }
+
+namespace {
+
+struct FieldLine {
+    const char* table;
+    const char* column;
+    const char* type;
+    int tabs;
+    const char* legend;
+};
+constexpr FieldLine kFields[] = {
+    {"listing", "Vendor_Number", "T12", 2, "Company Code"},
+    {"listing", "Company_Name", "T75", 2, "Company Name"},
+    {"listing", "Address1", "T120", 3, "Address (1)"},
+    {"listing", "Address2", "T120", 3, "Address (2)"},
+    {"listing", "City", "T50", 4, "City"},
+    {"listing", "State", "T50", 3, "State / Province"},
+    {"listing", "ZipCode", "T20", 3, "Zip (Postal) Code"},
+    {"listing", "Country", "T50", 3, "Country"},
+    {"listing", "Website", "T80", 3, "Web site address"},
+    {"listing", "EMail", "T80", 3, "E-Mail address"},
+    {"listing", "Telephone", "T30", 3, "Telephone number"},
+    {"listing", "Fax", "T30", 4, "Fax number"},
+    {"listing", "Cell", "T30", 4, "Cellular number"},
+    {"listing", "AltPhone", "T30", 3, "Alternate phone number"},
+    {"listing", "Pager", "T30", 3, "Pager number"},
+    {"listing", "Notes", "M", 4, "Notes"},
+    {"listing", "Last_Update", "T30", 3, "Last updated date"},
+    {"listing", "Last_By", "T30", 3, "Last updated by"},
+    {"listing", "Logo_Path", "T255", 3, "Logo path"},
+    {"listing", "Category", "T35", 3, "Category"},
+    {"listing", "Rating", "T1", 3, "Rating"},
+    {"listing", "xField1", "T255", 3, "Attribute (1)"},
+    {"listing", "xField2", "T255", 3, "Attribute (2)"},
+    {"listing", "xField3", "T255", 3, "Attribute (3)"},
+    {"listing", "xField4", "T255", 3, "Attribute (4)"},
+    {"listing", "xField5", "T255", 3, "Attribute (5)"},
+    {"listing", "xField6", "T255", 3, "Attribute (6)"},
+    {"categories", "Category", "T35", 3, "Category name"},
+    {"gcountry", "Country", "T50", 3, "Country name"},
+    {"gstate", "State", "T50", 3, "State/Province name"},
+    {"ratings", "rValue", "T2", 3, "Rating value"},
+    {"ratings", "rText", "T50", 3, "Rating description"},
+    {"relatives", "Parent", "T15", 3, "Parent company"},
+    {"relatives", "Child", "T15", 3, "Child company"},
+    {"dozudi_g", "VNum", "T12", 3, "Vendor number"},
+    {"dozudi_g", "Connum", "AN", 3, "Contact number"},
+    {"dozudi_g", "Name", "T50", 3, "Contact name"},
+    {"dozudi_g", "Title", "T50", 3, "Contact title"},
+    {"dozudi_g", "Home", "T30", 3, "Contact home number"},
+    {"dozudi_g", "Work", "T30", 3, "Contact work number"},
+    {"dozudi_g", "Cellular", "T30", 3, "Contact cellular number"},
+    {"dozudi_g", "Pager", "T30", 3, "Contact pager number"},
+    {"dozudi_g", "E-Mail", "T80", 3, "Contact e-mail address"},
+    {"dozudi_g", "xField1", "T255", 3, "Contact image path"},
+    {"dozudi_g", "Notes", "M", 3, "Contact notes"},
+};
+
+}  // namespace
+
+frmFieldMap::frmFieldMap()
+{
+    setCaption(QStringLiteral("Report Fields"));
+    setBorderStyle(forms::vbFixedDialog);
+    setStartUpPosition(forms::vbStartUpOwner);
+    setBackColor(forms::RGB(224, 224, 224));
+    move(0, 0, 7290, 8160);
+    Picture3.move(0, 0, 1275, 930);
+    Picture3.setBorderStyle(forms::vbBSNoBorder);
+    Picture3.setAutoSize(true);
+    picFade.move(-60, 930, 7410, 105);
+    picFade.setBorderStyle(forms::vbBSNoBorder);
+    Picture4.move(4200, 240, 2895, 495);
+    Picture4.setBorderStyle(forms::vbBSNoBorder);
+    Picture4.setPicture(artwork::ButtonFace(QStringLiteral("REPORT FIELDS"), 193, 33, forms::RGB(224, 224, 224)));
+    Label2.move(120, 1140, 3000, 255);
+    Label2.setBackStyle(forms::vbTransparent);
+    Label2.setFontName(QStringLiteral("Arial"));
+    Label2.setFontBold(true);
+    Label2.setCaption(QStringLiteral("Active Database Fields:"));
+    Picture1.move(120, 1440, 6975, 5640);
+    Picture1.setBorderStyle(forms::vbBSNoBorder);
+    List1.setContainer(Picture1);
+    List1.move(60, 60, 6855, 5520);
+    List1.setToolTipText(QStringLiteral("Fields available within active database."));
+    Command15.move(6520, 7260, 580, 480);
+    artwork::GlyphButton(Command15, QStringLiteral("X"), 33, 26);
+    Command15.setToolTipText(QStringLiteral("Click to close the field mapping screen."));
+    Command15.setCancel(true);
+    Load.connect(this, &frmFieldMap::Form_Load);
+    Command15.Click.connect([this] { unload(); });
+}
+
+void frmFieldMap::Form_Load()
+{
+    copyFade(picFade);
+    resume([&] { Picture1.setPicture(forms::get<frmMain>().picFade.picture()); });
+    if (forms::twipsPerPixelX() == 12)
+        resume([&] { Picture4.move(width() - 1960, 365); });
+    List1.clear();
+    for (const FieldLine& f : kFields)
+        List1.addItem(QStringLiteral("[%1] - %2 (%3)").arg(QLatin1String(f.table), QLatin1String(f.column), QLatin1String(f.type)) +
+                      QString(f.tabs, QLatin1Char('\t')) + QLatin1String(f.legend));
+}
+
+void ShowReportFields(const forms::Picture& header)
+{
+    frmFieldMap& list = forms::get<frmFieldMap>();
+    resume([&] { list.Picture3.setPicture(header); });
+    list.show(forms::vbModal);
+}

@@ -36,6 +36,23 @@ private:
     void Form_Load();
 };
 
+// The field list: every table and column report SQL may name, with its type and legend.
+class frmFieldMap : public forms::Form {
+public:
+    frmFieldMap();
+    forms::PictureBox Picture3{this};  // the editor's header
+    forms::PictureBox picFade{this};
+    forms::PictureBox Picture4{this};
+    forms::Label Label2{this};
+    forms::PictureBox Picture1{this};  // frame of the list
+    forms::ListBox List1{this};
+    forms::CommandButton Command15{this};
+
+private:
+    void Form_Load();
+};
+void ShowReportFields(const forms::Picture& header);
+
 // The editor's dialogs: the new-report dialog (the name box limited to 60 characters) and the
 // variables list with `header`.
 void ShowNewReportDialog();

@@ -32,11 +32,6 @@ QString contacts() { return DataFile(QStringLiteral("rivedor.mdb")); }
 
 }  // namespace
 
-ReportEditorHooks& ReportEditorDialogs()
-{
-    static ReportEditorHooks hooks;
-    return hooks;
-}
 
 frmRepEdit::frmRepEdit()
 {
@@ -285,8 +280,7 @@ void frmRepEdit::Command14_Click()
 
 void frmRepEdit::Command1_Click()
 {
-    if (ReportEditorDialogs().showFields)
-        ReportEditorDialogs().showFields(Picture1.picture());
+    ShowReportFields(Picture1.picture());
 }
 
 void frmRepEdit::Command2_Click()

@@ -56,9 +56,3 @@ private:
 void LoadReportEditorTitles();
 // The administration screen's report editor button: the list loaded, `header` shown, modal.
 void ShowReportEditor(const forms::Picture& header);
-
-// The field list, given the editor's header picture; set where the list is built.
-struct ReportEditorHooks {
-    std::function<void(const forms::Picture& header)> showFields;
-};
-ReportEditorHooks& ReportEditorDialogs();

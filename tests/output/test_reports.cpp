@@ -546,3 +546,25 @@ TEST_F(ReportEditorTest, ANewReportIsCreatedOnceAndSelected)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportEditorTest, TheFieldListShowsItsFortyFiveLines)
+{
+    startBrowsing();
+    editor([&](frmRepEdit& e) {
+        modals.onNext<frmFieldMap>([&](frmFieldMap& fields) {
+            const QStringList lines = listEntries(fields.List1);
+            ASSERT_EQ(lines.size(), 45);
+            EXPECT_EQ(lines[0], "[listing] - Vendor_Number (T12)\t\tCompany Code");
+            EXPECT_EQ(lines[4], "[listing] - City (T50)\t\t\t\tCity");
+            EXPECT_EQ(lines[35], "[dozudi_g] - Connum (AN)\t\t\tContact number");
+            EXPECT_EQ(lines[44], "[dozudi_g] - Notes (M)\t\t\tContact notes");
+            fields.Command15.click();
+        });
+        e.Command1.click();
+        e.Command5.click();
+    });
+}
+
+}  // namespace
