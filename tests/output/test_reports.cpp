@@ -8,6 +8,7 @@
 #include "output/frmRepDialogs.h"
 #include "output/frmRepEdit.h"
 #include "output/frmRepQuery.h"
+#include "output/frmSummary.h"
 #include "output/report_sql.h"
 #include "platform/automation/automation.h"
 #include "platform/automation/excel_app.h"
@@ -565,6 +566,35 @@ TEST_F(ReportEditorTest, TheFieldListShowsItsFortyFiveLines)
         e.Command1.click();
         e.Command5.click();
     });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportTest, TheSummaryCountsSevenTables)
+{
+    startBrowsing();
+    const QStringList before = rows(QStringLiteral("SELECT Count(*) FROM Relatives"));
+    const auto shown = [&] {
+        QStringList values;
+        modals.onNext<frmSummary>([&](frmSummary& s) {
+            for (const forms::Label* l : {&s.Label4, &s.Label5, &s.Label6, &s.Label11, &s.Label13, &s.Label12, &s.Label14})
+                values << l->caption();
+            s.Command15.click();
+        });
+        ShowSummary(main().Picture1.picture());
+        return values;
+    };
+    const QStringList first = shown();
+    ASSERT_EQ(first.size(), 7);
+    EXPECT_EQ(first[0], "2");
+    EXPECT_EQ(first[1], "0");
+    EXPECT_EQ(first[2], before.value(0));
+    EXPECT_EQ(first[6], rows(QStringLiteral("SELECT Count(*) FROM Reports")).value(0));
+    addCompanies({{.code = QStringLiteral("C3"), .name = QStringLiteral("CHIPS")}});
+    EXPECT_EQ(shown()[0], "3");
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 }  // namespace
