@@ -250,6 +250,15 @@ dao::Database OpenDatabaseFile(const QString& path)
     return dao::Engine::openDatabase(ResolvePathCaseInsensitive(path), site_secrets::connectString());
 }
 
+dao::Database OpenDatabaseFileReadOnly(const QString& path)
+{
+    requireDatabasePassword();
+    if (QFileInfo(path).isRelative())
+        throw vb::RuntimeError(QStringLiteral("Pellorin"), 76,
+                               QStringLiteral("Path not found: no folder is known for '%1'.").arg(path));
+    return dao::Engine::openDatabase(ResolvePathCaseInsensitive(path), false, true, site_secrets::connectString());
+}
+
 QString DataFile(const QString& name) { return fileIn(Retry().strDataPath, name); }
 
 // --- the frame's own operations --------------------------------------------------------------------

@@ -89,6 +89,8 @@ void ReportDatabaseFailure(const QString& code, const QString& title, const QStr
 // name matched without regard to case). Errors are the caller's: besides the engine's, a secrets
 // file that gives no password (53, 75 or 3031, naming the file) and a path without a folder (76).
 dao::Database OpenDatabaseFile(const QString& path);
+// As OpenDatabaseFile, read-only: whatever runs on it can change nothing.
+dao::Database OpenDatabaseFileReadOnly(const QString& path);
 
 // strDataPath + "/" + name; the name alone while strDataPath is empty, which OpenDatabaseFile refuses.
 QString DataFile(const QString& name);

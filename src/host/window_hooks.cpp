@@ -34,8 +34,14 @@
 #include "integration/host_actions.h"
 #include "output/frmBulkPrint.h"
 #include "output/frmOutput.h"
+#include "output/frmRepEdit.h"
+#include "output/frmRepQuery.h"
+#include "output/frmSummary.h"
 #include "output/printouts.h"
 #include "output/report_header.h"
+#include "platform/automation/excel_app.h"
+
+#include <QDir>
 
 void RegisterWindowHooks()
 {
@@ -79,6 +85,14 @@ void RegisterWindowHooks()
     browser.copyContacts = [](const QString& type) { OpenCopyContacts(type); };
     browser.shownContactForm = [] { return ShownContact(); };
     browser.showMainClip = [] { ShowCompanyClipboard(); };
+    browser.showReports = [](bool maximise) { ShowReports(maximise); };
+    browser.overwriteReportSql = [](const QString& sql) {
+        if (frmRepEdit* editor = forms::holder<frmRepEdit>().peek(); editor && editor->isLoaded())
+            editor->Text1.setText(sql);
+    };
+    // The spreadsheet export's workbooks go to the user's temporary folder and open on the desktop.
+    automation::RegisterExcelApplication(QDir::tempPath() + QStringLiteral("/pellorin-reports"),
+                                         [](const QString& file) { return forms::shellOpen(file); });
     // From the main window the call timer stays modeless, above the other windows.
     browser.showCallTimer = [] {
         const Settings& st = AppSettings();
@@ -119,6 +133,9 @@ void RegisterWindowHooks()
     };
     admin.dataExport = [](const forms::Picture& header) { OpenDataExport(header); };
     admin.dataImport = [](const forms::Picture& header) { OpenDataImport(header); };
+    admin.reportEditor = [](const forms::Picture& header) { ShowReportEditor(header); };
+    admin.summaryReport = [](const forms::Picture& header) { ShowSummary(header); };
+    admin.attributeDefinitions = [](const forms::Picture&) { ShowAttributeHeaderEditor(); };
     browser.showAdmin = [] { ShowAdministration(); };
 
     // The contact form's print and e-mail buttons, and what the contact card reads of the form.
