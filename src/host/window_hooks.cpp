@@ -2,6 +2,7 @@
 
 #include "admin/frmAdmin.h"
 #include "admin/frmDefaults.h"
+#include "associations/associations.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "data/settings_screens.h"
@@ -24,4 +25,11 @@ void RegisterWindowHooks()
     BrowserNeighbours& browser = Neighbours();
     browser.startupTick = [] { StartupTick(); };
     browser.closeDatabaseAndEnd = [] { CloseDatabaseAndEnd(); };
+
+    // Associations and categories: the chart behind the company count, and the bulk-delete dialog's
+    // category list, refilled with the others.
+    browser.showCategoryBreakdown = [](std::optional<bool> transfer) { OpenCategoryBreakdown(transfer); };
+    browser.fillOtherCategoryLists = [](const QStringList&, const QStringList& withoutAll) {
+        FillBulkDeleteCategories(withoutAll);
+    };
 }

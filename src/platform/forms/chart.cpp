@@ -267,7 +267,7 @@ void outline(QBarSet* set, bool selected)
 
 }  // namespace
 
-void Chart::syncChart() const
+void Chart::syncChart()
 {
     if (!d->dirty || d->syncing)
         return;
@@ -342,24 +342,33 @@ void Chart::syncChart() const
     d->drawn = series;
     QObject::connect(series, &QBarSeries::clicked, view, [this, series](int, QBarSet* set) {
         const int number = static_cast<int>(series->barSets().indexOf(set)) + 1;
-        if (number < 1 || !d->allowSelections)
-            return;
-        const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
-        const int flags = (keys & Qt::ShiftModifier ? VtChMouseFlagShiftKeyDown : 0) |
-                          (keys & Qt::ControlModifier ? VtChMouseFlagControlKeyDown : 0);
-        int cancel = 0;
-        detail::guarded([&] { SeriesSelected(number, flags, cancel); });
-        if (cancel || d->drawn != series)
-            return;
-        d->selected = number;
-        const QList<QBarSet*> sets = series->barSets();
-        for (qsizetype i = 0; i < sets.size(); ++i)
-            outline(sets[i], i + 1 == number);
+        if (number >= 1)
+            userSelected(number);
     });
     --d->syncing;
 }
 
-QPointF Chart::barCentre(int series, int row) const
+void Chart::userSelected(int series)
+{
+    if (series < 1 || series > d->cols || !d->allowSelections)
+        return;
+    const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
+    const int flags = (keys & Qt::ShiftModifier ? VtChMouseFlagShiftKeyDown : 0) |
+                      (keys & Qt::ControlModifier ? VtChMouseFlagControlKeyDown : 0);
+    int cancel = 0;
+    detail::guarded([&] { SeriesSelected(series, flags, cancel); });
+    if (cancel)
+        return;
+    d->selected = series;
+    // The handler may have changed the chart; otherwise only the outlines change.
+    if (d->dirty || !d->drawn)
+        return;
+    const QList<QBarSet*> sets = d->drawn->barSets();
+    for (qsizetype i = 0; i < sets.size(); ++i)
+        outline(sets[i], i + 1 == series);
+}
+
+QPointF Chart::barCentre(int series, int row)
 {
     syncChart();
     if (!d->drawn || series < 1 || series > d->cols || row < 1 || row > d->rows)

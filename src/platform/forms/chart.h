@@ -65,8 +65,9 @@ public:
     Event<int, int, int&> SeriesSelected;  // Series, MouseFlags, Cancel
 
     // ---- Used by the implementation and the tests ----
-    void syncChart() const;              // draws the pending changes now
-    QPointF barCentre(int series, int row = 1) const;  // in the view, pixels; null when not drawn
+    void userSelected(int series);       // the user clicked a bar of that series
+    void syncChart();                    // draws the pending changes now
+    QPointF barCentre(int series, int row = 1);  // in the view, pixels; null when not drawn
 
 private:
     void redrawLater();
