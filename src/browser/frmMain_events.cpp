@@ -235,10 +235,8 @@ void frmMain::Label35_Click()
     const Settings& settings = AppSettings();
     if (level != 2 && settings.bytCatBK == 0)
         return;
-    std::optional<bool> transfer;
-    if (level == 0)
-        transfer = false;
-    else if (level == 2)
+    std::optional<bool> transfer = false;  // no transfer for level 0 or a level that is none of the three
+    if (level == 2)
         transfer = true;
     else if (level == 1)
         transfer = settings.bytCatTrans != 0;

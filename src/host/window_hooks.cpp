@@ -4,6 +4,7 @@
 #include "admin/frmAdmin.h"
 #include "admin/frmDefaults.h"
 #include "associations/frmLookup.h"
+#include "associations/associations.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "browser/frmTimer.h"
@@ -154,8 +155,12 @@ void RegisterWindowHooks()
     ReportOptionsHooks().showPictureZoom = [](const forms::Picture& picture) { ShowImageZoom(picture, 2800, 1650); };
     browser.showSearch = [] { OpenSearch(); };
     // The other windows that keep a category list with " ALL CATEGORIES".
-    browser.fillOtherCategoryLists = [](const QStringList& withAll, const QStringList&) {
+    browser.showCategoryBreakdown = [](std::optional<bool> transfer) { OpenCategoryBreakdown(transfer); };
+    admin.bulkDelete = [](const forms::Picture& header) { ShowBulkDelete(header); };
+    browser.showAssociatedCompanies = [](bool mayEdit) { ShowAssociatedCompanies(mayEdit); };
+    browser.fillOtherCategoryLists = [](const QStringList& withAll, const QStringList& withoutAll) {
         resume([&] { forms::get<frmDefaults>().fillCategories(withAll); });
         resume([&] { FillExportCategoryList(withAll); });
+        resume([&] { FillBulkDeleteCategories(withoutAll); });
     };
 }

@@ -405,7 +405,7 @@ TEST_F(SelectionTest, TheCompanyCountOpensTheCategoryChartByRights)
         {"1", 1, 1, true, true},
         {"1", 1, 0, true, false},
         {"1", 0, 1, false, std::nullopt},
-        {"9", 1, 1, true, std::nullopt},  // no level: the button is left as it is
+        {"9", 1, 1, true, false},  // no level: no transfer
         {"9", 0, 1, false, std::nullopt},
     };
     startBrowsing();

@@ -1,0 +1,101 @@
+#include "associations/frmContactListing.h"
+
+#include "associations/associations.h"
+#include "associations/window_look.h"
+#include "browser/frmMain.h"
+#include "common/host_log.h"
+#include "common/resume.h"
+#include "companies/last_update.h"
+#include "data/frame.h"
+#include "platform/vb/variant.h"
+
+frmContactListing::frmContactListing()
+{
+    FORMS_NAME_CONTROLS(Shape1, Picture3, Picture1, picFade, Label1, List1, Command17, Command5);
+    setCaption(QStringLiteral("Company Listing"));
+    look::MaximiseBoxOnly(*this, false);
+    setStartUpPosition(forms::vbStartUpOwner);
+    setBackColor(forms::RGB(224, 224, 224));
+    look::SetInnerSize(*this, 9435, 8730);
+
+    look::Header(Shape1, Picture3, Picture1, picFade, QStringLiteral("COMPANIES"), 170, width() - 2830, width());
+    Shape1.setWidth(width() + 800);
+    look::Caption(Label1, QStringLiteral("Select all companies associated with the current company:"));
+    Label1.move(120, 1140);
+    List1.setStyle(forms::vbListBoxCheckbox);
+    List1.move(120, 1380, width() - 330, height() - 2450);
+    List1.setToolTipText(QStringLiteral("Company listing."));
+
+    look::PictureButton(Command17, QStringLiteral("SAVE"), QStringLiteral("Click to save associations."));
+    look::PictureButton(Command5, QStringLiteral("X"), QStringLiteral("Close the company listing screen."));
+    Command5.setCancel(true);
+    Command17.move(120, height() - 1060);
+    Command5.move(width() - 800, height() - 1060);
+
+    Load.connect(this, &frmContactListing::Form_Load);
+    Resize.connect(this, &frmContactListing::Form_Resize);
+    Command17.Click.connect(this, &frmContactListing::Command17_Click);
+    Command5.Click.connect(this, &frmContactListing::Command5_Click);
+}
+
+void frmContactListing::Form_Load()
+{
+    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
+}
+
+void frmContactListing::Form_Resize()
+{
+    const double W = width();
+    const double H = height();
+    resume([&] { List1.setWidth(W - 330); });
+    resume([&] { List1.setHeight(H - 2450); });
+    resume([&] { Shape1.setWidth(W + 800); });
+    resume([&] {
+        if (look::LargeFonts())
+            Picture1.move(W - 2390, 350);
+        else
+            Picture1.setLeft(W - 2830);
+    });
+    resume([&] { Command17.setTop(H - 1060); });
+    resume([&] { Command5.setTop(H - 1060); });
+    resume([&] { Command5.setLeft(W - 800); });
+}
+
+// The shown company's associations are rewritten as a whole, both directions of each, or not at all.
+void frmContactListing::Command17_Click()
+{
+    frmMain& main = forms::get<frmMain>();
+    const QString code = vb::Trim(main.Label22.caption());
+    QStringList ticked;
+    for (int i = 0; i < List1.listCount(); ++i)
+        if (List1.selected(i))
+            ticked << List1.list(i);
+    const bool saved = RunDatabaseOperation(
+        QStringLiteral("PL349"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
+        [&](DbSession& s) {
+            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
+            db.execute(QStringLiteral("Delete * from Relatives where Parent = ?"), {code});
+            db.execute(QStringLiteral("Delete * from Relatives where Child = ?"), {code});
+            for (const QString& name : std::as_const(ticked)) {
+                dao::Recordset rs =
+                    db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Company_Name = ?"), {name});
+                if (rs.eof())
+                    continue;
+                const QString other = vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty());
+                rs.close();
+                db.execute(QStringLiteral("Insert into Relatives (Parent, Child) values (?, ?)"), {code, other});
+                db.execute(QStringLiteral("Insert into Relatives (Parent, Child) values (?, ?)"), {other, code});
+            }
+        });
+    if (!saved)
+        return;
+    resume([] { LoadAssociatedCompanies(); });
+    resume([] { StampLastUpdate(); });
+    resume([&] { WriteHostLog(QStringLiteral("Updated associations: ") + main.Label2.caption()); });
+    resume([&] { unload(); });
+}
+
+void frmContactListing::Command5_Click()
+{
+    unload();
+}

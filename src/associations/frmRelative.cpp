@@ -1,0 +1,247 @@
+#include "associations/frmRelative.h"
+
+#include "associations/associations.h"
+#include "associations/frmContactListing.h"
+#include "associations/frmHeir.h"
+#include "associations/window_look.h"
+#include "browser/frmMain.h"
+#include "common/resume.h"
+#include "data/frame.h"
+#include "platform/forms/tree.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
+
+#include <QSet>
+
+namespace {
+
+const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
+
+frmMain& main() { return forms::get<frmMain>(); }
+QString shownCode() { return vb::Trim(main().Label22.caption()); }
+
+}  // namespace
+
+// ---- The procedures ---------------------------------------------------------------------------------
+
+void LoadAssociatedCompanies()
+{
+    frmRelative& window = forms::get<frmRelative>();
+    const QString code = shownCode();
+    RunDatabaseOperation(
+        QStringLiteral("PL367"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
+        [&](DbSession& s) {
+            window.List1.clear();
+            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            dao::Recordset rs = db.openRecordset(
+                QStringLiteral("SELECT Listing.Company_Name FROM Listing INNER JOIN Relatives "
+                               "ON Listing.Vendor_Number = Relatives.Child WHERE Relatives.Parent = ?"),
+                {code});
+            for (; !rs.eof(); rs.moveNext())
+                window.List1.addItem(vb::Trim(vb::UCase(rs[QStringLiteral("Company_Name")].textOrEmpty())));
+            rs.close();
+            if (window.List1.listCount() > 0)
+                window.List1.setListIndex(0);
+        });
+}
+
+void LoadAssociationPicker()
+{
+    frmContactListing& picker = forms::get<frmContactListing>();
+    const frmRelative& window = forms::get<frmRelative>();
+    const QString code = shownCode();
+    QSet<QString> associated;
+    for (int i = 0; i < window.List1.listCount(); ++i)
+        associated.insert(window.List1.list(i));
+    RunDatabaseOperation(
+        QStringLiteral("PL368"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
+        [&](DbSession& s) {
+            picker.List1.clear();
+            int row = 0;
+            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            dao::Recordset rs = db.openRecordset(
+                QStringLiteral("SELECT Vendor_Number, Company_Name FROM Listing WHERE Vendor_Number <> ? "
+                               "ORDER BY Company_Name"),
+                {code});
+            for (; !rs.eof(); rs.moveNext()) {
+                const QString name = vb::Trim(vb::UCase(rs[QStringLiteral("Company_Name")].textOrEmpty()));
+                picker.List1.addItem(name);
+                if (associated.contains(name))
+                    picker.List1.setSelected(row, true);
+                ++row;
+            }
+            rs.close();
+            if (picker.List1.listCount() > 0)
+                picker.List1.setListIndex(0);
+        });
+}
+
+void ShowAssociatedCompanies(bool mayEdit)
+{
+    if (shownCode().isEmpty())
+        return;
+    LoadAssociatedCompanies();
+    frmRelative& window = forms::get<frmRelative>();
+    resume([&] { window.Picture1.setPicture(main().Picture1.picture()); });
+    resume([&] { window.Command12.setEnabled(mayEdit); });
+    window.show(forms::vbModal);
+}
+
+// ---- The window ----------------------------------------------------------------------------------------
+
+frmRelative::frmRelative()
+{
+    FORMS_NAME_CONTROLS(Shape1, Picture1, Picture2, picFade, Label1, List1, Command12, Command2, Command5, Picture3, Label2);
+    setCaption(QStringLiteral("Associated Companies"));
+    look::MaximiseBoxOnly(*this, true);
+    setStartUpPosition(forms::vbStartUpOwner);
+    setBackColor(forms::RGB(224, 224, 224));
+    look::SetInnerSize(*this, 9435, 8280);
+
+    look::Header(Shape1, Picture1, Picture2, picFade, QStringLiteral("ASSOCIATIONS"), 200, width() - 3740, width());
+    look::Caption(Label1, QStringLiteral("Associated Companies:"));
+    Label1.move(120, 1140);
+    List1.move(120, 1380, width() - 330, height() - 2500);
+    List1.setSorted(true);
+    List1.setToolTipText(QStringLiteral("Company listing."));
+
+    look::PictureButton(Command12, QStringLiteral("EDIT"), QStringLiteral("Edit associated companies."));
+    look::PictureButton(Command2, QStringLiteral("TREE"), QStringLiteral("View all associations."));
+    look::PictureButton(Command5, QStringLiteral("X"), QStringLiteral("Close the association menu."));
+    Command5.setCancel(true);
+    Command12.move(120, height() - 1060);
+    Command2.move(780, height() - 1060);
+    Command5.move(width() - 800, height() - 1060);
+    look::WaitNotice(Picture3, Label2, QStringLiteral("Generating association listing... please wait."));
+    Picture3.move(1500, Command2.top() + 120);
+    Label2.move(1800, Picture3.top() + 80);
+
+    Load.connect(this, &frmRelative::Form_Load);
+    Resize.connect(this, &frmRelative::Form_Resize);
+    List1.DblClick.connect(this, &frmRelative::List1_DblClick);
+    Command12.Click.connect(this, &frmRelative::Command12_Click);
+    Command2.Click.connect(this, &frmRelative::Command2_Click);
+    Command5.Click.connect(this, &frmRelative::Command5_Click);
+}
+
+void frmRelative::Form_Load()
+{
+    resume([&] { picFade.setPicture(main().picFade.picture()); });
+}
+
+void frmRelative::Form_Resize()
+{
+    const double W = width();
+    const double H = height();
+    resume([&] { List1.setWidth(W - 330); });
+    resume([&] { List1.setHeight(H - 2500); });
+    resume([&] { Shape1.setWidth(W + 300); });
+    resume([&] {
+        if (look::LargeFonts())
+            Picture2.move(W - 3070, 350);
+        else
+            Picture2.setLeft(W - 3740);
+    });
+    resume([&] { Command12.setTop(H - 1060); });
+    resume([&] { Command2.setTop(H - 1060); });
+    resume([&] { Command5.setTop(H - 1060); });
+    resume([&] { Command5.setLeft(W - 800); });
+    resume([&] { Picture3.setTop(Command2.top() + 120); });
+    resume([&] { Label2.setTop(Picture3.top() + 80); });
+}
+
+void frmRelative::ShowWaitNotice(const QString& text)
+{
+    resume([&] { Label2.setCaption(text); });
+    resume([&] { Label2.setVisible(true); });
+    resume([&] { Picture3.setVisible(true); });
+    resume([&] { Label2.refresh(); });
+    resume([&] { Picture3.refresh(); });
+}
+
+void frmRelative::HideWaitNotice()
+{
+    resume([&] { Label2.setVisible(false); });
+    resume([&] { Picture3.setVisible(false); });
+}
+
+void frmRelative::List1_DblClick()
+{
+    const QString name = List1.text();
+    if (vb::Trim(name).isEmpty())
+        return;
+    resume([&] { main().Combo1.setText(kAllCategories); });
+    resume([&] { main().Combo2.setText(name); });
+    unload();
+}
+
+void frmRelative::Command12_Click()
+{
+    ShowWaitNotice(QStringLiteral("Populating company listing... please wait."));
+    LoadAssociationPicker();
+    frmContactListing& picker = forms::get<frmContactListing>();
+    resume([&] { picker.Picture3.setPicture(Picture1.picture()); });
+    HideWaitNotice();
+    picker.show(forms::vbModal);
+}
+
+void frmRelative::Command5_Click()
+{
+    frmMain& m = main();
+    resume([&] { m.Command2.setPicture(List1.listCount() >= 1 ? m.Picture16.picture() : m.Picture15.picture()); });
+    unload();
+}
+
+// ---- The tree of every association ------------------------------------------------------------------------
+
+void frmRelative::Command2_Click()
+{
+    ShowWaitNotice(QStringLiteral("Generating association listing... please wait."));
+    frmHeir& tree = forms::get<frmHeir>();
+    int skipped = 0;
+    const bool built = RunDatabaseOperation(
+        QStringLiteral("PL350"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
+        [&](DbSession& s) {
+            tree.tv1.clearNodes();
+            skipped = 0;
+            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            {
+                dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT Company_Name FROM Listing ORDER BY Company_Name"));
+                for (; !rs.eof(); rs.moveNext()) {
+                    const QString name = vb::Trim(vb::UCase(rs.field(0).textOrEmpty()));
+                    try {
+                        tree.tv1.addNode(QString(), 0, QStringLiteral("X") + name, name, 1);
+                    } catch (const vb::RuntimeError& e) {
+                        // A second company of the same name: its associations go under the first.
+                        if (e.number() != 35602)
+                            throw;
+                        ++skipped;
+                    }
+                }
+            }
+            // Both codes are looked up as the database compares them; a code no company has is
+            // a row the tree cannot place.
+            dao::Recordset rs = db.openRecordset(QStringLiteral(
+                "SELECT r.Parent, p.Vendor_Number AS ParentCode, p.Company_Name AS ParentName, "
+                "c.Vendor_Number AS ChildCode, c.Company_Name AS ChildName "
+                "FROM (Relatives AS r LEFT JOIN Listing AS p ON r.Parent = p.Vendor_Number) "
+                "LEFT JOIN Listing AS c ON r.Child = c.Vendor_Number ORDER BY r.Parent, r.Child"));
+            for (; !rs.eof(); rs.moveNext()) {
+                if (vb::Trim(rs.field(0).textOrEmpty()).isEmpty())
+                    continue;
+                if (rs.field(1).isNull() || rs.field(3).isNull()) {
+                    ++skipped;
+                    continue;
+                }
+                const QString parent = vb::Trim(vb::UCase(rs.field(2).textOrEmpty()));
+                const QString child = vb::Trim(vb::UCase(rs.field(4).textOrEmpty()));
+                tree.tv1.addNode(QStringLiteral("X") + parent, forms::tvwChild, QString(), child, 2);
+            }
+        });
+    HideWaitNotice();
+    if (!built)
+        return;
+    resume([&] { tree.Picture3.setPicture(Picture1.picture()); });
+    resume([&] { tree.ShowSkipped(skipped); });
+    tree.show(forms::vbModal);
+}

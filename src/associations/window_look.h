@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/forms/forms.h"
+
+#include <QString>
+
+// What the windows of associations and categories share in their look.
+namespace look {
+
+// The header: a white band with a blue rule, the opener's header picture at the left, the window's
+// own title picture (`title`, widthPx x 19) at `titleLeft`, and the main window's fade strip under both.
+void Header(forms::Shape& band, forms::PictureBox& logo, forms::PictureBox& titlePicture, forms::PictureBox& fade,
+            const QString& title, int widthPx, double titleLeft, double windowWidth);
+// A caption over a list: Arial bold, dark blue, sized to its text.
+void Caption(forms::Label& label, const QString& text);
+// A wait notice: a small picture and a label beside it, both hidden until used.
+void WaitNotice(forms::PictureBox& picture, forms::Label& label, const QString& text);
+// A picture button with a glyph face, 580 x 480 twips.
+void PictureButton(forms::CommandButton& button, const QString& glyph, const QString& toolTip);
+
+// The window opens with this inner size; its border and caption come on top.
+void SetInnerSize(forms::Form& form, double widthTwips, double heightTwips);
+// A window the user may maximise and restore but not minimise; `closeBox` gives it a close box.
+void MaximiseBoxOnly(forms::Form& form, bool closeBox);
+// The screen has large fonts: 12 twips a pixel.
+bool LargeFonts();
+
+// The pictures of the association tree's nodes: a company, and a company associated with it.
+forms::Picture CompanyNode();
+forms::Picture AssociatedNode();
+
+}  // namespace look

@@ -1,0 +1,83 @@
+#pragma once
+#include "platform/forms/controls.h"
+
+#include <QPointF>
+#include <QString>
+#include <memory>
+
+namespace forms {
+
+enum ChartType : int { VtChChartType3dBar = 0, VtChChartType2dBar = 1 };
+// The MouseFlags of SeriesSelected.
+enum ChartMouseFlags : int { VtChMouseFlagShiftKeyDown = 4, VtChMouseFlagControlKeyDown = 8 };
+
+// ---- Chart: a bar chart over a grid of values, on Qt Charts --------------------------------------
+// The data grid has RowCount rows and ColumnCount columns (1-based); Row and Column choose the cell
+// that Data, RowLabel and ColumnLabel read and write. Each column is one series: a bar per row, in a
+// colour of its own, named in the legend by its label; the rows are the groups along the axis. New
+// cells hold 0 and new labels are empty; a count or a cell outside the grid is error 380.
+//
+// A click on a bar selects its series while AllowSelections is on: SeriesSelected reports the
+// series' number (its column), and setting Cancel leaves the selection as it was.
+//
+// Changes are drawn together when the chart next handles an event, so filling many cells costs one
+// rebuild of the drawing.
+class Chart : public Control {
+public:
+    explicit Chart(Form* form);
+    ~Chart() override;
+
+    int chartType() const;
+    void setChartType(int type);         // drawn as two-dimensional bars whatever the type
+    QString titleText() const;
+    void setTitleText(const QString& text);
+    bool showLegend() const;
+    void setShowLegend(bool show);
+    Color legendTextColor() const;
+    void setLegendTextColor(Color color);
+    Color legendBackdropColor() const;
+    void setLegendBackdropColor(Color color);  // a solid fill behind the legend
+    bool allowSelections() const;
+    void setAllowSelections(bool allow);
+
+    int rowCount() const;
+    void setRowCount(int rows);          // at least 1
+    int columnCount() const;
+    void setColumnCount(int columns);    // at least 1
+    int row() const;
+    void setRow(int row);
+    int column() const;
+    void setColumn(int column);
+    QString data() const;                // the value at Row, Column, as text
+    void setData(const QString& value);  // read as a number (Val)
+    QString rowLabel() const;
+    void setRowLabel(const QString& label);
+    QString columnLabel() const;
+    void setColumnLabel(const QString& label);
+
+    // The data-point labels of one series: its values written on its bars, in that type size.
+    void setSeriesValueLabels(int series, bool shown, double points);
+    bool seriesValueLabelsShown(int series) const;
+    double seriesValueLabelSize(int series) const;
+
+    int selectedSeries() const;          // 0 when none is selected
+
+    Event<int, int, int&> SeriesSelected;  // Series, MouseFlags, Cancel
+
+    // ---- Used by the implementation and the tests ----
+    void userSelected(int series);       // the user clicked a bar of that series
+    void syncChart();                    // draws the pending changes now
+    QPointF barCentre(int series, int row = 1);  // in the view, pixels; null when not drawn
+
+private:
+    void redrawLater();
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+namespace testing {
+// A left click on the middle of a series' bar, as the user makes it.
+void clickSeries(Chart& chart, int series, int row = 1);
+}  // namespace testing
+
+}  // namespace forms
