@@ -4,8 +4,8 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config ccache
       qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
       libsqlcipher-dev sqlcipher libssl-dev libxlsxwriter-dev
-      libgtest-dev libgmock-dev libbenchmark-dev
-      dbus dbus-bin xvfb xauth xdg-utils fonts-liberation)
+      libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+      dbus dbus-bin xvfb xauth xdg-utils fonts-liberation poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

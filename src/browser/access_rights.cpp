@@ -21,6 +21,21 @@ bool entryFormShowing()
 
 }  // namespace
 
+namespace {
+
+// Level 2 always; level 1 when the administrator's flag is 1; nobody else.
+bool mayChange(uint8_t regularFlag)
+{
+    const std::optional<int> level = AccessLevelOf(Host().strAccessLevel);
+    return level == 2 || (level == 1 && regularFlag == 1);
+}
+
+}  // namespace
+
+bool MayAddCompanies() { return mayChange(AppSettings().bytRegAdd); }
+bool MayEditCompanies() { return mayChange(AppSettings().bytRegEdit); }
+bool MayDeleteCompanies() { return mayChange(AppSettings().bytRegDel); }
+
 void ApplyAccessRights()
 {
     frmMain& main = forms::get<frmMain>();
@@ -33,12 +48,12 @@ void ApplyAccessRights()
     resume([&] { main.Command5.setEnabled(true); });
     resume([&] { main.Command19.setEnabled(true); });
     resume([&] {
-        const bool add = administrator || (regular && st.bytRegAdd == 1);
+        const bool add = MayAddCompanies();
         main.Command14.setEnabled(add);
         main.Command19.setEnabled(add);
     });
-    resume([&] { main.Command12.setEnabled(administrator || (regular && st.bytRegEdit == 1)); });
-    resume([&] { main.Command13.setEnabled(administrator || (regular && st.bytRegDel == 1)); });
+    resume([&] { main.Command12.setEnabled(MayEditCompanies()); });
+    resume([&] { main.Command13.setEnabled(MayDeleteCompanies()); });
     resume([&] {
         if (!administrator) {
             main.Command7.setVisible(false);

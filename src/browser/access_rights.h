@@ -4,3 +4,8 @@
 // of the main window's command buttons and contact pictures. Touches no database; a control that
 // cannot be set is skipped.
 void ApplyAccessRights();
+
+// The rights behind the add and copy, edit and delete buttons, for the handlers that test them again.
+bool MayAddCompanies();
+bool MayEditCompanies();
+bool MayDeleteCompanies();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -7,6 +8,8 @@
 
 namespace forms {
 class ComboBox;
+class Image;
+class TextBox;
 }
 
 // The main window's module: the procedures that fill the selectors and the shown company.
@@ -29,6 +32,9 @@ void LoadSelectedContactDetail();
 void ShowMainPopupMenu(int16_t button, uint8_t fromList);
 // Deletes the selected person's name from every company, after asking.
 void DeleteContactFromAll();
+// Opens the image zoom window modally for a picture at its own size, the window no smaller than
+// minWidth x minHeight twips (0: no minimum).
+void ShowImageZoom(const QPixmap& picture, double minWidth, double minHeight);
 
 // The name part of a people-list line: the text before the first ":", trimmed, upper case.
 QString ContactNameOfLine(const QString& line);
@@ -40,6 +46,14 @@ struct BrowserState {
 };
 BrowserState& Browser();
 void ResetBrowserState();
+
+// The contact form while it is shown: the call timer records into its notes, the picture zoom's file
+// commands work on its picture.
+struct ShownContactForm {
+    forms::TextBox* notes;
+    forms::Image* picture;
+    QString imagePath;
+};
 
 // Windows of other subsystems that the browser reaches. Each subsystem sets its part when it starts;
 // an unset part does nothing.
@@ -53,5 +67,54 @@ struct BrowserNeighbours {
     // The start-up that the main window's timer runs, and the way out of its exit button and closing.
     std::function<void()> startupTick;
     std::function<void()> closeDatabaseAndEnd;
+
+    // The company commands' windows. The main window has found the command allowed and, where the
+    // command needs one, a company shown; these prepare their window and show it.
+    std::function<void()> addCompany;         // the entry form in add mode
+    std::function<void()> copyCompany;        // ... in copy mode
+    std::function<void()> editCompany;        // ... in edit mode
+    std::function<void()> deleteCompany;      // DeleteCompany: asks, then deletes the shown company
+    std::function<void()> saveNotesAndRating;  // SaveNotesAndRating
+    std::function<void()> showRatingPicker;    // frmRatings, the header picture copied
+    std::function<void()> showAttributes;      // the shown company's attributes, read-only
+    // The associated companies; `mayEdit` enables their editor's button.
+    std::function<void(bool mayEdit)> showAssociatedCompanies;
+    // The people list's commands: an empty contact form for the shown company, the contact form on
+    // the selected person, the selected person deleted (the main window has asked), and the copy
+    // dialog for the selected person ("0") or all people ("1").
+    std::function<void()> addContact;
+    std::function<void()> openContact;
+    std::function<void()> deleteContact;
+    std::function<void(const QString& type)> copyContacts;
+    // The contact form, while it is shown.
+    std::function<std::optional<ShownContactForm>()> shownContactForm;
+    // ---- The tool commands, the About box and the host actions of the main window ----
+    // Each opener copies the main window's header picture into its window and shows it modally,
+    // except the call timer, which stays modeless and top-most.
+    std::function<void()> showAbout;                 // frmAbout, filled from the host context
+    std::function<void()> showMainClip;              // frmMainClip
+    std::function<void()> showSearch;                // frmSearch emptied, shown, then its box focused
+    std::function<void()> showBulkPrint;             // frmBulkPrint with the active companies
+    std::function<void(bool maximise)> showReports;  // frmRepQuery with the titles the level may run
+    std::function<void()> showLinks;                 // frmLinks
+    std::function<void(int addIn)> viewInAddIn;      // frmLinks.Command<addIn>_Click without its window
+    std::function<void()> showCallTimer;             // frmTimer: colours, Record rule, top-most, modeless
+    std::function<void()> showAdmin;                 // frmAdmin
+    std::function<void()> mailCompany;               // the e-mail form of the shown company
+    std::function<void()> createReminder;            // the host actions of the panel's buttons and icons
+    std::function<void()> openCalendar;
+    std::function<void()> openMap;
+    std::function<void()> openWebSite;
+    std::function<void()> openMailLink;
+    // The attributes window read-only, its six boxes holding `values`.
+    std::function<void(const QStringList& values)> showAttributeValues;
+    // The data zoom's write-back into the report editor's SQL box.
+    std::function<void(const QString& sql)> overwriteReportSql;
+    // The image zoom's picture file while the contact form is shown (nullopt while it is not), and the
+    // contact form's picture that its Refresh reloads.
+    std::function<std::optional<QString>()> contactImagePath;
+    std::function<void(const QPixmap& picture)> setContactPicture;
+    // The print button: the shown company's sheet.
+    std::function<void()> printCompanySheet;
 };
 BrowserNeighbours& Neighbours();

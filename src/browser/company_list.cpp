@@ -14,6 +14,7 @@
 #include "platform/vb/variant.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -32,19 +33,6 @@ QString upper(const dao::Recordset& rs, const QString& column)
 {
     return vb::UCase(vb::Trim(rs[column].textOrEmpty()));
 }
-
-// A sorted list being refilled sorts once at the end instead of at every entry; the entries end in
-// the same order, equal ones in the order added.
-class SortOnce {
-public:
-    explicit SortOnce(forms::ComboBox& combo) : combo_(combo) { combo_.setSorted(false); }
-    ~SortOnce() { combo_.setSorted(true); }
-    SortOnce(const SortOnce&) = delete;
-    SortOnce& operator=(const SortOnce&) = delete;
-
-private:
-    forms::ComboBox& combo_;
-};
 
 // The stored "MM/dd/yyyy" text in the user's preferred date picture. A text that is no such date is
 // shown as it stands.
@@ -147,16 +135,15 @@ void LoadCompanyList()
                                            {filter});
                 m.Combo2.clear();
                 m.Label45.setCaption(QString());
-                bool firstRow = true;
                 {
-                    const SortOnce sorting(m.Combo2);
-                    for (; !rs.eof(); rs.moveNext()) {
-                        const QString name = upper(rs, QStringLiteral("Company_Name"));
-                        m.Combo2.addItem(name);
-                        if (firstRow)
-                            first = name;
-                        firstRow = false;
-                    }
+                    // The selector takes the names in one step, those read before a failure too, so
+                    // it ends as adding them one at a time would leave it.
+                    QStringList names;
+                    const auto fill = qScopeGuard([&] { m.Combo2.addItems(names); });
+                    for (; !rs.eof(); rs.moveNext())
+                        names << upper(rs, QStringLiteral("Company_Name"));
+                    if (!names.isEmpty())
+                        first = names.front();
                 }
                 rs.close();
                 db.close();  // selecting the first company loads it, which opens the database again

@@ -86,9 +86,12 @@ frmContactNum::frmContactNum()
     Activate.connect(this, &frmContactNum::Form_Activate);
     List1.Click.connect(this, &frmContactNum::List1_Click);
     List1.DblClick.connect(this, &frmContactNum::Command2_Click);
+    // Enter goes to the code once: taken here, it does not press the default button as well.
     Text1.KeyDown.connect([this](int& KeyCode, int) {
-        if (KeyCode == forms::vbKeyReturn)
+        if (KeyCode == forms::vbKeyReturn) {
+            KeyCode = 0;
             Command2_Click();
+        }
     });
     Command2.Click.connect(this, &frmContactNum::Command2_Click);
     Command5.Click.connect(this, &frmContactNum::Command5_Click);

@@ -1,6 +1,7 @@
 #include "browser/frmDataZoom.h"
 
 #include "browser/artwork.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/resume.h"
 
@@ -49,6 +50,7 @@ frmDataZoom::frmDataZoom()
     Activate.connect(this, &frmDataZoom::Form_Activate);
     Resize.connect(this, &frmDataZoom::Form_Resize);
     Command1.Click.connect(this, &frmDataZoom::Command1_Click);
+    Command17.Click.connect(this, &frmDataZoom::Command17_Click);
     cmdCancel.Click.connect(this, &frmDataZoom::cmdCancel_Click);
     Form_Resize();
 }
@@ -81,6 +83,16 @@ void frmDataZoom::Command1_Click()
 {
     resume([&] { forms::clipboard().clear(); });
     resume([&] { forms::clipboard().setText(Text1.text()); });
+}
+
+// Only the report editor shows this button; its SQL box takes the edited text.
+void frmDataZoom::Command17_Click()
+{
+    resume([&] {
+        if (Neighbours().overwriteReportSql)
+            Neighbours().overwriteReportSql(Text1.text());
+    });
+    unload();
 }
 
 void frmDataZoom::cmdCancel_Click()

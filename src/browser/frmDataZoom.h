@@ -18,5 +18,6 @@ private:
     void Form_Activate();
     void Form_Resize();
     void Command1_Click();
+    void Command17_Click();
     void cmdCancel_Click();
 };

@@ -127,6 +127,7 @@ frmMain::frmMain()
     designHidden();
     designMenu();
     connectEvents();
+    connectToolEvents();
 }
 
 void frmMain::designHeader()

@@ -206,6 +206,14 @@ private:
     void List1_LostFocus();
     void List1_MouseDown(int Button, int Shift, float X, float Y);
     void menDeleteFromAll_Click();
+    void List1_DblClick();
+    void List1_KeyDown(int& KeyCode, int Shift);
+    void Picture6_Click();
+    void Picture7_Click();
+    void menCopySelected_Click();
+    void menCopyAllContacts_Click();
+
+    // Tool commands.
 
     // The families: zoom on a caption, the popup on a right-button press, F12 for the bar-code box,
     // the two link values, and the ways out.
@@ -215,4 +223,49 @@ private:
     void Label27_Click();
     void Label31_Click();
     void Command5_Click();
+
+    // The notes box.
+    void connectNotesBox();
+    void Text1_Change();
+    void Text1_KeyPress(int& KeyAscii);
+    void StampNotes(const QString& value);
+    void Picture8_Click();
+    void Picture9_Click();
+    void Picture11_Click();
+
+    // The company commands.
+    void connectCompanyCommands();
+    bool CompanyShown() const;
+    void Command14_Click();
+    void Command12_Click();
+    void Command19_Click();
+    void Command13_Click();
+    void Command17_Click();
+    void Picture12_Click();
+    void menAttributes_Click();
+    void Command2_Click();
+    // The tool commands, the About box, the host actions and the picture zooms.
+    void connectToolEvents();
+    void Picture3_Click();
+    void Command1_Click();
+    void Command11_Click();
+    void Command3_Click();
+    void Command20_Click();
+    void Command21_Click();
+    void Command22_Click();
+    void Command4_Click();
+    void Command7_Click();
+    void menEquip_Click();
+    void menInv_Click();
+    void menMaint_Click();
+    void menPurch_Click();
+    void cmdMail_Click();
+    void Command25_Click();
+    void Command26_Click();
+    void Command29_Click();
+    void Picture24_Click();
+    void Picture25_Click();
+    void Image1_Click();
+    void Image5_Click();
+    void Command10_Click();
 };

@@ -46,6 +46,14 @@ void frmMain::connectEvents()
     List1.LostFocus.connect(this, &frmMain::List1_LostFocus);
     List1.MouseDown.connect(this, &frmMain::List1_MouseDown);
     menDeleteFromAll.Click.connect(this, &frmMain::menDeleteFromAll_Click);
+    List1.DblClick.connect(this, &frmMain::List1_DblClick);
+    List1.KeyDown.connect(this, &frmMain::List1_KeyDown);
+    Picture14.Click.connect(this, &frmMain::List1_DblClick);
+    picHasNotes.Click.connect(this, &frmMain::List1_DblClick);
+    Picture6.Click.connect(this, &frmMain::Picture6_Click);
+    Picture7.Click.connect(this, &frmMain::Picture7_Click);
+    menCopySelected.Click.connect(this, &frmMain::menCopySelected_Click);
+    menCopyAllContacts.Click.connect(this, &frmMain::menCopyAllContacts_Click);
 
     // Zoom: a caption shows its value label; the notes heading shows the notes as edited.
     const std::array<std::pair<forms::Label*, forms::Label*>, 14> zooms{{
@@ -80,6 +88,8 @@ void frmMain::connectEvents()
     Label27.Click.connect(this, &frmMain::Label27_Click);
     Label31.Click.connect(this, &frmMain::Label31_Click);
     Command5.Click.connect(this, &frmMain::Command5_Click);
+    connectCompanyCommands();
+    connectNotesBox();
 }
 
 void frmMain::Form_Load()
@@ -268,6 +278,64 @@ void frmMain::List1_MouseDown(int Button, int, float, float)
 void frmMain::menDeleteFromAll_Click()
 {
     DeleteContactFromAll();
+}
+
+void frmMain::List1_DblClick()
+{
+    if (vb::Trim(List1.text()).isEmpty())
+        return;
+    resume([&] {
+        if (Neighbours().openContact)
+            Neighbours().openContact();
+    });
+}
+
+void frmMain::List1_KeyDown(int& KeyCode, int)
+{
+    if (KeyCode == forms::vbKeyDelete)
+        resume([&] { Picture7_Click(); });
+    else if (KeyCode == forms::vbKeyReturn)
+        resume([&] { List1_DblClick(); });
+}
+
+void frmMain::Picture6_Click()
+{
+    resume([&] {
+        if (Neighbours().addContact)
+            Neighbours().addContact();
+    });
+}
+
+void frmMain::Picture7_Click()
+{
+    if (vb::Trim(Label22.caption()).isEmpty() || vb::Trim(List1.text()).isEmpty())
+        return;
+    const QString name = ContactNameOfLine(List1.text());
+    const int answer = forms::MsgBox(QStringLiteral("Are you sure you want to delete the contact ") + name + QStringLiteral("?"),
+                                     forms::vbYesNo | forms::vbExclamation | forms::vbDefaultButton2,
+                                     QStringLiteral("Delete Contact?"));
+    if (answer != forms::vbYes)
+        return;
+    resume([&] {
+        if (Neighbours().deleteContact)
+            Neighbours().deleteContact();
+    });
+}
+
+void frmMain::menCopySelected_Click()
+{
+    resume([&] {
+        if (Neighbours().copyContacts)
+            Neighbours().copyContacts(QStringLiteral("0"));
+    });
+}
+
+void frmMain::menCopyAllContacts_Click()
+{
+    resume([&] {
+        if (Neighbours().copyContacts)
+            Neighbours().copyContacts(QStringLiteral("1"));
+    });
 }
 
 // ---- The families ----------------------------------------------------------------------------------------

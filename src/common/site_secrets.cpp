@@ -1,20 +1,62 @@
 #include "common/site_secrets.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace site_secrets {
 namespace {
+
+const QByteArray kKeyPrefix = "derived_key.";
+constexpr int kKeptKeys = 32;  // a few sites of five files each, and their compacted copies
+
+struct KeptKey {
+    QByteArray salt;  // hex
+    QByteArray id;    // hex
+    QByteArray key;   // hex
+};
 
 struct Secrets {
     QString password;
     QString overrideCode;
     Status status = Status::Missing;
+    std::vector<KeptKey> keys;
 };
+
+// Guards a kept key against a damaged line: a key taken wrongly would make its file unreadable.
+QByteArray checkOf(const QByteArray& saltHex, const QByteArray& idHex, const QByteArray& keyHex)
+{
+    return QCryptographicHash::hash(saltHex + ':' + idHex + ':' + keyHex, QCryptographicHash::Sha256).toHex().left(16);
+}
+
+QByteArray keptKeyLine(const KeptKey& k)
+{
+    return kKeyPrefix + k.salt + '=' + k.id + ':' + k.key + ':' + checkOf(k.salt, k.id, k.key);
+}
+
+// "derived_key.<salt>=<id>:<key>:<check>", all hex; nothing for any other line or a damaged one.
+std::optional<KeptKey> keptKeyOf(const QByteArray& line)
+{
+    const qsizetype eq = line.indexOf('=');
+    if (!line.startsWith(kKeyPrefix) || eq < 0)
+        return std::nullopt;
+    const QList<QByteArray> value = line.mid(eq + 1).trimmed().toLower().split(':');
+    if (value.size() != 3)
+        return std::nullopt;
+    KeptKey kept{line.mid(kKeyPrefix.size(), eq - kKeyPrefix.size()).trimmed().toLower(), value[0], value[1]};
+    if (value[2] != checkOf(kept.salt, kept.id, kept.key))
+        return std::nullopt;
+    return kept;
+}
+
+bool isKeptKeyLine(const QByteArray& line) { return line.trimmed().startsWith(kKeyPrefix); }
 
 std::optional<Secrets>& cache()
 {
@@ -49,6 +91,8 @@ const Secrets& secrets()
                         c->status = Status::Read;
                 } else if (key == "override_code")
                     c->overrideCode = value;
+                else if (const auto kept = keptKeyOf(line))
+                    c->keys.push_back(*kept);
             }
         }
     }
@@ -91,5 +135,70 @@ bool write(const QString& databasePassword, const QString& overrideCode, const Q
 }
 
 void reload() { cache().reset(); }
+
+namespace {
+
+std::optional<QByteArray> lookUp(const QByteArray& saltHex, const QByteArray& idHex)
+{
+    for (const KeptKey& k : secrets().keys)
+        if (k.salt == saltHex && k.id == idHex)
+            return QByteArray::fromHex(k.key);
+    return std::nullopt;
+}
+
+}  // namespace
+
+QByteArray findDerivedKey(const QByteArray& salt, const QByteArray& derivationId)
+{
+    const QByteArray saltHex = salt.toHex();
+    const QByteArray idHex = derivationId.toHex();
+    if (const auto key = lookUp(saltHex, idHex))
+        return *key;
+    reload();  // another process may have kept it since this one read the file
+    return lookUp(saltHex, idHex).value_or(QByteArray());
+}
+
+void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key)
+{
+    const QString path = filePath();
+    if (!QFileInfo::exists(path))
+        return;  // keys go only where the password already lives
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(2000))
+        return;
+    QFile current(path);
+    if (!current.open(QIODevice::ReadOnly))
+        return;
+    // Read again under the lock: other processes keep their keys in the same file.
+    QList<QByteArray> lines = current.readAll().split('\n');
+    current.close();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    const QByteArray saltHex = salt.toHex();
+    // A damaged line goes too, and the key of the same file kept before.
+    lines.removeIf([&](const QByteArray& line) {
+        if (!isKeptKeyLine(line))
+            return false;
+        const auto kept = keptKeyOf(line.trimmed());
+        return !kept || kept->salt == saltHex;
+    });
+    lines << keptKeyLine({saltHex, derivationId.toHex(), key.toHex()});
+    qsizetype keys = std::count_if(lines.begin(), lines.end(), isKeptKeyLine);
+    lines.removeIf([&keys](const QByteArray& line) {
+        if (keys <= kKeptKeys || !isKeptKeyLine(line))
+            return false;
+        --keys;  // the oldest go first
+        return true;
+    });
+
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QByteArray& line : lines)
+        f.write(line + '\n');
+    if (f.commit())
+        reload();
+}
 
 }  // namespace site_secrets

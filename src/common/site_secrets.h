@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // The site's secrets: the database password and the site-override code. They are settings, never in
@@ -20,5 +21,12 @@ bool write(const QString& databasePassword, const QString& overrideCode, const Q
 
 // Drops what was read, so the next call reads the file again (tests switch sites).
 void reload();
+
+// Keys derived from the password, kept in the same file by each database file's salt so that a new
+// process opens a file without deriving its key again (the database layer's key store). A key is
+// taken only for the derivation id it was kept with; the file keeps the last few. Keys are kept only
+// in an existing secrets file, written whole to a new file renamed over it, mode 0600.
+QByteArray findDerivedKey(const QByteArray& salt, const QByteArray& derivationId);  // empty: none kept
+void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key);
 
 }  // namespace site_secrets

@@ -153,13 +153,14 @@ void PauseAfterLock(std::chrono::milliseconds pause)
 }
 
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
-                          const DatabaseAttempt& attempt)
+                          const DatabaseAttempt& attempt, FailureReport report)
 {
     RetryState& retry = Retry();
+    const QString lastErrorBefore = retry.strLastError;
     const int16_t outerAttempts = retry.intAttempts;  // an operation run inside another's attempt
     int16_t attempts = 0;
     retry.intAttempts = 0;
-    QString reportCode = code, reportTitle = title, reportSentence = sentence;
+    QString reportCode = code, reportTitle = title, reportSentence = sentence, reportBoxTitle;
     for (;;) {
         DbSession session(code, title, sentence);
         bool locked = false;
@@ -167,6 +168,8 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
             attempt(session);
             session.commitAndClose();
             retry.intAttempts = outerAttempts;
+            if (report == FailureReport::SentenceOnly)
+                retry.strLastError = lastErrorBefore;
             return true;
         } catch (const std::exception& e) {
             retry.strLastError = errorText(e);
@@ -175,6 +178,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
         reportCode = session.code();
         reportTitle = session.title();
         reportSentence = session.sentence();
+        reportBoxTitle = session.boxTitle();
         session.abandon();
         if (attempts < std::numeric_limits<int16_t>::max())
             ++attempts;
@@ -192,8 +196,20 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
                 PauseAfterLock(pause);
         }
     }
-    ReportDatabaseFailure(reportCode, reportTitle,
-                          reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")"));
+    if (report == FailureReport::SentenceOnly)
+        retry.strLastError = lastErrorBefore;
+    const QString text = report == FailureReport::SentenceOnly
+                             ? reportSentence
+                             : reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")");
+    if (report == FailureReport::LogOnly) {
+        WriteHostLog(QStringLiteral("ERROR: ") + reportCode + QStringLiteral(" : ") + reportTitle);
+    } else if (reportBoxTitle.isEmpty()) {
+        ReportDatabaseFailure(reportCode, reportTitle, text);
+    } else {
+        // a few boxes carry a title that differs from their log line
+        WriteHostLog(QStringLiteral("ERROR: ") + reportCode + QStringLiteral(" : ") + reportTitle);
+        forms::MsgBox(text, forms::vbOKOnly | forms::vbCritical, reportCode + QStringLiteral(" : ") + reportBoxTitle);
+    }
     retry.intAttempts = outerAttempts;
     return false;
 }
@@ -232,6 +248,15 @@ dao::Database OpenDatabaseFile(const QString& path)
         throw vb::RuntimeError(QStringLiteral("Pellorin"), 76,
                                QStringLiteral("Path not found: no folder is known for '%1'.").arg(path));
     return dao::Engine::openDatabase(ResolvePathCaseInsensitive(path), site_secrets::connectString());
+}
+
+dao::Database OpenDatabaseFileReadOnly(const QString& path)
+{
+    requireDatabasePassword();
+    if (QFileInfo(path).isRelative())
+        throw vb::RuntimeError(QStringLiteral("Pellorin"), 76,
+                               QStringLiteral("Path not found: no folder is known for '%1'.").arg(path));
+    return dao::Engine::openDatabase(ResolvePathCaseInsensitive(path), false, true, site_secrets::connectString());
 }
 
 QString DataFile(const QString& name) { return fileIn(Retry().strDataPath, name); }

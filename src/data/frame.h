@@ -30,9 +30,13 @@ public:
     // The code, title and sentence reported should the attempts run out during the steps that follow.
     void setReport(const QString& code, const QString& title, const QString& sentence);
 
+    // The failure box's title after the code, where it is spelt otherwise than the log line's.
+    void setBoxTitle(const QString& title) { boxTitle_ = title; }
+
     const QString& code() const { return code_; }
     const QString& title() const { return title_; }
     const QString& sentence() const { return sentence_; }
+    const QString& boxTitle() const { return boxTitle_; }
 
     // Frame use: commits what is still open for writing, in the order opened, then closes all.
     void commitAndClose();
@@ -43,10 +47,16 @@ private:
     QString code_;
     QString title_;
     QString sentence_;
+    QString boxTitle_;
     std::deque<dao::Database> databases_;
 };
 
 using DatabaseAttempt = std::function<void(DbSession&)>;
+
+// What an operation reports when its attempts run out: the box shows the sentence, CRLF and the error
+// in parentheses (WithError), or the sentence alone, strLastError left as it was before the operation
+// (SentenceOnly), or no box at all (LogOnly). The host-log line is written either way.
+enum class FailureReport { WithError, SentenceOnly, LogOnly };
 
 // Runs one database operation: attempts while the operation's own count is below intRetryCount
 // (one at least), strLastError after each failure, and when the attempts run out one host-log line
@@ -54,7 +64,7 @@ using DatabaseAttempt = std::function<void(DbSession&)>;
 // An attempt that met a lock (a file in use, a write lock held) is followed by the pause of
 // LockBackoff before the next; other failures are retried at once.
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
-                          const DatabaseAttempt& attempt);
+                          const DatabaseAttempt& attempt, FailureReport report = FailureReport::WithError);
 
 // The pause after attempt `attempt` (1 for the first) of an operation allowed `retryCount` attempts
 // met a lock. The pauses of one operation come to 2.6 to 5.3 s for ten attempts and 3.7 to 7.5 s for
@@ -79,6 +89,8 @@ void ReportDatabaseFailure(const QString& code, const QString& title, const QStr
 // name matched without regard to case). Errors are the caller's: besides the engine's, a secrets
 // file that gives no password (53, 75 or 3031, naming the file) and a path without a folder (76).
 dao::Database OpenDatabaseFile(const QString& path);
+// As OpenDatabaseFile, read-only: whatever runs on it can change nothing.
+dao::Database OpenDatabaseFileReadOnly(const QString& path);
 
 // strDataPath + "/" + name; the name alone while strDataPath is empty, which OpenDatabaseFile refuses.
 QString DataFile(const QString& name);

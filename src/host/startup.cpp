@@ -97,17 +97,14 @@ void selectStartupCompany()
 {
     frmMain& main = mainWindow();
     const QString target = Host().strAlertTarget;
+    // Selecting the category loads the list again even when it is already selected: the company
+    // shown first was loaded before the rating names were, and only the reload names its rating.
     if (vb::Trim(target).isEmpty()) {
-        // The category lists have just selected and loaded " ALL CATEGORIES"; selecting the category
-        // already selected would only load the same list a second time.
-        if (main.Combo1.text() != AppSettings().strStCat) {
-            // a start-up category that no longer exists leaves the selector as it is
-            resume([&] { main.Combo1.setText(AppSettings().strStCat); });
-        }
+        // a start-up category that no longer exists leaves the selector as it is
+        resume([&] { main.Combo1.setText(AppSettings().strStCat); });
         return;
     }
-    if (main.Combo1.text() != kAllCategories)
-        resume([&] { main.Combo1.setText(kAllCategories); });
+    resume([&] { main.Combo1.setText(kAllCategories); });
     try {
         main.Combo2.setText(target);
     } catch (const vb::RuntimeError& e) {

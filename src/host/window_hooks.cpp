@@ -1,14 +1,48 @@
 #include "host/window_hooks.h"
 
+#include "admin/admin_neighbours.h"
 #include "admin/frmAdmin.h"
 #include "admin/frmDefaults.h"
+#include "associations/frmLookup.h"
 #include "associations/associations.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
+#include "browser/frmTimer.h"
+#include "common/host_context.h"
+#include "common/resume.h"
+#include "common/settings.h"
+#include "common/windows_helpers.h"
+#include "companies/companies.h"
+#include "companies/company_commands.h"
+#include "companies/company_delete.h"
+#include "companies/frmAddEntry.h"
+#include "contacts/contact_state.h"
+#include "companies/frmAddParams.h"
+#include "companies/frmRatings.h"
+#include "companies/notes_rating.h"
+#include "contacts/contacts.h"
+#include "contacts/frmAddContact.h"
 #include "data/settings_screens.h"
+#include "host/cls_main.h"
+#include "host/frm_about.h"
+#include "host/frm_comp_view.h"
+#include "exchange/exchange.h"
 #include "host/startup.h"
+#include "integration/frmEMail.h"
+#include "integration/frmMailConfig.h"
+#include "output/clipboard_copy.h"
+#include "output/frmMainClip.h"
+#include "integration/host_actions.h"
+#include "output/frmBulkPrint.h"
 #include "output/frmOutput.h"
+#include "output/frmRepEdit.h"
+#include "output/frmRepQuery.h"
+#include "output/frmSummary.h"
+#include "output/printouts.h"
 #include "output/report_header.h"
+#include "platform/automation/excel_app.h"
+
+#include <QDir>
 
 void RegisterWindowHooks()
 {
@@ -26,10 +60,107 @@ void RegisterWindowHooks()
     browser.startupTick = [] { StartupTick(); };
     browser.closeDatabaseAndEnd = [] { CloseDatabaseAndEnd(); };
 
-    // Associations and categories: the chart behind the company count, and the bulk-delete dialog's
-    // category list, refilled with the others.
+    // The company records: the entry form in its three modes, and its category while it is shown
+    // and the lookup editor is not.
+    browser.addCompany = [] { AddCompany(); };
+    browser.copyCompany = [] { CopyCompany(); };
+    browser.editCompany = [] { EditCompany(); };
+    browser.deleteCompany = [] { DeleteCompany(); };
+    browser.saveNotesAndRating = [] { SaveNotesAndRating(); };
+    browser.showRatingPicker = [] { ShowRatingPicker(); };
+    browser.showAttributes = [] { ShowShownCompanyAttributes(); };
+    browser.showAttributeValues = [](const QStringList& values) { ShowAttributeValues(values); };
+    CompanyHooks().editEntryAttributes = [] { EditEntryAttributes(); };
+    ClipboardHooks().applyAttributeHeaders = [] { return ApplyAttributeHeaders(); };
+    browser.entryFormCategory = []() -> std::optional<QString> {
+        const frmAddEntry* entry = forms::holder<frmAddEntry>().peek();
+        const frmLookup* lookup = forms::holder<frmLookup>().peek();
+        if (!entry || !entry->visible() || (lookup && lookup->visible()))
+            return std::nullopt;
+        return entry->Combo3.text();
+    };
+    CompanyHooks().showLookupEditor = [](const QString& recordSource) { ShowLookupEditor(recordSource); };
+    browser.addContact = [] { OpenNewContact(); };
+    browser.openContact = [] { OpenSelectedContact(); };
+    browser.deleteContact = [] { DeleteContact(); };
+    browser.copyContacts = [](const QString& type) { OpenCopyContacts(type); };
+    browser.shownContactForm = [] { return ShownContact(); };
+    browser.showMainClip = [] { ShowCompanyClipboard(); };
+    browser.showReports = [](bool maximise) { ShowReports(maximise); };
+    browser.overwriteReportSql = [](const QString& sql) {
+        if (frmRepEdit* editor = forms::holder<frmRepEdit>().peek(); editor && editor->isLoaded())
+            editor->Text1.setText(sql);
+    };
+    // The spreadsheet export's workbooks go to the user's temporary folder and open on the desktop.
+    automation::RegisterExcelApplication(QDir::tempPath() + QStringLiteral("/pellorin-reports"),
+                                         [](const QString& file) { return forms::shellOpen(file); });
+    // From the main window the call timer stays modeless, above the other windows.
+    browser.showCallTimer = [] {
+        const Settings& st = AppSettings();
+        frmTimer& timer = forms::get<frmTimer>();
+        resume([&] { timer.Picture1.setBackColor(st.lngCallBG); });
+        resume([&] { timer.Label1.setForeColor(st.lngCallFG); });
+        if (Host().strAccessLevel == QLatin1String("0"))
+            resume([&] { timer.Command1.setEnabled(false); });
+        timer.show(forms::vbModeless);
+        resume([&] { SetWindowTopMost(timer.widget(), -1); });
+    };
+    browser.contactImagePath = []() -> std::optional<QString> {
+        const std::optional<ShownContactForm> contact = ShownContact();
+        if (!contact)
+            return std::nullopt;
+        return contact->imagePath;
+    };
+    browser.setContactPicture = [](const QPixmap& picture) {
+        if (const std::optional<ShownContactForm> contact = ShownContact(); contact && contact->picture)
+            contact->picture->setPicture(picture);
+    };
+    // The About box, the host actions of the main window and the host's company view.
+    browser.showAbout = [] { ShowAboutBox(); };
+    browser.createReminder = [] { CreateCompanyReminder(); };
+    browser.openCalendar = [] { OpenHostCalendar(); };
+    browser.openMap = [] { OpenCompanyMap(); };
+    browser.openWebSite = [] { OpenCompanyWebSite(); };
+    browser.openMailLink = [] { MailCompanyAddress(); };
+    SetCompanyViewHook([](const QString& code, const QString& name) { return ShowCompanyView(code, name); });
+    browser.printCompanySheet = [] { PrintCompanySheet(); };
+    browser.showBulkPrint = [] { OpenBulkPrint(); };
+    browser.mailCompany = [] { MailShownCompany(); };
+
+    AdminNeighbourWindows& admin = AdminNeighbours();
+    admin.reportingOptions = [](const forms::Picture& header) { OpenReportingOptions(header); };
+    admin.mailParameters = [](const forms::Picture& header, const forms::Picture& fade) {
+        OpenMailConfig(header, fade);
+    };
+    admin.dataExport = [](const forms::Picture& header) { OpenDataExport(header); };
+    admin.dataImport = [](const forms::Picture& header) { OpenDataImport(header); };
+    admin.reportEditor = [](const forms::Picture& header) { ShowReportEditor(header); };
+    admin.summaryReport = [](const forms::Picture& header) { ShowSummary(header); };
+    admin.attributeDefinitions = [](const forms::Picture&) { ShowAttributeHeaderEditor(); };
+    browser.showAdmin = [] { ShowAdministration(); };
+
+    // The contact form's print and e-mail buttons, and what the contact card reads of the form.
+    ContactHooks().printContactCard = [] { PrintContactCard(); };
+    ContactHooks().prepareEMailForm = [](const EMailFormRequest& r) {
+        PrepareEMailForm(r.lblMsg, r.header, r.fade, r.lblWO);
+    };
+    ContactHooks().showEMailForm = [] { ShowEMailForm(); };
+    OutputHooks().contactForm = []() -> std::optional<ContactFormView> {
+        frmAddContact* f = forms::holder<frmAddContact>().peek();
+        if (!f)
+            return std::nullopt;
+        return ContactFormView{f->Text1.text(), f->Text2.text(), f->Text3.text(), f->Text4.text(), f->Text5.text(),
+                               f->Text6.text(), f->Text7.text(), f->Text8.text(), ContactState().strContactImagePath, f};
+    };
+    ReportOptionsHooks().showPictureZoom = [](const forms::Picture& picture) { ShowImageZoom(picture, 2800, 1650); };
+    browser.showSearch = [] { OpenSearch(); };
+    // The other windows that keep a category list with " ALL CATEGORIES".
     browser.showCategoryBreakdown = [](std::optional<bool> transfer) { OpenCategoryBreakdown(transfer); };
-    browser.fillOtherCategoryLists = [](const QStringList&, const QStringList& withoutAll) {
-        FillBulkDeleteCategories(withoutAll);
+    admin.bulkDelete = [](const forms::Picture& header) { ShowBulkDelete(header); };
+    browser.showAssociatedCompanies = [](bool mayEdit) { ShowAssociatedCompanies(mayEdit); };
+    browser.fillOtherCategoryLists = [](const QStringList& withAll, const QStringList& withoutAll) {
+        resume([&] { forms::get<frmDefaults>().fillCategories(withAll); });
+        resume([&] { FillExportCategoryList(withAll); });
+        resume([&] { FillBulkDeleteCategories(withoutAll); });
     };
 }

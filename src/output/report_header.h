@@ -1,5 +1,36 @@
 #pragma once
+#include "platform/forms/services.h"
 
-// Loads the printouts' header choice (gSecurity repHeader, RepImage) into the reporting options.
-// Reports its own failure (PL335).
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The report header settings in memory, which every printout reads: the values last loaded from
+// gSecurity (repHeader, RepImage) or last saved by the reporting options. Closing the window, saved
+// or not, leaves them as they are.
+struct ReportHeaderSettings {
+    bool ownHeader = false;  // the printouts put imagePath in place of "cmp.jpg"
+    QString imagePath;       // upper case, trimmed; empty with the standard header
+};
+ReportHeaderSettings& ReportHeader();
+void ResetReportHeader();  // tests
+
+// Loads the printouts' header choice (gSecurity repHeader, RepImage) into the reporting options
+// (loading the window hidden) and into memory. Reports its own failure (PL335).
 void LoadReportHeaderSettings();
+
+// The legend of the printouts' replacement tags, one "tag = meaning" line each, in the window's order.
+const QStringList& ReportFieldLegend();
+// Clears the reporting options' legend and fills it.
+void ListReportFieldCodes();
+
+// The administration screen's button: the settings loaded again, the legend filled, the header
+// picture taken over, and the window shown modally.
+void OpenReportingOptions(const forms::Picture& header);
+
+// What the reporting options reach of other windows; unset, that step does nothing.
+struct ReportOptionsNeighbours {
+    // The image zoom window with a picture in it, shown modally.
+    std::function<void(const forms::Picture&)> showPictureZoom;
+};
+ReportOptionsNeighbours& ReportOptionsHooks();

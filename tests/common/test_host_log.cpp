@@ -158,3 +158,30 @@ TEST(StandInHostLibraryTest, KeepsAlertsAndRemindersAndHandsOutTheSiteDetails)
     EXPECT_EQ(lines[1].section('\t', 2, 2), "REMINDER");
     EXPECT_TRUE(lines[1].contains("\tPELLORIN.CLSMAIN\tACME\t1001\t"));
 }
+
+// The stand-in host has no calendar window: it keeps the call in the store morv-host names.
+TEST(StandInHostLibraryTest, KeepsCalendarCallsInTheStoreTheHostNamedAndRefusesOptionLikeAddresses)
+{
+    QTemporaryDir store;
+    const QStringList saved = automation::pluginPath();
+    automation::setPluginPath({QStringLiteral(PELLORIN_BUILD_PROGRAM_DIR)});
+    const automation::ObjectPtr morv = automation::CreateObject(QStringLiteral("vuruvod.clsMorv"));
+    automation::setPluginPath(saved);
+
+    morv->call(QStringLiteral("setDTFormat"), {QStringLiteral("YYYY-MM-DD")});
+    morv->call(QStringLiteral("CurDate"), {vb::Variant(QDateTime(QDate(2026, 3, 14), QTime(14, 5)))});
+    morv->call(QStringLiteral("NoClick"), {int16_t{1}});
+    morv->call(QStringLiteral("gLoadCal"), {int16_t{3}});  // no store named: nothing kept, nothing refused
+    {
+        testsupport::EnvGuard named("MORV_HOST_STORE", store.path());
+        morv->call(QStringLiteral("gLoadCal"), {int16_t{2}});
+    }
+    EXPECT_THROW(morv->call(QStringLiteral("gBrowser"), {QStringLiteral("--help"), int16_t{1}, int16_t{0}}),
+                 vb::RuntimeError);
+
+    QFile kept(store.path() + QStringLiteral("/alerts.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(kept.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith("\tCALENDAR\t2\t1\t2026-03-14")) << lines[0].toStdString();
+}

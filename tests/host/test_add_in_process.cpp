@@ -10,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -365,10 +366,14 @@ TEST_F(StandInHostTest, InitSiteThenStartHandsTheContextOverAndLastsAsLongAsTheA
     EXPECT_EQ(result("Identify").toString(), "&290Pellorin");
     EXPECT_EQ(result("CLOC").toString(), programDir);
     EXPECT_EQ(start->state(), QProcess::Running);
+    // The site has the host's e-mail add-in installed: it serves for as long as the host runs.
+    EXPECT_TRUE(profile.mailAddInInstalled());
+    EXPECT_TRUE(bus.connection().interface()->isServiceRegistered(QStringLiteral("Wistral.clsMain")).value());
 
     EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(start->waitForFinished(20000));
     EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
+    EXPECT_TRUE(bus.waitFor(QStringLiteral("Wistral.clsMain"), false));
 
     EXPECT_EQ(TempSite::rows(siteDir + "/data/rivedor.mdb", "SELECT Vendor_Number FROM Listing").size(), 6);
     // Every demo company and person has a picture file that loads.
@@ -379,6 +384,86 @@ TEST_F(StandInHostTest, InitSiteThenStartHandsTheContextOverAndLastsAsLongAsTheA
     }
     EXPECT_EQ(TempSite::rows(siteDir + "/host/users/hoststaff.mdb", "SELECT EmpName FROM EMPS WHERE EMail <> ''").size(), 2);
     site_secrets::reload();
+}
+
+// The site set-up keeps each new database file's key in the secrets file, so the add-in's start-up
+// opens every file without deriving a key, and shows the same main window.
+TEST_F(StandInHostTest, StartUpOpensTheSiteWithKeysKeptBySiteSetUp)
+{
+    QTemporaryDir root;
+    const QString siteDir = root.path() + QStringLiteral("/site");
+    const QString marker = root.path() + QStringLiteral("/marker");
+    QProcessEnvironment env = bus.environment();
+    env.insert(QStringLiteral("PELLORIN_PROGRAM_DIR"), root.path() + QStringLiteral("/program"));
+    env.insert(QStringLiteral("PELLORIN_SECRETS"), root.path() + QStringLiteral("/site.secrets"));
+    env.insert(QStringLiteral("PELLORIN_STARTUP_MARKER"), marker);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess init;
+    init.setProcessEnvironment(env);
+    init.start(QStringLiteral(MORV_HOST_EXE), {"init-site", siteDir, "--demo"});
+    ASSERT_TRUE(init.waitForFinished(60000));
+    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+
+    QFile secrets(root.path() + QStringLiteral("/site.secrets"));
+    ASSERT_TRUE(secrets.open(QIODevice::ReadOnly));
+    const QByteArray kept = secrets.readAll();
+    EXPECT_EQ(secrets.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QString& file : {root.path() + "/program/gConfig.mdb", siteDir + "/data/rivedor.mdb",
+                                siteDir + "/data/gSecplg.mdb", siteDir + "/host/system/hostcore.mdb",
+                                siteDir + "/host/users/hoststaff.mdb"}) {
+        QFile db(file);
+        ASSERT_TRUE(db.open(QIODevice::ReadOnly)) << file.toStdString();
+        EXPECT_TRUE(kept.contains("derived_key." + db.read(16).toHex() + '=')) << file.toStdString();
+    }
+
+    QProcess start;
+    start.setProcessEnvironment(env);
+    start.start(QStringLiteral(MORV_HOST_EXE), {"--site", siteDir, "start"});
+    QByteArray said;
+    QDeadlineTimer bound(30000);
+    while (!said.contains("shown") && !bound.hasExpired()) {
+        start.waitForReadyRead(20);
+        QFile m(marker);
+        if (m.open(QIODevice::ReadOnly))
+            said = m.readAll();
+    }
+    ASSERT_TRUE(said.contains("shown")) << "the main window was never drawn";
+    EXPECT_TRUE(said.contains("\nderived 0\n")) << said.toStdString();
+    EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(start.waitForFinished(20000));
+    EXPECT_EQ(start.exitCode(), 0);
+}
+
+TEST_F(StandInHostTest, InitSiteCanLeaveTheMailAddInOutOrNameARelay)
+{
+    QTemporaryDir root;
+    QProcessEnvironment env = bus.environment();
+    env.insert(QStringLiteral("PELLORIN_PROGRAM_DIR"), root.path() + QStringLiteral("/program"));
+    env.insert(QStringLiteral("PELLORIN_SECRETS"), root.path() + QStringLiteral("/site.secrets"));
+    auto morvHost = [&](const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(MORV_HOST_EXE), args);
+        return p;
+    };
+    const QString without = root.path() + QStringLiteral("/without");
+    const QString relayed = root.path() + QStringLiteral("/relayed");
+    auto a = morvHost({"init-site", without, "--no-mail-add-in"});
+    auto b = morvHost({"init-site", relayed, "--smtp-relay", "smtp://127.0.0.1:2525"});
+    ASSERT_TRUE(a->waitForFinished(60000) && b->waitForFinished(60000));
+    ASSERT_EQ(a->exitCode(), 0) << a->readAllStandardError().toStdString();
+    ASSERT_EQ(b->exitCode(), 0) << b->readAllStandardError().toStdString();
+    EXPECT_FALSE(HostProfile::load(without + "/host.profile").mailAddInInstalled());
+    const HostProfile withRelay = HostProfile::load(relayed + "/host.profile");
+    EXPECT_TRUE(withRelay.mailAddInInstalled());
+    EXPECT_EQ(withRelay.smtpRelay(), "smtp://127.0.0.1:2525");
+
+    auto start = morvHost({"--site", without, "start"});
+    ASSERT_TRUE(bus.waitFor(kService, true)) << start->readAllStandardError().toStdString();
+    EXPECT_FALSE(bus.connection().interface()->isServiceRegistered(QStringLiteral("Wistral.clsMain")).value());
+    EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(start->waitForFinished(20000));
 }
 
 struct CommandCase {
@@ -442,4 +527,54 @@ TEST_F(StandInHostTest, TheAddInAndTheHostEndWhenTheSessionBusGoes)
     EXPECT_TRUE(host.readAllStandardError().contains("morv-host: the session bus has gone"));
     ASSERT_TRUE(pellorin.waitForFinished(20000));
     EXPECT_EQ(pellorin.exitStatus(), QProcess::NormalExit);
+}
+
+TEST_F(AddInProcessTest, TheHostsCompanyViewFindsByCodeOrNameAndItsWindowKeepsTheProcess)
+{
+    TempSite site;
+    site.addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME")},
+                       {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS")}});
+    QProcess pellorin;
+    startAddIn(pellorin, site);
+    Peer host(bus);
+    const HostProfile profile = site.profile();
+    for (const auto& [member, items] : {std::pair{"R_PATH", profile.path}, std::pair{"R_USER", profile.user},
+                                       std::pair{"R_FLAG", profile.flag}})
+        ASSERT_EQ(host.call(QString::fromLatin1(member), {QVariant(av(items))}).type(), QDBusMessage::ReplyMessage);
+
+    const struct {
+        const char* code;
+        const char* name;
+        uchar shown;
+    } views[] = {{"ZZ", "ACME", 0}, {" a1 ", "", 1}, {"", " bolts ", 1}, {"", "NO SUCH COMPANY", 0}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(std::string(v.code) + "|" + v.name);
+        const QDBusMessage reply = host.call(QStringLiteral("cView"), {QString::fromLatin1(v.code), QString::fromLatin1(v.name)});
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(reply.arguments().value(0).value<uchar>(), v.shown);
+    }
+
+    // The view's window is loaded: the process outlasts the host that asked for it.
+    const QString hostName = host.uniqueName();
+    host.leave();
+    ASSERT_TRUE(bus.waitFor(hostName, false));
+    EXPECT_EQ(result("Identify").toString(), "&290Pellorin");
+    EXPECT_EQ(pellorin.state(), QProcess::Running);
+}
+
+TEST_F(StandInHostTest, ViewShowsTheCompanyAndLastsAsLongAsTheAddIn)
+{
+    TempSite site;
+    site.addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME")}});
+    QProcess host;
+    host.setProcessEnvironment(environment(site));
+    host.start(QStringLiteral(MORV_HOST_EXE), {"--site", site.layout().dir, "view", "a1", ""});
+    while (!host.canReadLine() && host.waitForReadyRead(20000)) {
+    }
+    EXPECT_EQ(host.readLine().trimmed(), "Company view shown.");
+    EXPECT_EQ(host.state(), QProcess::Running);
+
+    EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(host.waitForFinished(20000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
 }

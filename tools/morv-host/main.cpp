@@ -1,7 +1,9 @@
 // morv-host: plays the host for a site. It makes sites, hands the add-in its host context over the
 // session bus and starts it, then lasts as long as the add-in does.
+#include "common/site_secrets.h"
 #include "platform/automation/automation.h"
 #include "platform/automation/dbus_server.h"
+#include "platform/dao/dao.h"
 #include "site/host_profile.h"
 #include "site/site.h"
 
@@ -25,13 +27,14 @@
 namespace {
 
 const QString kProgId = QStringLiteral("PELLORIN.clsMain");
+const QString kMailProgId = QStringLiteral("Wistral.clsMain");
 constexpr int kStartWaitMs = 20000;
 
 int usage(int status)
 {
     std::fprintf(status == 0 ? stdout : stderr,
                  "usage: morv-host init-site DIR [--demo] [--base] [--password P] [--override-code C]\n"
-                 "                 [--program-dir DIR]\n"
+                 "                 [--program-dir DIR] [--no-mail-add-in] [--smtp-relay smtp://HOST:PORT]\n"
                  "       morv-host [--site DIR] start\n"
                  "       morv-host [--site DIR] alert NAME\n"
                  "       morv-host [--site DIR] view CODE NAME\n"
@@ -87,6 +90,10 @@ int initSite(const QStringList& args)
             options.overrideCode = value();
         else if (a == QLatin1String("--program-dir"))
             programDir = value();
+        else if (a == QLatin1String("--no-mail-add-in"))
+            options.mailAddIn = false;
+        else if (a == QLatin1String("--smtp-relay"))
+            options.smtpRelay = value();
         else if (a.startsWith(QLatin1String("--")) || !options.dir.isEmpty())
             return usage(2);
         else
@@ -110,13 +117,16 @@ int initSite(const QStringList& args)
 
 // ---- talking to the add-in --------------------------------------------------------------------------
 
-bool onBus(const QDBusConnection& bus) { return bus.interface()->isServiceRegistered(kProgId); }
+bool onBus(const QDBusConnection& bus, const QString& service = kProgId)
+{
+    return bus.interface()->isServiceRegistered(service);
+}
 
 // Waits for the add-in's name to appear (registered = true) or go away, handling bus events meanwhile.
 // Losing the bus ends the wait too.
-bool waitForName(const QDBusConnection& bus, bool registered, int timeoutMs)
+bool waitForName(const QDBusConnection& bus, bool registered, int timeoutMs, const QString& service = kProgId)
 {
-    QDBusServiceWatcher watcher(kProgId, bus,
+    QDBusServiceWatcher watcher(service, bus,
                                 registered ? QDBusServiceWatcher::WatchForRegistration
                                            : QDBusServiceWatcher::WatchForUnregistration);
     QEventLoop loop;
@@ -129,13 +139,34 @@ bool waitForName(const QDBusConnection& bus, bool registered, int timeoutMs)
         QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
         bound.start(timeoutMs);
     }
-    if (bus.isConnected() && onBus(bus) != registered)
+    if (bus.isConnected() && onBus(bus, service) != registered)
         loop.exec();
-    return onBus(bus) == registered;
+    return onBus(bus, service) == registered;
 }
 
-// Starts the add-in's process when its name is not on the bus. It finds the host library beside us.
-bool startAddIn(const QDBusConnection& bus, bool* started, QString* error)
+// The host's e-mail add-in, when the site has it installed and it is not on the bus yet: started for
+// as long as this host runs. A mail add-in that cannot start leaves the add-in's "Missing Add-In".
+std::unique_ptr<QProcess> startMailAddIn(const QDBusConnection& bus, const HostProfile& profile,
+                                         const QString& profileFile)
+{
+    if (!profile.mailAddInInstalled() || onBus(bus, kMailProgId))
+        return nullptr;
+    const QString exe = ownFolder() + QStringLiteral("/wistral");
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(exe);
+    process->setArguments({QStringLiteral("--profile"), profileFile});
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start();
+    if (!process->waitForStarted(kStartWaitMs) || !waitForName(bus, true, kStartWaitMs, kMailProgId)) {
+        std::fprintf(stderr, "morv-host: the e-mail add-in %s did not start\n", qPrintable(exe));
+        return nullptr;
+    }
+    return process;
+}
+
+// Starts the add-in's process when its name is not on the bus. It finds the host library beside us,
+// and the host library finds the host's store (alerts, reminders, calendar calls) in `store`.
+bool startAddIn(const QDBusConnection& bus, const QString& store, bool* started, QString* error)
 {
     *started = false;
     if (onBus(bus))
@@ -151,6 +182,7 @@ bool startAddIn(const QDBusConnection& bus, bool* started, QString* error)
     const QString libs = env.value(QStringLiteral("PELLORIN_HOST_LIB_DIR"));
     env.insert(QStringLiteral("PELLORIN_HOST_LIB_DIR"),
                libs.isEmpty() ? ownFolder() : libs + QDir::listSeparator() + ownFolder());
+    env.insert(QStringLiteral("MORV_HOST_STORE"), store);
     process.setProcessEnvironment(env);
     if (!process.startDetached()) {
         *error = QStringLiteral("cannot start %1").arg(exe);
@@ -209,8 +241,9 @@ int run(const QString& siteDir, const Command& command)
     if (!bus.isConnected())
         return failure(QStringLiteral("no session bus (run under dbus-run-session)"));
 
+    const std::unique_ptr<QProcess> mailAddIn = startMailAddIn(bus, profile, site::Layout::of(siteDir).profile);
     bool started = false;
-    if (!startAddIn(bus, &started, &error))
+    if (!startAddIn(bus, profile.path.value(1), &started, &error))
         return failure(error);
     try {
         automation::ObjectPtr addIn = automation::CreateObject(kProgId);
@@ -249,6 +282,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = initSiteCommand ? std::make_unique<QGuiApplication>(argc, argv)
                                                             : std::make_unique<QCoreApplication>(argc, argv);
+    // The keys of the files a new site gets are kept for the add-in's start-ups.
+    dao::setKeyStore({site_secrets::findDerivedKey, site_secrets::keepDerivedKey});
     QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage(2);

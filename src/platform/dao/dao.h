@@ -1,9 +1,12 @@
 #pragma once
 #include "platform/vb/variant.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +111,39 @@ private:
     std::unique_ptr<Data> d;
 };
 
+// A statement prepared once and run again with new parameters, for work over many rows (a bulk
+// import, an export, a search) where preparing or reading a whole row set each time would cost more
+// than the rows themselves. A SELECT's rows are read one at a time. It must be closed (or destroyed)
+// before its database closes. Errors are those of Database::execute and openRecordset.
+class Query {
+public:
+    Query();
+    ~Query();
+    Query(Query&&) noexcept;
+    Query& operator=(Query&&) noexcept;
+
+    bool isOpen() const;
+    // Binds the parameters and runs the statement. One that returns no rows runs to its end and gives
+    // the rows affected; a SELECT then stands before its first row and gives 0.
+    long run(const Params& params = {});
+    bool next();                          // the SELECT's next row; false after the last
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    vb::Variant field(int index) const;   // as a Recordset gives it; 3021 without a current row
+    bool isNull(int index) const;
+    QString text(int index) const;        // the value as text, "" for Null
+    // The stored text as UTF-8 without a copy, valid until the next step; Null gives an empty view and
+    // a number SQLite's own rendering of it.
+    QByteArrayView utf8(int index) const;
+    void reset();                         // ends the current run (a read ends with it)
+    void close();
+
+private:
+    friend class Database;
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
 class Database {
 public:
     Database();
@@ -120,6 +156,7 @@ public:
 
     Recordset openRecordset(const QString& jetSql, const Params& params = {});
     long execute(const QString& jetSql, const Params& params = {});  // rows affected
+    Query prepare(const QString& jetSql);
 
     // Schema: tables, fields and stored queries.
     TableDef createTableDef(const QString& name) const;  // nothing written until appendTableDef
@@ -192,6 +229,9 @@ public:
     static Database openDatabase(const QString& path, const QString& connect) {
         return openDatabase(path, false, false, connect);
     }
+    // Opens a file whose sole use the caller holds, to read or check it before it replaces another or
+    // is replaced; the connection takes no lock of its own. 3420 when the sole use is not held.
+    static Database openDatabase(const SoleUse& held, const QString& connect);
     // Creates a new, empty database file keyed with the connect string's password.
     static Database createDatabase(const QString& path, const QString& connect);
     // Writes a compacted copy of src to dst (dst must not exist), keyed with the same password, flushed.
@@ -210,5 +250,19 @@ QString translateJetSql(const QString& jetSql);
 
 // "MS Access;PWD=secret" -> "secret"
 QString passwordOf(const QString& connect);
+
+// Where keys derived from a password may be kept beyond the process, so that a later process opens
+// the same file without deriving its key again. A key is asked for by the file's salt and a derivation
+// id (a hash of the password and the derivation's settings, never the password); `find` answers the
+// raw key or nothing. `keep` is told each key the process derives. Either may be left empty.
+struct KeyStore {
+    std::function<QByteArray(const QByteArray& salt, const QByteArray& derivationId)> find;
+    std::function<void(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key)> keep;
+};
+void setKeyStore(KeyStore store);
+// How many keys this process has derived (benchmarks and tests).
+int keysDerived();
+// Forgets the keys this process holds in memory, as a new process starts (tests).
+void forgetDerivedKeys();
 
 }  // namespace dao

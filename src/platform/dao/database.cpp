@@ -459,6 +459,13 @@ Database Engine::openDatabase(const QString& path, bool exclusive, bool readOnly
     return database;
 }
 
+Database Engine::openDatabase(const SoleUse& held, const QString& connect)
+{
+    if (!held.held())
+        fail(source::engine, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    return openConnection(held.path(), false, connect, ConnectionLock::None);
+}
+
 Database Engine::createDatabase(const QString& path, const QString& connect)
 {
     const QFileInfo info(path);

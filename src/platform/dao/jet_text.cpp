@@ -1,6 +1,7 @@
 #include "platform/dao/jet_text.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -209,7 +210,21 @@ char32_t foldCase(char32_t c)
 
 int compareText(std::string_view a, std::string_view b)
 {
-    return compareLevels(Utf8Reader{a}, Utf8Reader{b});
+    // Texts in ASCII weigh the same on both levels, so their first difference decides at once; the
+    // indexes compare codes and names this way on every lookup and insert.
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if ((ca | cb) >= 0x80)
+            return compareLevels(Utf8Reader{a}, Utf8Reader{b});
+        const char32_t wa = foldCase(ca);
+        const char32_t wb = foldCase(cb);
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    // One text that goes on past the other sorts after it, whatever follows.
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 int compareText(QStringView a, QStringView b)

@@ -1,6 +1,9 @@
 #include "platform/dao/connection.h"
 
+#include "platform/dao/dao.h"
+
 #include <QCryptographicHash>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <openssl/evp.h>
@@ -18,6 +21,20 @@ struct KdfSettings {
     int iterations = 64000;
     const EVP_MD* digest = nullptr;
 };
+
+std::mutex& storeMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+KeyStore& store()
+{
+    static KeyStore s;
+    return s;
+}
+
+std::atomic<int> derivations{0};
 
 // The installed SQLCipher's own defaults for a passphrase, so that its shell opens our files and we open its.
 KdfSettings installedDefaults()
@@ -49,6 +66,23 @@ KdfSettings installedDefaults()
     return s;
 }
 
+// The password and the derivation's settings in one hash: what a key kept outside the process is
+// filed under beside the salt, so that a key derived for another password or another derivation is
+// never taken.
+QByteArray derivationId(const QByteArray& password, const KdfSettings& kdf)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("sqlcipher-pbkdf2-hmac\0", 22));
+    hash.addData(QByteArray(EVP_MD_get0_name(kdf.digest)) + '\0' + QByteArray::number(kdf.iterations) + '\0');
+    hash.addData(password);
+    return hash.result();
+}
+
+QByteArray rawKeyText(const QByteArray& key, const QByteArray& salt)
+{
+    return "x'" + key.toHex().toUpper() + salt.toHex().toUpper() + "'";
+}
+
 class KeyCache {
 public:
     QByteArray get(const QString& password, const QByteArray& salt)
@@ -62,16 +96,34 @@ public:
         if (keys_.size() >= 64)
             keys_.clear();
         static const KdfSettings kdf = installedDefaults();
-        unsigned char key[kKeySize];
-        if (PKCS5_PBKDF2_HMAC(pw.constData(), static_cast<int>(pw.size()),
-                              reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
-                              kdf.iterations, kdf.digest, kKeySize, key) != 1)
-            throw std::runtime_error("key derivation failed");
-        QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char*>(key), kKeySize).toHex().toUpper() +
-                         salt.toHex().toUpper() + "'";
-        OPENSSL_cleanse(key, sizeof key);
+        const QByteArray derivation = derivationId(pw, kdf);
+        KeyStore kept;
+        {
+            std::lock_guard storeLock(storeMutex());
+            kept = store();
+        }
+        QByteArray key = kept.find ? kept.find(salt, derivation) : QByteArray();
+        const bool found = key.size() == kKeySize;
+        if (!found) {
+            key = QByteArray(kKeySize, '\0');
+            if (PKCS5_PBKDF2_HMAC(pw.constData(), static_cast<int>(pw.size()),
+                                  reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                                  kdf.iterations, kdf.digest, kKeySize, reinterpret_cast<unsigned char*>(key.data())) != 1)
+                throw std::runtime_error("key derivation failed");
+            ++derivations;
+        }
+        const QByteArray raw = rawKeyText(key, salt);
+        if (!found && kept.keep)
+            kept.keep(salt, derivation, key);
+        OPENSSL_cleanse(key.data(), static_cast<std::size_t>(key.size()));
         keys_.emplace(id, raw);
         return raw;
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        keys_.clear();
     }
 
 private:
@@ -79,12 +131,17 @@ private:
     std::map<QByteArray, QByteArray> keys_;
 };
 
+KeyCache& cache()
+{
+    static KeyCache c;
+    return c;
+}
+
 }  // namespace
 
 QByteArray rawKey(const QString& password, const QByteArray& salt)
 {
-    static KeyCache cache;
-    return cache.get(password, salt);
+    return cache().get(password, salt);
 }
 
 QByteArray newSalt()
@@ -96,3 +153,17 @@ QByteArray newSalt()
 }
 
 }  // namespace dao::detail
+
+namespace dao {
+
+void setKeyStore(KeyStore store)
+{
+    std::lock_guard lock(detail::storeMutex());
+    detail::store() = std::move(store);
+}
+
+int keysDerived() { return detail::derivations.load(); }
+
+void forgetDerivedKeys() { detail::cache().clear(); }
+
+}  // namespace dao

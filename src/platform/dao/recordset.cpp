@@ -11,6 +11,10 @@ struct Recordset::Data {
     std::vector<vb::Variant> values;  // row after row
     long rows = 0;
     long position = 0;  // -1 before the first row, rows after the last
+    // The last name asked for and its column: a loop over the rows asks for the same few names on
+    // every row, and folding the name each time cost more than reading the value.
+    mutable QString lastName;
+    mutable int lastColumn = -1;
 
     const vb::Variant& at(long row, int column) const
     {
@@ -222,10 +226,14 @@ vb::Variant Recordset::field(int index) const
 vb::Variant Recordset::operator[](const QString& name) const
 {
     const Data& r = data();
-    const auto it = r.byName.constFind(nameKey(name));
-    if (it == r.byName.cend())
-        itemNotFound();
-    return field(it.value());
+    if (r.lastColumn < 0 || name != r.lastName) {
+        const auto it = r.byName.constFind(nameKey(name));
+        if (it == r.byName.cend())
+            itemNotFound();
+        r.lastName = name;
+        r.lastColumn = it.value();
+    }
+    return field(r.lastColumn);
 }
 
 void Recordset::close() { d.reset(); }

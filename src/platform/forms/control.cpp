@@ -131,8 +131,10 @@ bool pressDefaultButton(Form& form, int keyCode)
 void ControlBridge::watch(QObject* object)
 {
     object->installEventFilter(this);
-    if (auto* widget = qobject_cast<QWidget*>(object))
+    if (auto* widget = qobject_cast<QWidget*>(object)) {
         widget->setAttribute(Qt::WA_NoMousePropagation);
+        widget->setMouseTracking(true);  // MouseMove comes with no button held as well
+    }
 }
 
 // Straight to the widget: past the filters, and never on to its container, where VB would not send it.

@@ -259,6 +259,8 @@ public:
     bool sorted() const { return sorted_; }
     void setSorted(bool sorted);           // a design property: set it before adding items
     void addItem(const QString& item, int index = -1);  // sorted lists ignore index
+    // As addItem for each entry in turn, at the end or in sorted places, in one step: for long lists.
+    void addItems(const QStringList& items);
     void removeItem(int index);
     void clear();
     QString list(int index) const;         // "" outside the list, as VB

@@ -89,7 +89,7 @@ public:
     FormClient(Form* form, QWidget* parent) : QWidget(parent), form_(form)
     {
         setAutoFillBackground(true);
-        setMouseTracking(false);
+        setMouseTracking(true);
     }
 
 protected:

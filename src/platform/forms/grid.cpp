@@ -61,6 +61,9 @@ class GridModel : public QAbstractTableModel {
 public:
     GridModel(const Cells& cells, QObject* parent) : QAbstractTableModel(parent), cells_(cells) {}
 
+    QColor fixedBack;
+    QColor fixedFore;
+
     int rowCount(const QModelIndex& parent) const override
     {
         return parent.isValid() ? 0 : cells_.rows - cells_.fixedRows;
@@ -79,6 +82,10 @@ public:
     {
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        if (role == Qt::BackgroundRole)
+            return fixedBack.isValid() ? QVariant(fixedBack) : QVariant();
+        if (role == Qt::ForegroundRole)
+            return fixedFore.isValid() ? QVariant(fixedFore) : QVariant();
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Horizontal)
@@ -119,6 +126,9 @@ struct FlexGrid::Data {
     std::vector<double> widths = std::vector<double>(2, -1);  // twips; -1: the default width
     DataControl* source = nullptr;
     int syncing = 0;
+    Color backFixed = vbButtonFace;
+    Color foreFixed = vbButtonText;
+    Color backBkg = vbApplicationWorkspace;
 };
 
 FlexGrid::FlexGrid(Form* form) : Control(form, new QTableView, Layer::Windowed), d(std::make_unique<Data>())
@@ -319,6 +329,35 @@ void FlexGrid::setColWidth(int col, double twips)
         view->verticalHeader()->setFixedWidth(pixelsOf(twips, kDefaultColWidth));
     else
         view->setColumnWidth(col - d->cells.fixedCols, pixelsOf(twips, kDefaultColWidth));
+}
+
+// ---- Fixed cells' colours -------------------------------------------------------------------------------------
+
+Color FlexGrid::backColorFixed() const { return d->backFixed; }
+Color FlexGrid::foreColorFixed() const { return d->foreFixed; }
+Color FlexGrid::backColorBkg() const { return d->backBkg; }
+
+void FlexGrid::setBackColorFixed(Color color)
+{
+    d->backFixed = color;
+    d->model->fixedBack = toQColor(color);
+    d->model->headerDataChanged(Qt::Horizontal, 0, std::max(0, d->cells.cols - d->cells.fixedCols - 1));
+}
+
+void FlexGrid::setForeColorFixed(Color color)
+{
+    d->foreFixed = color;
+    d->model->fixedFore = toQColor(color);
+    d->model->headerDataChanged(Qt::Horizontal, 0, std::max(0, d->cells.cols - d->cells.fixedCols - 1));
+}
+
+void FlexGrid::setBackColorBkg(Color color)
+{
+    d->backBkg = color;
+    QWidget* view = widget();
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, toQColor(color));
+    view->setPalette(palette);
 }
 
 // ---- Binding ---------------------------------------------------------------------------------------------------

@@ -50,6 +50,14 @@ public:
     double colWidth(int col) const;    // twips
     void setColWidth(int col, double twips);  // 30010 for a column the grid does not have
 
+    // The fixed cells' colours and the area outside the cells.
+    Color backColorFixed() const;
+    void setBackColorFixed(Color color);
+    Color foreColorFixed() const;
+    void setForeColorFixed(Color color);
+    Color backColorBkg() const;
+    void setBackColorBkg(Color color);
+
     DataControl* dataSource() const;
     void setDataSource(DataControl* source);  // nullptr unbinds; the grid keeps what it shows
 

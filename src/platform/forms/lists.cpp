@@ -2,11 +2,15 @@
 #include "platform/vb/error.h"
 
 #include <QAbstractItemView>
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace forms {
 
@@ -29,8 +33,23 @@ SortKey keyOf(QChar ch)
     return {0, ch.unicode()};
 }
 
+// keyOf for every Latin-1 character, worked out once: nearly all list text stays within it, and
+// decomposing a character for each comparison made sorting a long list slow.
+const std::array<SortKey, 256>& latinKeys()
+{
+    static const std::array<SortKey, 256> table = [] {
+        std::array<SortKey, 256> keys{};
+        for (char16_t c = 0; c < 256; ++c)
+            keys[c] = keyOf(QChar(c));
+        return keys;
+    }();
+    return table;
+}
+
 int compareKeys(const QString& a, const QString& b, bool ignoreWordMarks)
 {
+    const std::array<SortKey, 256>& latin = latinKeys();
+    const auto key = [&latin](QChar ch) { return ch.unicode() < 256 ? latin[ch.unicode()] : keyOf(ch); };
     auto skip = [ignoreWordMarks](const QString& s, qsizetype& i) {
         while (ignoreWordMarks && i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('\'')))
             ++i;
@@ -41,7 +60,7 @@ int compareKeys(const QString& a, const QString& b, bool ignoreWordMarks)
         skip(b, j);
         if (i >= a.size() || j >= b.size())
             return i >= a.size() ? (j >= b.size() ? 0 : -1) : 1;
-        const SortKey ka = keyOf(a.at(i)), kb = keyOf(b.at(j));
+        const SortKey ka = key(a.at(i)), kb = key(b.at(j));
         if (ka.rank != kb.rank)
             return ka.rank < kb.rank ? -1 : 1;
         if (ka.code != kb.code)
@@ -120,12 +139,110 @@ private:
 };
 
 namespace {
+
+// A combo box's entries: their texts and item data in one array. Qt's standard model keeps an object
+// per entry and announces every insertion, which made filling a list of 100,000 names slow; here a
+// whole list is set in one step.
+class ComboModel : public QAbstractListModel {
+public:
+    struct Entry {
+        QString text;
+        QVariant data;  // ItemData
+    };
+
+    explicit ComboModel(QObject* parent) : QAbstractListModel(parent) {}
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    void setEntries(std::vector<Entry> entries)
+    {
+        beginResetModel();
+        entries_ = std::move(entries);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!contains(index))
+            return {};
+        const Entry& entry = entries_[static_cast<std::size_t>(index.row())];
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return entry.text;
+        if (role == Qt::UserRole)
+            return entry.data;
+        return {};
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!contains(index))
+            return false;
+        Entry& entry = entries_[static_cast<std::size_t>(index.row())];
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            entry.text = value.toString();
+        else if (role == Qt::UserRole)
+            entry.data = value;
+        else
+            return false;
+        emit dataChanged(index, index, {role});
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return contains(index) ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+    bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override
+    {
+        if (parent.isValid() || count < 1 || row < 0 || row > rowCount())
+            return false;
+        beginInsertRows(parent, row, row + count - 1);
+        entries_.insert(entries_.begin() + row, static_cast<std::size_t>(count), Entry{});
+        endInsertRows();
+        return true;
+    }
+
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override
+    {
+        if (parent.isValid() || count < 1 || row < 0 || row + count > rowCount())
+            return false;
+        beginRemoveRows(parent, row, row + count - 1);
+        entries_.erase(entries_.begin() + row, entries_.begin() + row + count);
+        endRemoveRows();
+        return true;
+    }
+
+private:
+    bool contains(const QModelIndex& index) const
+    {
+        return index.isValid() && !index.parent().isValid() && index.column() == 0 && index.row() < rowCount();
+    }
+
+    std::vector<Entry> entries_;
+};
+
 QComboBox* comboOf(const Control* control) { return static_cast<QComboBox*>(control->widget()); }
+ComboModel* modelOf(const Control* control) { return static_cast<ComboModel*>(comboOf(control)->model()); }
+
+bool inListOrder(const std::vector<ComboModel::Entry>& entries)
+{
+    return std::is_sorted(entries.begin(), entries.end(),
+                          [](const auto& x, const auto& y) { return compareListText(x.text, y.text) < 0; });
+}
+
 }  // namespace
 
 ComboBox::ComboBox(Form* form) : Control(form, new ComboWidget(this), Layer::Windowed)
 {
     auto* combo = comboOf(this);
+    combo->setModel(new ComboModel(combo));
+    if (auto* view = qobject_cast<QListView*>(combo->view()))
+        view->setUniformItemSizes(true);  // a drop-down of many entries opens without measuring each
     combo->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(combo, &QComboBox::activated, combo, [this](int index) {
         detail::guarded([this, index] { userChose(index); });
@@ -169,21 +286,18 @@ void ComboBox::setSorted(bool sorted)
     sorted_ = sorted;
     if (!sorted_ || listCount() < 2)
         return;
-    auto* combo = comboOf(this);
-    std::vector<std::pair<QString, QVariant>> items;
-    for (int i = 0; i < combo->count(); ++i)
-        items.emplace_back(combo->itemText(i), combo->itemData(i));
-    std::stable_sort(items.begin(), items.end(),
-                     [](const auto& x, const auto& y) { return compareListText(x.first, y.first) < 0; });
+    ComboModel* model = modelOf(this);
+    std::vector<ComboModel::Entry> entries = model->entries();
+    if (!inListOrder(entries))
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& x, const auto& y) { return compareListText(x.text, y.text) < 0; });
     const QString text = this->text();
     ++quiet_;
-    combo->clear();
-    for (const auto& [item, data] : items)
-        combo->addItem(item, data);
+    model->setEntries(std::move(entries));
     --quiet_;
     selectSilently(-1);
     if (style_ != vbComboDropdownList)
-        combo->setEditText(text);
+        comboOf(this)->setEditText(text);
 }
 
 void ComboBox::selectSilently(int index)
@@ -222,6 +336,67 @@ void ComboBox::addItem(const QString& item, int index)
     }
     --quiet_;
     newIndex_ = pos;
+}
+
+void ComboBox::addItems(const QStringList& items)
+{
+    if (items.isEmpty())
+        return;
+    ComboModel* model = modelOf(this);
+    const std::vector<ComboModel::Entry>& old = model->entries();
+    if (sorted_ && !inListOrder(old)) {
+        // An entry changed in place has put the list out of order: only adding one by one finds the
+        // places the binary search would.
+        for (const QString& item : items)
+            addItem(item);
+        return;
+    }
+    const int selected = listIndex();
+    const QString text = this->text();
+    std::vector<ComboModel::Entry> entries;
+    entries.reserve(old.size() + static_cast<std::size_t>(items.size()));
+    int keep = selected;
+    int last = -1;
+    if (!sorted_) {
+        entries = old;
+        for (const QString& item : items)
+            entries.push_back({item, {}});
+        last = static_cast<int>(entries.size()) - 1;
+    } else {
+        // Each entry goes after those equal to it, old or added before it, as one by one.
+        std::vector<qsizetype> order(static_cast<std::size_t>(items.size()));
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<qsizetype>(i);
+        const auto before = [&items](qsizetype x, qsizetype y) { return compareListText(items[x], items[y]) < 0; };
+        if (!std::is_sorted(order.begin(), order.end(), before))
+            std::stable_sort(order.begin(), order.end(), before);
+        std::size_t i = 0;
+        for (const qsizetype added : order) {
+            for (; i < old.size() && compareListText(items[added], old[i].text) >= 0; ++i) {
+                if (static_cast<int>(i) == selected)
+                    keep = static_cast<int>(entries.size());
+                entries.push_back(old[i]);
+            }
+            if (added == items.size() - 1)
+                last = static_cast<int>(entries.size());
+            entries.push_back({items[added], {}});
+        }
+        for (; i < old.size(); ++i) {
+            if (static_cast<int>(i) == selected)
+                keep = static_cast<int>(entries.size());
+            entries.push_back(old[i]);
+        }
+    }
+    auto* combo = comboOf(this);
+    ++quiet_;
+    model->setEntries(std::move(entries));
+    combo->setCurrentIndex(keep);
+    if (combo->isEditable()) {
+        editIndex_ = keep;
+        combo->setEditText(text);
+    }
+    --quiet_;
+    newIndex_ = last;
 }
 
 void ComboBox::removeItem(int index)
@@ -293,10 +468,10 @@ QString ComboBox::text() const
 
 int ComboBox::findExact(const QString& text) const
 {
-    auto* combo = comboOf(this);
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
+    const std::vector<ComboModel::Entry>& entries = modelOf(this)->entries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].text.compare(text, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
     return -1;
 }
 

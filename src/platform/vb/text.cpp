@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 #include <QStringView>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -30,6 +31,20 @@ bool encodable(char32_t c)
 // Windows folds a letter only when its other case is also in the code page (so ƒ, µ and ß stay).
 QString foldCase(const QString& s, bool upper)
 {
+    // Plain ASCII, most of what a directory holds, folds as ASCII; a text with nothing to fold is
+    // shared, not copied.
+    const auto ascii = std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii && !s.isEmpty()) {
+        const char16_t from = upper ? u'a' : u'A';
+        const auto folds = [from](QChar c) { return c.unicode() >= from && c.unicode() <= from + 25; };
+        if (std::none_of(s.begin(), s.end(), folds))
+            return s;
+        QString out = s;
+        for (QChar& c : out)
+            if (folds(c))
+                c = QChar(static_cast<char16_t>(c.unicode() ^ 0x20));
+        return out;
+    }
     QString out;
     out.reserve(s.size());
     for (const char32_t c : QStringView(s).toUcs4()) {

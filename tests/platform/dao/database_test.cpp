@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <map>
 
 using namespace testing_dao;
 
@@ -235,6 +236,50 @@ TEST_F(DaoDatabaseTest, SqlcipherShellOpensOurFilesAndWeOpenItsFiles)
     runShell(theirs, QStringLiteral("CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('FROM THE SHELL');"));
     auto db = dao::Engine::openDatabase(theirs, kConnect);
     EXPECT_EQ(column(db, QStringLiteral("SELECT a FROM t")), QStringList{QStringLiteral("FROM THE SHELL")});
+}
+
+// A key kept by an earlier process opens the file without deriving it again; a key kept for another
+// password is never taken.
+TEST_F(DaoDatabaseTest, KeptKeysServeTheNextProcessForTheSamePasswordOnly)
+{
+    struct Kept {
+        QByteArray id;
+        QByteArray key;
+    };
+    std::map<QByteArray, Kept> kept;  // by salt, as the secrets file keeps them
+    dao::setKeyStore({[&](const QByteArray& salt, const QByteArray& id) {
+                          const auto it = kept.find(salt);
+                          return it != kept.end() && it->second.id == id ? it->second.key : QByteArray();
+                      },
+                      [&](const QByteArray& salt, const QByteArray& id, const QByteArray& key) {
+                          kept[salt] = {id, key};
+                      }});
+    struct Unset {
+        ~Unset() { dao::setKeyStore({}); }
+    } unset;
+
+    dao::forgetDerivedKeys();  // a new process
+    open().close();
+    ASSERT_EQ(kept.size(), 1u) << "the derived key is kept";
+    EXPECT_EQ(kept.begin()->second.key.size(), 32);
+    EXPECT_FALSE(kept.begin()->second.id.contains(kPassword.toUtf8()));
+
+    dao::forgetDerivedKeys();
+    const int derived = dao::keysDerived();
+    auto db = open();
+    EXPECT_EQ(column(db, QStringLiteral("SELECT Name FROM Items")), QStringList{QStringLiteral("ACME SUPPLY")});
+    EXPECT_EQ(dao::keysDerived(), derived) << "opened with the kept key";
+    db.close();
+
+    dao::forgetDerivedKeys();
+    EXPECT_EQ(raisedBy([&] { dao::Engine::openDatabase(path(QStringLiteral("test.mdb")), QStringLiteral("MS Access;PWD=other")); })
+                  .number,
+              3031);
+    EXPECT_EQ(dao::keysDerived(), derived + 1) << "another password derives its own key";
+
+    dao::forgetDerivedKeys();
+    auto again = open();
+    EXPECT_EQ(column(again, QStringLiteral("SELECT Name FROM Items")), QStringList{QStringLiteral("ACME SUPPLY")});
 }
 
 TEST(DaoPasswordOf, TakesThePwdItemOfAConnectString)

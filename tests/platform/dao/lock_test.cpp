@@ -163,3 +163,17 @@ TEST_F(DaoLockTest, AHeldCopyIsRemovedWithItsJournal)
     }
     EXPECT_EQ(folder(), QStringList{QStringLiteral("test.mdb")});
 }
+
+TEST_F(DaoLockTest, TheHolderOfSoleUseOpensTheFileItselfWhileEveryoneElseIsKeptOut)
+{
+    const QStringList before = names();
+    dao::SoleUse held(file());
+    {
+        auto mine = dao::Engine::openDatabase(held, kConnect);
+        EXPECT_EQ(column(mine, QStringLiteral("SELECT Name FROM Items ORDER BY Name")), before);
+        EXPECT_EQ(raisedBy([&] { open(); }).number, dao::jet::FileInUse) << "still kept out while it reads";
+    }
+    held.release();
+    EXPECT_EQ(raisedBy([&] { dao::Engine::openDatabase(held, kConnect); }).number, dao::jet::ObjectInvalid)
+        << "no sole use held, no opening through it";
+}

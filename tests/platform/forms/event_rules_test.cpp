@@ -415,9 +415,121 @@ const SortCase kSortCases[] = {
     {"PunctuationDigitsLetters", {"b", "10", "_x", "2"}, {"_x", "10", "2", "b"}},
     {"HyphensIgnoredUntilATie", {"coop", "cob", "co-op"}, {"cob", "co-op", "coop"}},
     {"AccentsWithTheirLetter", {"ez", "éa", "eb"}, {"éa", "eb", "ez"}},
+    {"Windows1252Letters",
+     {"Zed", "œuf", "Ødin", "ÿes", "Šal", "sam", "ßa", "ñu", "Nu"},
+     {"ñu", "Nu", "Šal", "sam", "ÿes", "Zed", "ßa", "Ødin", "œuf"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, SortedLists, ::testing::ValuesIn(kSortCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Filling a list in one step ----------------------------------------------------------------------
+// AddItems must leave a combo box exactly as AddItem for each entry in turn: entries and their order
+// (sorted or not, equal entries included), item data, ListIndex, Text, NewIndex and the events raised.
+struct FillCase {
+    const char* name;
+    bool list;             // style 2 (drop-down list), else style 0
+    bool sorted;
+    QStringList before;    // entries already there, each with item data 100 + its place
+    int select;            // ListIndex set before the fill; -1 none
+    const char* typed;     // style 0: a text typed over the selection; nullptr none
+    bool outOfOrder;       // an entry changed in place has put a sorted list out of order
+    QStringList added;
+};
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+struct ComboState {
+    QStringList entries;
+    QList<long> data;
+    int listIndex;
+    QString text;
+    int newIndex;
+    QStringList log;
+};
+
+ComboState fillAndRead(const FillCase& c, bool oneStep)
+{
+    frmProbe f;
+    ComboBox& combo = c.list ? f.Combo2 : f.Combo1;
+    combo.clear();
+    combo.setSorted(c.sorted);
+    for (const QString& item : c.before)
+        combo.addItem(item);
+    for (int i = 0; i < combo.listCount(); ++i)
+        combo.setItemData(i, 100 + i);
+    if (c.select >= 0)
+        combo.setListIndex(c.select);
+    if (c.typed)
+        combo.setText(QString::fromUtf8(c.typed));
+    if (c.outOfOrder)
+        combo.setList(0, QStringLiteral("zzz"));
+    f.log.clear();
+    if (oneStep) {
+        combo.addItems(c.added);
+    } else {
+        for (const QString& item : c.added)
+            combo.addItem(item);
+    }
+    ComboState state{{}, {}, combo.listIndex(), combo.text(), combo.newIndex(), f.log};
+    for (int i = 0; i < combo.listCount(); ++i) {
+        state.entries << combo.list(i);
+        state.data << combo.itemData(i);
+    }
+    return state;
+}
+
+// Many names from a small stock, so that equal ones (also in case or accent only) come up often:
+// Windows-1252 letters in both cases, accents, digits, blanks, hyphens and apostrophes.
+QStringList manyNames(int count)
+{
+    const QStringList parts{"a", "A", "b", "é", "É", "e", "E", "œ", "Œ", "š", "Š", "ÿ", "Ÿ", "ß", "ñ", "Ñ",
+                            "z", "0", "9", "10", " ", "-", "'", "_", ".", "&", "CO", "co", "Ø", "ø"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        QString name;
+        const std::uint32_t length = 1 + next(5);
+        for (std::uint32_t k = 0; k < length; ++k)
+            name += parts[static_cast<qsizetype>(next(static_cast<std::uint32_t>(parts.size())))];
+        names << name;
+    }
+    return names;
+}
+
+class FillInOneStep : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FillInOneStep, EndsAsAddingOneByOne)
+{
+    const FillCase& c = GetParam();
+    const ComboState oneByOne = fillAndRead(c, false);
+    const ComboState oneStep = fillAndRead(c, true);
+    EXPECT_EQ(oneStep.entries, oneByOne.entries);
+    EXPECT_EQ(oneStep.data, oneByOne.data);
+    EXPECT_EQ(oneStep.listIndex, oneByOne.listIndex);
+    EXPECT_EQ(oneStep.text, oneByOne.text);
+    EXPECT_EQ(oneStep.newIndex, oneByOne.newIndex);
+    EXPECT_EQ(oneStep.log, oneByOne.log);
+    EXPECT_TRUE(oneStep.log.isEmpty()) << "adding raises no event";
+    EXPECT_EQ(oneStep.entries.size(), c.before.size() + c.added.size());
+}
+
+const FillCase kFillCases[] = {
+    {"SortedIntoEmpty", true, true, {}, -1, nullptr, false, {"BOLTS", "acme", "ACME", "Éclair", "eclair", "co-op", "coop", "10", "2"}},
+    {"SortedAmongEntriesKeepsTheSelection", true, true, {"B", "D", "b"}, 2, nullptr, false, {"a", "b", "B", "c", "d", "E"}},
+    {"SortedAlreadyInOrder", true, true, {}, -1, nullptr, false, {"A", "a", "B", "C", "D"}},
+    {"UnsortedAppends", true, false, {"x", "a"}, 1, nullptr, false, {"b", "a", "zz"}},
+    {"DropDownKeepsTheTypedText", false, true, {"m", "p"}, 1, "typed", false, {"a", "q", "P"}},
+    {"DropDownKeepsTheSelectedEntry", false, true, {"m", "p"}, 0, nullptr, false, {"a", "M", "n"}},
+    {"SortedAddedOutOfOrder", true, true, {"a", "c", "e", "g"}, 1, nullptr, false, {"b", "zzz", "f", "a"}},
+    {"EntryChangedInPlace", true, true, {"a", "c", "e", "g"}, 3, nullptr, true, {"b", "zzz", "f", "a", "h"}},
+    {"ManyWindows1252Names", true, true, manyNames(200), 57, nullptr, false, manyNames(3000)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, FillInOneStep, ::testing::ValuesIn(kFillCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Labels ----------------------------------------------------------------------------------------

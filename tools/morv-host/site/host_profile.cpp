@@ -15,6 +15,8 @@ const QStringList& namesOf(const QString& section)
         return HostProfile::userNames();
     if (section.compare(QLatin1String("R_FLAG"), Qt::CaseInsensitive) == 0)
         return HostProfile::flagNames();
+    if (section.compare(QLatin1String("MAIL"), Qt::CaseInsensitive) == 0)
+        return HostProfile::mailNames();
     return none;
 }
 
@@ -51,6 +53,8 @@ HostProfile::HostProfile()
         user << QString();
     for (int i = 0; i < flagNames().size(); ++i)
         flag << QString();
+    for (int i = 0; i < mailNames().size(); ++i)
+        mail << QString();
 }
 
 const QStringList& HostProfile::pathNames()
@@ -82,6 +86,12 @@ const QStringList& HostProfile::flagNames()
     return names;
 }
 
+const QStringList& HostProfile::mailNames()
+{
+    static const QStringList names = {"wistralInstalled", "smtpRelay"};
+    return names;
+}
+
 HostProfile HostProfile::load(const QString& file, QString* error)
 {
     HostProfile profile;
@@ -107,6 +117,7 @@ HostProfile HostProfile::load(const QString& file, QString* error)
             items = names == &pathNames() ? &profile.path
                   : names == &userNames() ? &profile.user
                   : names == &flagNames() ? &profile.flag
+                  : names == &mailNames() ? &profile.mail
                                           : nullptr;
             if (!items) {
                 failWith(error, QStringLiteral("%1:%2: unknown section [%3]").arg(file).arg(lineNo).arg(section));
@@ -149,6 +160,7 @@ bool HostProfile::save(const QString& file, QString* error) const
     section("R_PATH", pathNames(), path);
     section("R_USER", userNames(), user);
     section("R_FLAG", flagNames(), flag);
+    section("MAIL", mailNames(), mail);
     out.flush();
     if (!f.commit())
         return failWith(error, QStringLiteral("cannot write %1").arg(file));

@@ -125,6 +125,7 @@ HostProfile defaultProfile(const Layout& l, const User& user)
     p.flag[7] = QStringLiteral("7");
     p.flag[9] = preferredDateFormat();
     p.flag[10] = QStringLiteral("DEMO SITE");
+    p.mail[0] = QStringLiteral("1");
     return p;
 }
 
@@ -321,7 +322,9 @@ bool create(const Options& options, QString* error)
         if (!QDir().mkpath(folder))
             return failWith(error, QStringLiteral("cannot create %1").arg(folder));
 
-    const HostProfile profile = defaultProfile(l);
+    HostProfile profile = defaultProfile(l);
+    profile.mail[0] = options.mailAddIn ? QStringLiteral("1") : QStringLiteral("0");
+    profile.mail[1] = options.smtpRelay;
     try {
         createHostCore(l.systemDbDir + QStringLiteral("/hostcore.mdb"), options.retryCount);
         User admin;

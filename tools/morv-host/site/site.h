@@ -35,6 +35,8 @@ struct Options {
     QString password;        // empty: the secrets file's, or a new one when it has none
     QString overrideCode;    // likewise
     QString retryCount = QStringLiteral("10");
+    bool mailAddIn = true;   // the host's e-mail add-in is installed
+    QString smtpRelay;       // the relay it sends through (smtp://host:port); empty: none
 };
 
 // The signed-in user of a new site's profile.

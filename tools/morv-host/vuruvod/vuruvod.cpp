@@ -79,7 +79,7 @@ public:
         } else if (m == QLatin1String("detuser")) {
             expect(args, 4);
         } else if (m == QLatin1String("gloadcal")) {
-            expect(args, 1);  // the stand-in host has no calendar window
+            calendar(args);
         } else if (m == QLatin1String("gbrowser")) {
             browse(args);
         } else {
@@ -124,11 +124,26 @@ private:
         appendLine(args[folderArg].textOrEmpty(), QStringLiteral("alerts.txt"), fields.join(QLatin1Char('\t')));
     }
 
+    // The stand-in host has no calendar window: the call is kept in the host's store beside the
+    // reminders, when the host named its store to the add-in.
+    void calendar(const automation::Args& args) const
+    {
+        expect(args, 1);
+        const QString store = qEnvironmentVariable("MORV_HOST_STORE");
+        if (store.isEmpty())
+            return;
+        const QStringList fields{stamp(), QStringLiteral("CALENDAR"), flat(args[0]), QString::number(noClick_),
+                                 curDate_.isValid() ? curDate_.toString(qtDatePicture(dateFormat_)) : QString()};
+        appendLine(store, QStringLiteral("alerts.txt"), fields.join(QLatin1Char('\t')));
+    }
+
     static void browse(const automation::Args& args)
     {
         expect(args, 3);
         const QString address = args[0].textOrEmpty().trimmed();
-        if (address.isEmpty() || !QProcess::startDetached(QStringLiteral("xdg-open"), {address}))
+        // an argument list, never a shell; and nothing the opener could take for an option
+        if (address.isEmpty() || address.startsWith(QLatin1Char('-')) ||
+            !QProcess::startDetached(QStringLiteral("xdg-open"), {address}))
             fail(5, QStringLiteral("Invalid procedure call or argument"));
     }
 

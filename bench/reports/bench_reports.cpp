@@ -1,0 +1,105 @@
+// A report over 100,000 companies: run into the output window, exported to CSV and to a workbook.
+// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_reports
+#include "common/host_context.h"
+#include "common/retry_state.h"
+#include "host/cls_main.h"
+#include "host/window_hooks.h"
+#include "output/frmOutput.h"
+#include "output/frmRepQuery.h"
+#include "platform/automation/excel_app.h"
+#include "platform/forms/testing.h"
+#include "support/site_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kCompanies = 100000;
+const QString kReport = QStringLiteral("SELECT COMPANY_NAME AS [COMPANY], VENDOR_NUMBER, ADDRESS1, CITY, NOTES FROM LISTING "
+                                       "ORDER BY COMPANY_NAME ASC;");
+
+struct Directory {
+    testsupport::TempSite site;
+    testsupport::RecordingHost host;
+    forms::testing::ScriptedBoxes boxes;
+    forms::testing::ScriptedDialogs dialogs;
+    QTemporaryDir out;
+
+    Directory()
+    {
+        std::vector<site::Company> companies;
+        companies.reserve(kCompanies);
+        for (int i = 0; i < kCompanies; ++i)
+            companies.push_back({.code = QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')),
+                                 .name = QStringLiteral("COMPANY %1").arg(i, 6, 10, QLatin1Char('0')),
+                                 .address1 = QStringLiteral("%1 MAIN STREET, SUITE %2").arg(i).arg(i % 90),
+                                 .city = QStringLiteral("SPRINGFIELD"),
+                                 .notes = QStringLiteral("Notes of company %1.").arg(i)});
+        site.addCompanies(companies);
+        site.handOverHostContext();
+        Retry().intRetryCount = 2;
+        Retry().strDataPath = site.dataDir();
+        RegisterWindowHooks();
+        automation::RegisterExcelApplication(out.path(), [](const QString&) { return true; });
+    }
+};
+
+Directory& directory()
+{
+    static const auto instance = std::make_unique<Directory>();
+    return *instance;
+}
+
+void BM_RunReport(benchmark::State& state)
+{
+    directory();
+    for (auto _ : state)
+        RunReportSqlIntoOutput(kReport);
+    state.counters["rows"] = forms::get<frmOutput>().MFG1.rows() - 1;
+}
+BENCHMARK(BM_RunReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CsvExport(benchmark::State& state)
+{
+    Directory& d = directory();
+    RunReportSqlIntoOutput(kReport);
+    frmOutput& output = forms::get<frmOutput>();
+    const QString file = d.out.filePath(QStringLiteral("bench.csv"));
+    for (auto _ : state) {
+        QFile::remove(file);
+        d.dialogs.chooseFile(file);
+        output.Command3.click();
+    }
+    state.counters["bytes"] = static_cast<double>(QFileInfo(file).size());
+}
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SpreadsheetExport(benchmark::State& state)
+{
+    directory();
+    RunReportSqlIntoOutput(kReport);
+    frmOutput& output = forms::get<frmOutput>();
+    for (auto _ : state)
+        output.Command1.click();
+}
+BENCHMARK(BM_SpreadsheetExport)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    directory();
+    benchmark::RunSpecifiedBenchmarks();
+    SetEndProcessHook([] {});
+    forms::discardAllForms();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,168 @@
+#include "import_check.h"
+
+#include "exchange/import_lines.h"
+#include "exchange/text_1252.h"
+#include "platform/vb/variant.h"
+
+#include <QBuffer>
+#include <QSet>
+#include <exception>
+
+using namespace exchange;
+
+namespace {
+
+const QChar kDot(0x00B7);
+
+// The file's lines, split the plain way: at each CR LF; the bytes after the last CR LF are one more
+// line when there are any.
+QList<QByteArray> plainLines(const QByteArray& data)
+{
+    QList<QByteArray> lines;
+    qsizetype from = 0;
+    for (qsizetype at = data.indexOf("\r\n"); at >= 0; at = data.indexOf("\r\n", from)) {
+        lines << data.mid(from, at - from);
+        from = at + 2;
+    }
+    if (from < data.size())
+        lines << data.mid(from);
+    return lines;
+}
+
+QStringList plainFields(const QString& line, int count)
+{
+    QStringList fields;
+    QString field;
+    for (const QChar c : line) {
+        if (c == kDot && fields.size() + 1 < count) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+// The values the import stores for a line's fields, worked out with the platform's own text functions.
+QStringList plainValues(ImportKind kind, const QStringList& f)
+{
+    QStringList out;
+    const auto upper = [](const QString& v) { return vb::UCase(vb::Trim(v)); };
+    const auto notes = [](const QString& v) { return vb::Trim(v).replace(QChar(0x00B1), QStringLiteral("\r\n")); };
+    if (kind == ImportKind::Contact) {
+        for (int i = 0; i < 9; ++i)
+            out << upper(f[i]);
+        out << notes(f[9]);
+        return out;
+    }
+    for (int i = 0; i < 15; ++i)
+        out << upper(f[i]);
+    out << notes(f[16]);
+    for (int i = 17; i < 22; ++i)
+        out << upper(f[i]);
+    for (int i = 22; i < 28; ++i)
+        out << (upper(f[i]).isEmpty() ? QStringLiteral(" ") : upper(f[i]));
+    return out;
+}
+
+class MemoryStore : public ImportStore {
+public:
+    QSet<QString> codes, names, contacts;
+    QList<ImportRecord> stored;
+    bool companyCodeExists(const QString& code) override { return codes.contains(code); }
+    bool companyNameExists(const QString& name) override { return names.contains(name); }
+    bool contactExists(const QString& code, const QString& name) override { return contacts.contains(code + u'\n' + name); }
+    void insert(const ImportRecord& r) override
+    {
+        if (r.kind == ImportKind::Company) {
+            codes.insert(r.code);
+            names.insert(r.name);
+        } else {
+            contacts.insert(r.code + u'\n' + r.name);
+        }
+        stored << r;
+    }
+};
+
+QString checkKind(ImportKind kind, const QStringList& lines)
+{
+    const int count = ImportFieldCount(kind);
+    const std::vector<ImportColumn>& columns = ImportColumns(kind);
+    MemoryStore store;
+    // Contacts need their companies: every code seen is a company already.
+    if (kind == ImportKind::Contact)
+        for (const QString& line : lines)
+            store.codes.insert(UpperText(vb::Trim(plainFields(line, count).first())));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString where = QStringLiteral("line %1: ").arg(i + 1);
+        const ParsedLine parsed = ParseImportLine(kind, lines[i], i + 1);
+        if (parsed.record.has_value() == !parsed.refusal.isEmpty())
+            return where + QStringLiteral("neither a record nor a refusal, or both");
+
+        const QStringList fields = plainFields(lines[i], count);
+        bool acceptable = fields.size() == count;
+        QStringList values;
+        if (acceptable) {
+            values = plainValues(kind, fields);
+            acceptable = !values[0].isEmpty() && !values[1].isEmpty();
+            for (size_t c = 0; acceptable && c < columns.size(); ++c)
+                acceptable = columns[c].width == 0 || values[static_cast<qsizetype>(c)].size() <= columns[c].width;
+        }
+        if (!parsed.record) {
+            if (acceptable)
+                return where + QStringLiteral("refused a line that fits: ") + parsed.refusal;
+            if (!parsed.refusal.startsWith(QStringLiteral("Line %1 ").arg(i + 1)) && !parsed.refusal.startsWith(u"Company #"))
+                return where + QStringLiteral("a refusal that is no status line: ") + parsed.refusal;
+            continue;
+        }
+        if (!acceptable)
+            return where + QStringLiteral("took a line that does not fit");
+        if (parsed.record->values != values)
+            return where + QStringLiteral("the values differ from the line's");
+        if (parsed.record->code != values[0] || parsed.record->name != values[1])
+            return where + QStringLiteral("code or name differ from the line's");
+        const QString refusal = CheckImportRecord(*parsed.record, store);
+        if (!refusal.isEmpty()) {
+            if (!refusal.startsWith(u"Company "))
+                return where + QStringLiteral("a database refusal that is no status line: ") + refusal;
+            continue;
+        }
+        const qsizetype before = store.stored.size();
+        store.insert(*parsed.record);
+        if (store.stored.size() != before + 1 || !AddedStatus(*parsed.record).startsWith(u"SUCCESS : "))
+            return where + QStringLiteral("not stored whole");
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString CheckImportBytes(const QByteArray& data)
+{
+    try {
+        QByteArray copy = data;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        ImportLineReader reader(buffer);
+        QStringList lines;
+        QString line;
+        while (reader.readLine(line))
+            lines << line;
+
+        const QList<QByteArray> plain = plainLines(data);
+        if (plain.size() != lines.size())
+            return QStringLiteral("%1 lines read, the file has %2").arg(lines.size()).arg(plain.size());
+        for (qsizetype i = 0; i < plain.size(); ++i)
+            if (lines[i] != vb::fromWindows1252(plain[i]))
+                return QStringLiteral("line %1 read differently").arg(i + 1);
+
+        for (const ImportKind kind : {ImportKind::Company, ImportKind::Contact})
+            if (const QString wrong = checkKind(kind, lines); !wrong.isEmpty())
+                return (kind == ImportKind::Company ? QStringLiteral("companies, ") : QStringLiteral("contacts, ")) + wrong;
+    } catch (const std::exception& e) {
+        return QStringLiteral("an error escaped: ") + QString::fromLocal8Bit(e.what());
+    }
+    return QString();
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/forms/services.h"
+
+#include <functional>
+
+// Windows of other subsystems that the administration screens open. Each opener receives the
+// opening screen's header picture for the header of the window it shows modally; an unset opener
+// does nothing, so the screens can be tested alone.
+struct AdminNeighbourWindows {
+    using Opener = std::function<void(const forms::Picture& header)>;
+    Opener bulkDelete;            // frmBulkDelete (the category lists are refilled first)
+    Opener dataExport;            // frmExport
+    Opener dataImport;            // frmImport
+    Opener reportingOptions;      // frmReports with the merge-field legend
+    Opener reportEditor;          // frmRepEdit after LoadReportEditorTitles
+    Opener summaryReport;         // frmSummary after LoadSummaryCounts
+    Opener attributeDefinitions;  // frmAddParamsHdr after LoadAttributeHeaders
+    // frmMailConfig, opened from the defaults screen, which hands over its fade strip as well.
+    std::function<void(const forms::Picture& header, const forms::Picture& fade)> mailParameters;
+};
+AdminNeighbourWindows& AdminNeighbours();

@@ -1,0 +1,99 @@
+// The notes box: when the save button comes on, the refused "|", the stamp keys and the font size.
+#include "browser/frmMain.h"
+
+#include "common/access_level.h"
+#include "common/host_context.h"
+#include "common/registry_settings.h"
+#include "common/resume.h"
+#include "common/settings.h"
+#include "platform/vb/variant.h"
+
+#include <QDateTime>
+
+void frmMain::connectNotesBox()
+{
+    Text1.Change.connect(this, &frmMain::Text1_Change);
+    Text1.KeyPress.connect(this, &frmMain::Text1_KeyPress);
+    const HostContext& host = Host();
+    auto now = [&host] {
+        return vb::Format(QDateTime::currentDateTime(), host.strDateFormat + QStringLiteral(" hh:mm:ss am/pm"));
+    };
+    Command6.Click.connect([this, now, &host] { StampNotes(host.strUserFullName + QStringLiteral(", ") + now()); });
+    Command15.Click.connect([this, &host] { StampNotes(host.strUserFullName); });
+    Command16.Click.connect([this, now] { StampNotes(now()); });
+    Command18.Click.connect([this, &host] { StampNotes(host.strUserAccount); });
+    Command24.Click.connect([this, &host] { StampNotes(host.strUserEmail); });
+    Command23.Click.connect([this, &host] { StampNotes(host.strUserTitle); });
+    Picture8.Click.connect(this, &frmMain::Picture8_Click);
+    Picture9.Click.connect(this, &frmMain::Picture9_Click);
+    Picture11.Click.connect(this, &frmMain::Picture11_Click);
+}
+
+void frmMain::Text1_Change()
+{
+    if (vb::Trim(Label22.caption()).isEmpty() || Command17.enabled())
+        return;
+    const std::optional<int> level = AccessLevelOf(Host().strAccessLevel);
+    if (level == 2 || (level == 1 && AppSettings().bytAddNotes == 1))
+        resume([&] { Command17.setEnabled(true); });
+}
+
+void frmMain::Text1_KeyPress(int& KeyAscii)
+{
+    if (KeyAscii == '|')
+        KeyAscii = 0;
+}
+
+void frmMain::StampNotes(const QString& value)
+{
+    resume([&] { Text1.setFocus(); });
+    // As typed: the same filter, and nothing reaches a read-only box.
+    QString stamp = QStringLiteral("--") + value;
+    stamp.remove(QLatin1Char('|'));
+    resume([&] {
+        if (!Text1.locked())
+            Text1.setSelText(stamp);
+    });
+}
+
+namespace {
+
+void storeFontSize(const QString& size)
+{
+    RegistryVariables& reg = RegVars();
+    reg.strRegKey = QStringLiteral("MorvConsole");
+    reg.strRegValueName = QStringLiteral("PL_FntSz");
+    reg.strRegValue = size;
+    resume([] { SaveConsoleSetting(); });
+}
+
+}  // namespace
+
+void frmMain::Picture11_Click()
+{
+    const int largest = 2 * AppSettings().intNoteFontSize;
+    resume([&] {
+        Text1.setFontSize(Text1.fontSize() + 1);
+        if (Text1.fontSize() > largest)
+            Text1.setFontSize(largest);
+    });
+    storeFontSize(QString::number(Text1.fontSize()));
+}
+
+void frmMain::Picture8_Click()
+{
+    const double smallest = AppSettings().intNoteFontSize / 2.0;
+    resume([&] {
+        Text1.setFontSize(Text1.fontSize() - 1);
+        if (smallest > Text1.fontSize())
+            Text1.setFontSize(smallest);
+    });
+    storeFontSize(QString::number(Text1.fontSize()));
+}
+
+void frmMain::Picture9_Click()
+{
+    const QString size = AppSettings().strNoteFont;
+    resume([&] { Text1.setFontSize(vb::Val(size)); });
+    storeFontSize(size);
+}

@@ -1,0 +1,364 @@
+#include "companies/company_save.h"
+
+#include "browser/access_rights.h"
+#include "browser/browser.h"
+#include "browser/frmMain.h"
+#include "common/host_context.h"
+#include "common/host_log.h"
+#include "common/resume.h"
+#include "common/settings.h"
+#include "common/windows_helpers.h"
+#include "companies/companies.h"
+#include "companies/company_codes.h"
+#include "companies/frmAddEntry.h"
+#include "companies/lookup_lists.h"
+#include "data/frame.h"
+#include "data/settings_store.h"
+#include "integration/company_alerts.h"
+#include "platform/vb/variant.h"
+
+#include <QDateTime>
+#include <vector>
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Success");
+
+QString backticks(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1Char('`'));
+    return t;
+}
+
+// Apostrophes to backticks, then trimmed, then upper case.
+QString clean(const QString& text) { return vb::UCase(vb::Trim(backticks(text))); }
+
+QString upperTrimmed(const QString& text) { return vb::UCase(vb::Trim(text)); }
+
+// One column of the company's row with the value the save writes into it.
+struct Column {
+    const char* name;
+    int size;  // Text(n); 0 for Memo
+    QString value;
+};
+
+// Every value is checked against its column before anything is written, so a value too long leaves
+// the row as it was; the error is the one the database gives for it.
+void checkFits(const std::vector<Column>& columns)
+{
+    for (const Column& c : columns)
+        if (c.size > 0 && c.value.size() > c.size)
+            throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::FieldTooSmall,
+                                   QStringLiteral("The field is too small to accept the amount of data you attempted "
+                                                  "to add.  Try inserting or pasting less data."));
+}
+
+dao::Params valuesOf(const std::vector<Column>& columns)
+{
+    dao::Params params;
+    for (const Column& c : columns)
+        params << c.value;
+    return params;
+}
+
+QString today()
+{
+    return vb::Trim(FormatDateFixedLocale(QStringLiteral("MM/dd/yyyy"), QDateTime::currentDateTime(), 1033));
+}
+
+// The columns both the insert and the update write, from the entry form as the checks left it.
+std::vector<Column> formColumns(const frmAddEntry& f)
+{
+    return {
+        {"Company_Name", 75, upperTrimmed(f.Text2.text())},
+        {"Address1", 120, upperTrimmed(f.Text4.text())},
+        {"Address2", 120, upperTrimmed(f.Text5.text())},
+        {"City", 50, upperTrimmed(f.Text6.text())},
+        {"State", 50, upperTrimmed(f.Combo1.text())},
+        {"ZipCode", 20, upperTrimmed(f.Text8.text())},
+        {"Country", 50, upperTrimmed(f.Combo2.text())},
+        {"WebSite", 80, upperTrimmed(f.Text15.text())},
+        {"EMail", 80, upperTrimmed(f.Text16.text())},
+        {"Telephone", 30, upperTrimmed(f.Text10.text())},
+        {"Fax", 30, upperTrimmed(f.Text12.text())},
+        {"Cell", 30, upperTrimmed(f.Text14.text())},
+        {"AltPhone", 30, upperTrimmed(f.Text11.text())},
+        {"Pager", 30, upperTrimmed(f.Text13.text())},
+        {"Last_Update", 30, today()},
+        {"Last_By", 30, upperTrimmed(Host().strUserFullName)},
+        {"Logo_Path", 255, upperTrimmed(f.Text3.text())},
+        {"Category", 35, upperTrimmed(f.Combo3.text())},
+        {"Notes", 0, vb::Trim(backticks(f.Text7.text()))},
+        {"xField1", 255, f.LH1.caption()},
+        {"xField2", 255, f.LH2.caption()},
+        {"xField3", 255, f.LH3.caption()},
+        {"xField4", 255, f.LH4.caption()},
+        {"xField5", 255, f.LH5.caption()},
+        {"xField6", 255, f.LH6.caption()},
+    };
+}
+
+enum class Refusal { None, DuplicateCode, DuplicateName };
+
+// In an edit the company's own row does not count, and its code is not looked up.
+Refusal findDuplicate(dao::Database& db, const QString& code, const QString& name, bool edit)
+{
+    if (!edit &&
+        !db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Vendor_Number = ?"), {code}).eof())
+        return Refusal::DuplicateCode;
+    const dao::Recordset rs =
+        edit ? db.openRecordset(
+                   QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Company_Name = ? AND Vendor_Number <> ?"),
+                   {name, code})
+             : db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Company_Name = ?"), {name});
+    return rs.eof() ? Refusal::None : Refusal::DuplicateName;
+}
+
+void showRefusal(frmAddEntry& f, Refusal refusal)
+{
+    if (refusal == Refusal::DuplicateCode) {
+        if (AppSettings().bytAutoInc == 1) {
+            forms::MsgBox(QStringLiteral("The assigned COMPANY CODE is currently being used by another record. Since "
+                                         "company codes are being allocated by the system, you must contact your "
+                                         "System Administrator to correct this problem."),
+                          forms::vbCritical, QStringLiteral("Duplicate Company Code"));
+        } else {
+            forms::MsgBox(QStringLiteral("The assigned COMPANY CODE is already being used. You must enter a different "
+                                         "company code."),
+                          forms::vbCritical, QStringLiteral("Duplicate Company Code"));
+            resume([&] { f.Text1.setFocus(); });
+        }
+    } else if (refusal == Refusal::DuplicateName) {
+        forms::MsgBox(QStringLiteral("The assigned COMPANY NAME is currently being used by another record. You must "
+                                     "change the COMPANY NAME field."),
+                      forms::vbCritical, QStringLiteral("Duplicate Company Name"));
+        resume([&] { f.Text2.setFocus(); });
+    }
+}
+
+void refreshMainWindow()
+{
+    resume([] { ApplyAccessRights(); });
+    resume([] { LoadCategoryCombos(); });
+    resume([] { LoadCompanyList(); });
+}
+
+void refuseMissing(forms::Control& box, const char* text)
+{
+    forms::MsgBox(QString::fromLatin1(text), forms::vbExclamation, QStringLiteral("Missing Field"));
+    resume([&] { box.setFocus(); });
+}
+
+}  // namespace
+
+void frmAddEntry::Command16_Click()
+{
+    frmAddEntry& f = *this;
+    const bool edit = f.Picture2.visible();
+    const bool copy = !edit && f.caption() == QLatin1String("Add Entry (Copy)");
+
+    // ---- Checks ----
+    if (vb::Trim(f.Text1.text()).isEmpty()) {
+        refuseMissing(f.Text1, "You must assign a company code to this entry.");
+        return;
+    }
+    if (vb::Trim(f.Text2.text()).isEmpty()) {
+        refuseMissing(f.Text2, "You must enter a Company Name.");
+        return;
+    }
+    if (vb::Trim(f.Combo3.text()).isEmpty()) {
+        forms::MsgBox(QStringLiteral("You assign this entry to a Category."), forms::vbExclamation,
+                      QStringLiteral("Missing Field"));
+        Command4_Click();
+        return;
+    }
+    if (f.Text3.text().contains(QLatin1Char('\''))) {
+        forms::MsgBox(QStringLiteral("Apostrophe marks are not allowed."), forms::vbCritical,
+                      QStringLiteral("Invalid Character"));
+        resume([&] { f.Text3.setFocus(); });
+        return;
+    }
+    for (forms::TextBox* box : {&f.Text1, &f.Text2, &f.Text4, &f.Text5, &f.Text6, &f.Text8, &f.Text10, &f.Text11,
+                                &f.Text12, &f.Text13, &f.Text14, &f.Text15, &f.Text16})
+        resume([&] { box->setText(clean(box->text())); });
+    const QString code = f.Text1.text();
+    const QString name = f.Text2.text();
+
+    Refusal refusal = Refusal::None;
+    const bool checked = RunDatabaseOperation(
+        QStringLiteral("PL310"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
+        [&](DbSession& s) { refusal = findDuplicate(s.open(DataFile(QStringLiteral("rivedor.mdb"))), code, name, edit); });
+    if (!checked)
+        return;
+    if (refusal != Refusal::None) {
+        showRefusal(f, refusal);
+        return;
+    }
+    if (edit) {
+        resume([] { UpdateCompany(); });
+        return;
+    }
+
+    // ---- Writing a new or copied company ----
+    // The question comes before the write, so that no write lock is held while the user answers.
+    bool copyPeople = false;
+    if (copy) {
+        copyPeople = forms::MsgBox(QStringLiteral("Would you like to COPY the existing CONTACTS?"),
+                                   forms::vbYesNo | forms::vbInformation) == forms::vbYes;
+        forms::DoEvents();
+    }
+    frmMain& main = forms::get<frmMain>();
+    const bool autoInc = AppSettings().bytAutoInc == 1;
+    const NewCompanyWrite written =
+        WriteNewCompany(f, copyPeople ? vb::Trim(main.Label22.caption()) : QString(), autoInc);
+    if (written == NewCompanyWrite::Failed)
+        return;
+    if (written != NewCompanyWrite::Stored) {
+        showRefusal(f, written == NewCompanyWrite::DuplicateCode ? Refusal::DuplicateCode : Refusal::DuplicateName);
+        return;
+    }
+
+    if (autoInc)
+        resume([] { LoadSecuritySettings(); });
+    resume([&] {
+        QString added = name;
+        RaiseCompanyAlert(0, added);
+    });
+    refreshMainWindow();
+
+    // ---- Finishing ----
+    resume([&] { main.Combo1.setText(f.Combo3.text()); });
+    resume([&] { main.Combo2.setText(name); });
+    WriteHostLog(QStringLiteral("Added Entry: ") + name);
+    if (!AppSettings().blnBypassConfirm)
+        forms::MsgBox(QStringLiteral("Record has been successfully added."), forms::vbInformation, kSuccess);
+    if (f.Check1.value() != forms::vbChecked) {
+        resume([&] { f.unload(); });
+        return;
+    }
+    resume([] { AssignNextCompanyCode(); });
+    resume([] { LoadStateList(); });
+    resume([] { LoadCountryList(); });
+    resume([] { LoadCategoryList(); });
+    resume([&] { f.Combo3.setText(QStringLiteral("GENERAL")); });
+    const QString country = AppSettings().strStCountry;
+    if (!vb::Trim(country).isEmpty())
+        resume([&] { f.Combo2.setText(country); });
+    resume([&] { f.Text2.setFocus(); });
+    resume([&] { f.Text1.setFocus(); });
+}
+
+NewCompanyWrite WriteNewCompany(const frmAddEntry& f, const QString& peopleOf, bool stepNextNum)
+{
+    const QString code = f.Text1.text();
+    const QString name = f.Text2.text();
+    std::vector<Column> row{{"Vendor_Number", 12, code}};
+    for (Column& c : formColumns(f))
+        row.push_back(std::move(c));
+    row.push_back({"Rating", 1, QStringLiteral("2")});
+    QStringList names, marks;
+    for (const Column& c : row) {
+        names << QString::fromLatin1(c.name);
+        marks << QStringLiteral("?");
+    }
+    const QString insert = QStringLiteral("INSERT INTO Listing (%1) VALUES (%2)")
+                               .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+
+    // The checks run again under the write lock: a company stored by another user since the save's
+    // own checks is refused as theirs would be, and the row, the copied people and NextNum go in together.
+    Refusal raced = Refusal::None;
+    const bool stored = RunDatabaseOperation(
+        QStringLiteral("PL307"), QStringLiteral("Unable to Save Entry"), QStringLiteral("Could not update database."),
+        [&](DbSession& s) {
+            raced = Refusal::None;
+            checkFits(row);
+            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            raced = findDuplicate(db, code, name, false);
+            if (raced != Refusal::None)
+                return;
+            db.execute(insert, valuesOf(row));
+            if (!peopleOf.isEmpty()) {
+                std::vector<dao::Params> people;
+                for (dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ?"), {peopleOf});
+                     !rs.eof(); rs.moveNext()) {
+                    dao::Params person{code};
+                    for (const char* column : {"Name", "Title", "Home", "Work", "Cellular", "Pager", "E-Mail", "xField1", "Notes"})
+                        person << rs[QString::fromLatin1(column)].textOrEmpty();
+                    people.push_back(std::move(person));
+                }
+                for (const dao::Params& person : people)
+                    db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
+                                              "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               person);
+            }
+            // The company's file commits first: should the second fail, NextNum merely lags, and the
+            // next code search steps over the code taken.
+            if (stepNextNum)
+                s.openForWrite(DataFile(QStringLiteral("gSecplg.mdb")))
+                    .execute(QStringLiteral("Update gSecurity set NextNum = ?"),
+                             {vb::Variant(vb::Val(code) + 1).toText()});
+        });
+    if (!stored)
+        return NewCompanyWrite::Failed;
+    if (raced == Refusal::DuplicateCode)
+        return NewCompanyWrite::DuplicateCode;
+    if (raced == Refusal::DuplicateName)
+        return NewCompanyWrite::DuplicateName;
+    return NewCompanyWrite::Stored;
+}
+
+void UpdateCompany()
+{
+    frmAddEntry& f = forms::get<frmAddEntry>();
+    frmMain& main = forms::get<frmMain>();
+    const QString code = upperTrimmed(f.Text1.text());
+    const QString name = upperTrimmed(f.Text2.text());
+    const std::vector<Column> row = formColumns(f);
+    QStringList sets;
+    for (const Column& c : row)
+        sets << QString::fromLatin1(c.name) + QStringLiteral(" = ?");
+    const QString update =
+        QStringLiteral("UPDATE Listing SET %1 WHERE Vendor_Number = ?").arg(sets.join(QStringLiteral(", ")));
+    dao::Params params = valuesOf(row);
+    params << code;
+
+    // One statement in one transaction: the row changes whole or not at all. The name is checked again
+    // under the write lock, against a company another user named so meanwhile.
+    Refusal raced = Refusal::None;
+    const bool updated = RunDatabaseOperation(
+        QStringLiteral("PL331"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
+        [&](DbSession& s) {
+            raced = Refusal::None;
+            checkFits(row);
+            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            raced = findDuplicate(db, code, name, true);
+            if (raced != Refusal::None)
+                return;
+            // a company deleted meanwhile is not reported as updated
+            if (db.execute(update, params) == 0)
+                throw vb::RuntimeError(QStringLiteral("DAO.Database"), 3167, QStringLiteral("Record is deleted."));
+        });
+    if (!updated)
+        return;
+    if (raced != Refusal::None) {
+        showRefusal(f, raced);
+        return;
+    }
+
+    resume([&] {
+        QString before = vb::Trim(main.Label2.caption());
+        RaiseCompanyAlert(1, before);
+    });
+    refreshMainWindow();
+    if (upperTrimmed(f.lblOrgCo.caption()) != name)
+        resume([] {
+            if (CompanyHooks().cascadeCompanyRename)
+                CompanyHooks().cascadeCompanyRename();
+        });
+    resume([&] { main.Combo2.setText(name); });
+    WriteHostLog(QStringLiteral("Updated Entry: ") + name);
+    if (!AppSettings().blnBypassConfirm)
+        forms::MsgBox(QStringLiteral("Record has been successfully updated."), forms::vbInformation, kSuccess);
+    resume([&] { f.unload(); });
+}

@@ -1,0 +1,242 @@
+#include "companies/frmAddParams.h"
+
+#include "browser/artwork.h"
+#include "browser/frmMain.h"
+#include "common/host_log.h"
+#include "common/resume.h"
+#include "common/settings.h"
+#include "companies/frmAddEntry.h"
+#include "data/frame.h"
+#include "platform/vb/variant.h"
+
+namespace {
+
+constexpr forms::Color kNavy = forms::RGB(0, 0, 128);
+constexpr forms::Color kGrey = forms::RGB(224, 224, 224);
+
+QString headerKey(int n) { return QStringLiteral("ATTR%1H").arg(n); }
+
+void designStrip(forms::Form& form, forms::PictureBox& picture1, forms::PictureBox& picture2, forms::PictureBox& fade,
+                 double width)
+{
+    form.setBorderStyle(forms::vbFixedDialog);
+    form.setStartUpPosition(forms::vbStartUpOwner);
+    form.setBackColor(kGrey);
+    form.move(0, 0, width, 5200);
+    picture1.move(0, 0, 1275, 930);
+    picture1.setBorderStyle(forms::vbBSNoBorder);
+    picture2.move(width - 1760, 310, 1275, 285);
+    picture2.setBorderStyle(forms::vbBSNoBorder);
+    fade.move(0, 960, width, 105);
+    fade.setBorderStyle(forms::vbBSNoBorder);
+}
+
+void loadStrip(forms::Form& form, forms::PictureBox& picture1, forms::PictureBox& picture2, forms::PictureBox& fade,
+               const forms::Picture& header)
+{
+    resume([&] { fade.setPicture(forms::get<frmMain>().picFade.picture()); });
+    resume([&] { picture1.setPicture(header); });
+    if (forms::twipsPerPixelX() == 12)
+        resume([&] { picture2.move(form.width() - 1600, 370); });
+}
+
+void designRows(const std::array<forms::Label*, 6>& labels, const std::array<forms::TextBox*, 6>& boxes, int maxLength)
+{
+    for (std::size_t i = 0; i < 6; ++i) {
+        const double top = 1200 + 600.0 * static_cast<double>(i);
+        labels[i]->move(120, top, 4200, 255);
+        labels[i]->setForeColor(kNavy);
+        labels[i]->setFontBold(true);
+        labels[i]->setBackStyle(forms::vbTransparent);
+        boxes[i]->move(120, top + 255, 4200, 315);
+        boxes[i]->setMaxLength(maxLength);
+    }
+}
+
+void designButtons(forms::CommandButton& save, forms::CommandButton& close, const QString& saveTip)
+{
+    save.move(3160, 4800 - 480, 580, 420);
+    artwork::GlyphButton(save, QStringLiteral("OK"), 33, 22);
+    save.setToolTipText(saveTip);
+    close.move(3800, 4800 - 480, 580, 420);
+    artwork::GlyphButton(close, QStringLiteral("X"), 33, 22);
+    close.setCancel(true);
+    close.setToolTipText(QStringLiteral("Click to close screen."));
+}
+
+QString backticks(QString text)
+{
+    text.replace(QLatin1Char('\''), QLatin1Char('`'));
+    return text;
+}
+
+std::array<forms::Label*, 6> entryHolders(frmAddEntry& e) { return {&e.LH1, &e.LH2, &e.LH3, &e.LH4, &e.LH5, &e.LH6}; }
+
+}  // namespace
+
+frmAddParams::frmAddParams()
+{
+    FORMS_NAME_CONTROLS(Picture1, Picture2, picFade, L1, L2, L3, L4, L5, L6, t1, t2, t3, t4, t5, t6, cmdSave, cmdClose);
+    setCaption(QStringLiteral("Attributes"));
+    designStrip(*this, Picture1, Picture2, picFade, 4560);
+    designRows(headers(), values(), 255);
+    for (forms::Label* l : headers())
+        l->setCaption(QStringLiteral("?"));
+    designButtons(cmdSave, cmdClose, QStringLiteral("Click to save / update entry."));
+    Load.connect(this, &frmAddParams::Form_Load);
+    cmdSave.Click.connect(this, &frmAddParams::cmdSave_Click);
+    cmdClose.Click.connect([this] { resume([this] { unload(); }); });
+}
+
+void frmAddParams::Form_Load()
+{
+    loadStrip(*this, Picture1, Picture2, picFade, forms::get<frmMain>().Picture1.picture());
+}
+
+void frmAddParams::cmdSave_Click()
+{
+    const auto holders = entryHolders(forms::get<frmAddEntry>());
+    for (std::size_t i = 0; i < 6; ++i) {
+        resume([&] {
+            const QString value = vb::UCase(vb::Trim(backticks(values()[i]->text())));
+            holders[i]->setCaption(value.isEmpty() ? QStringLiteral(" ") : value);
+        });
+    }
+    resume([this] { unload(); });
+}
+
+frmAddParamsHdr::frmAddParamsHdr()
+{
+    FORMS_NAME_CONTROLS(Picture1, Picture2, picFade, Label1, Label2, Label3, Label4, Label5, Label6, t1, t2, t3, t4, t5,
+                        t6, cmdSave, cmdClose);
+    setCaption(QStringLiteral("Attribute Definitions"));
+    designStrip(*this, Picture1, Picture2, picFade, 4560);
+    const std::array<forms::Label*, 6> labels{&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
+    designRows(labels, boxes(), 40);
+    for (std::size_t i = 0; i < 6; ++i)
+        labels[i]->setCaption(QStringLiteral("Attribute %1 Header:").arg(i + 1));
+    designButtons(cmdSave, cmdClose, QStringLiteral("Click to update attribute definitions."));
+    Load.connect(this, &frmAddParamsHdr::Form_Load);
+    cmdSave.Click.connect(this, &frmAddParamsHdr::cmdSave_Click);
+    cmdClose.Click.connect([this] { resume([this] { unload(); }); });
+}
+
+void frmAddParamsHdr::Form_Load()
+{
+    // The administration screen's header picture is the main window's as well.
+    loadStrip(*this, Picture1, Picture2, picFade, forms::get<frmMain>().Picture1.picture());
+}
+
+void frmAddParamsHdr::cmdSave_Click()
+{
+    const bool saved = RunDatabaseOperation(
+        QStringLiteral("PL391"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
+        [&](DbSession& s) {
+            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
+            for (int n = 1; n <= 6; ++n) {
+                const QString header = backticks(boxes()[static_cast<std::size_t>(n - 1)]->text());
+                // A missing row is stored as well: an update alone would report success with nothing kept.
+                const bool present =
+                    !db.openRecordset(QStringLiteral("SELECT [Val] from Keys where Key = ?"), {headerKey(n)}).eof();
+                if (present)
+                    db.execute(QStringLiteral("Update Keys set [VAL] = ? where Key = ?"), {header, headerKey(n)});
+                else
+                    db.execute(QStringLiteral("INSERT INTO Keys ([Key], [Val]) VALUES (?, ?)"), {headerKey(n), header});
+            }
+        },
+        FailureReport::SentenceOnly);
+    if (!saved)
+        return;
+    if (!AppSettings().blnBypassConfirm)
+        forms::MsgBox(QStringLiteral("Attribute headers successfully updated."), forms::vbInformation,
+                      QStringLiteral("Success"));
+    resume([this] { unload(); });
+}
+
+std::array<QString, 6> ApplyAttributeHeaders()
+{
+    frmAddParams& f = forms::get<frmAddParams>();
+    resume([&] { f.load(); });
+    RunDatabaseOperation(
+        QStringLiteral("PL390"), QStringLiteral("Retrieval Error"), QString(),
+        [&](DbSession& s) {
+            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            for (int n = 1; n <= 6; ++n) {
+                forms::Label& label = *f.headers()[static_cast<std::size_t>(n - 1)];
+                forms::TextBox& box = *f.values()[static_cast<std::size_t>(n - 1)];
+                dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT [Val] from Keys where Key = ?"), {headerKey(n)});
+                if (rs.eof()) {
+                    label.setCaption(QString());
+                    box.setLocked(true);
+                    box.setBackColor(kGrey);
+                } else if (const vb::Variant val = rs[QStringLiteral("Val")]; !val.isNull() && vb::Trim(val.toText()).isEmpty()) {
+                    label.setCaption(QStringLiteral("(Undefined)"));
+                    label.setForeColor(forms::RGB(192, 192, 192));
+                    box.setLocked(true);
+                    box.setBackColor(kGrey);
+                    box.setTabStop(false);
+                } else {
+                    label.setCaption(vb::Trim(rs[QStringLiteral("Val")].textOrEmpty() + QStringLiteral(":")));
+                    box.setLocked(false);
+                    box.setBackColor(forms::vbWhite);
+                }
+            }
+        },
+        FailureReport::LogOnly);
+    std::array<QString, 6> captions;
+    for (std::size_t i = 0; i < 6; ++i)
+        captions[i] = f.headers()[i]->caption();
+    return captions;
+}
+
+void LoadAttributeHeaders()
+{
+    frmAddParamsHdr& f = forms::get<frmAddParamsHdr>();
+    resume([&] { f.load(); });
+    RunDatabaseOperation(
+        QStringLiteral("PL390"), QStringLiteral("Retrieval Error"), QString(),
+        [&](DbSession& s) {
+            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            for (int n = 1; n <= 6; ++n) {
+                dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT [Val] from Keys where Key = ?"), {headerKey(n)});
+                f.boxes()[static_cast<std::size_t>(n - 1)]->setText(
+                    rs.eof() ? QString() : vb::Trim(rs[QStringLiteral("Val")].textOrEmpty()));
+            }
+        },
+        FailureReport::LogOnly);
+}
+
+void ShowAttributeValues(const QStringList& values)
+{
+    ApplyAttributeHeaders();
+    frmAddParams& f = forms::get<frmAddParams>();
+    for (std::size_t i = 0; i < 6; ++i) {
+        resume([&] { f.values()[i]->setText(values.value(static_cast<qsizetype>(i))); });
+        resume([&] { f.values()[i]->setLocked(true); });
+    }
+    resume([&] { f.cmdSave.setVisible(false); });
+    resume([&] { f.show(forms::vbModal); });
+}
+
+void ShowShownCompanyAttributes()
+{
+    frmMain& m = forms::get<frmMain>();
+    ShowAttributeValues({m.LH1.caption(), m.LH2.caption(), m.LH3.caption(), m.LH4.caption(), m.LH5.caption(),
+                         m.LH6.caption()});
+}
+
+void EditEntryAttributes()
+{
+    ApplyAttributeHeaders();
+    frmAddParams& f = forms::get<frmAddParams>();
+    const auto holders = entryHolders(forms::get<frmAddEntry>());
+    for (std::size_t i = 0; i < 6; ++i)
+        resume([&] { f.values()[i]->setText(vb::Trim(holders[i]->caption())); });
+    resume([&] { f.show(forms::vbModal); });
+}
+
+void ShowAttributeHeaderEditor()
+{
+    LoadAttributeHeaders();
+    resume([] { forms::get<frmAddParamsHdr>().show(forms::vbModal); });
+}

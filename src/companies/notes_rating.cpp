@@ -1,0 +1,72 @@
+#include "companies/notes_rating.h"
+
+#include "browser/frmMain.h"
+#include "common/access_level.h"
+#include "common/host_context.h"
+#include "common/host_log.h"
+#include "common/resume.h"
+#include "common/settings.h"
+#include "common/shown_company.h"
+#include "companies/last_update.h"
+#include "data/frame.h"
+#include "integration/company_alerts.h"
+#include "platform/vb/variant.h"
+
+namespace {
+
+// Spaces only: line breaks and tabs at either end are part of the notes.
+QString trimSpaces(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+bool isRatingDigit(const QString& rating)
+{
+    return rating.size() == 1 && rating.at(0) >= QLatin1Char('0') && rating.at(0) <= QLatin1Char('5');
+}
+
+}  // namespace
+
+void SaveNotesAndRating()
+{
+    frmMain& m = forms::get<frmMain>();
+    // The button may have been left enabled: the rights are checked here, where the row is written.
+    const std::optional<int> level = AccessLevelOf(Host().strAccessLevel);
+    const bool mayNote = level == 2 || (level == 1 && AppSettings().bytAddNotes == 1);
+    const bool mayRate = level == 2 || (level == 1 && AppSettings().bytModRate == 1);
+    if (!mayNote && !mayRate)
+        return;
+    QString code;
+    const bool saved = RunDatabaseOperation(
+        QStringLiteral("PL332"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
+        [&](DbSession& s) {
+            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
+            code = vb::UCase(vb::Trim(m.Label22.caption()));
+            if (mayNote) {
+                QString notes = m.Text1.text();
+                notes.replace(QLatin1Char('\''), QLatin1Char('`'));
+                m.Text1.setText(notes);
+                db.execute(QStringLiteral("Update Listing SET Notes = ? where Vendor_Number = ?"),
+                           {trimSpaces(notes), code});
+            }
+            const QString rating = Shown().strRating;
+            if (mayRate && isRatingDigit(rating))
+                db.execute(QStringLiteral("Update Listing SET Rating = ? where Vendor_Number = ?"), {rating, code});
+        });
+    if (!saved)
+        return;
+
+    QString alerted = vb::Trim(m.Label2.caption());
+    resume([&] { RaiseCompanyAlert(1, alerted); });
+    StampLastUpdate();
+    WriteHostLog(QStringLiteral("Updated Comments / Rating : Company Code ") + code);
+    resume([&] { m.Command17.setEnabled(false); });
+    if (!AppSettings().blnBypassConfirm)
+        forms::MsgBox(QStringLiteral("Record successfully updated."), forms::vbInformation, QStringLiteral("Success"));
+}

@@ -1,0 +1,9 @@
+#include "contacts/contact_state.h"
+
+ContactFormState& ContactState()
+{
+    static ContactFormState state;
+    return state;
+}
+
+void ResetContactState() { ContactState() = ContactFormState{}; }

@@ -1,0 +1,201 @@
+#include "contacts/contacts.h"
+
+#include "browser/access_rights.h"
+#include "browser/browser.h"
+#include "browser/frmMain.h"
+#include "common/access_level.h"
+#include "common/host_context.h"
+#include "common/host_log.h"
+#include "common/resume.h"
+#include "common/retry_state.h"
+#include "common/settings.h"
+#include "contacts/contact_state.h"
+#include "contacts/frmAddContact.h"
+#include "contacts/frmCopyContacts.h"
+#include "data/frame.h"
+#include "data/paths.h"
+#include "integration/company_alerts.h"
+#include "platform/vb/variant.h"
+
+#include <algorithm>
+
+namespace {
+
+frmMain& main() { return forms::get<frmMain>(); }
+
+QString shownCode() { return vb::UCase(vb::Trim(main().Label22.caption())); }
+
+// A person may be changed by an administrator, and by a regular user when AddNotes allows it.
+void applyChangeRights(frmAddContact& form)
+{
+    const std::optional<int> level = AccessLevelOf(Host().strAccessLevel);
+    const bool change = level == 2 || (level == 1 && AppSettings().bytAddNotes == 1);
+    resume([&] { form.Command1.setEnabled(change); });
+    resume([&] { form.Command2.setEnabled(change); });
+    resume([&] { form.Command16.setEnabled(change); });
+    resume([&] { form.Text8.setLocked(!change); });
+}
+
+// Runs `onLastFailure` once the attempt fails for the last time, before the frame reports it.
+DatabaseAttempt beforeGivingUp(std::function<void()> onLastFailure, DatabaseAttempt attempt)
+{
+    return [onLastFailure = std::move(onLastFailure), attempt = std::move(attempt), failures = 0](DbSession& s) mutable {
+        try {
+            attempt(s);
+        } catch (const std::exception&) {
+            if (++failures >= std::max<int>(1, Retry().intRetryCount))
+                onLastFailure();
+            throw;
+        }
+    };
+}
+
+}  // namespace
+
+ContactNeighbours& ContactHooks()
+{
+    static ContactNeighbours hooks;
+    return hooks;
+}
+
+void LoadContact()
+{
+    frmMain& m = main();
+    frmAddContact& form = forms::get<frmAddContact>();
+    ContactFormState& state = ContactState();
+    const bool loaded = RunDatabaseOperation(
+        QStringLiteral("PL334"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
+        [&](DbSession& s) {
+            const QString name = ContactNameOfLine(m.List1.text());
+            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
+                                                 {shownCode(), name});
+            auto upper = [&](const char* column) {
+                return vb::UCase(vb::Trim(rs[QString::fromLatin1(column)].textOrEmpty()));
+            };
+            form.Text1.setText(upper("Name"));
+            form.Text2.setText(upper("Title"));
+            form.Text3.setText(upper("Home"));
+            form.Text4.setText(upper("Work"));
+            form.Text5.setText(upper("Cellular"));
+            form.Text6.setText(upper("Pager"));
+            form.Text7.setText(upper("E-Mail"));
+            form.Text8.setText(vb::Trim(rs[QStringLiteral("Notes")].textOrEmpty()));
+
+            const QString path = vb::Trim(rs[QStringLiteral("xField1")].textOrEmpty());
+            if (path.isEmpty() || path == QLatin1String("NONE")) {
+                form.grafic.setText(QString());
+                state.strContactImagePath.clear();
+                form.imgPic.setPicture(form.Image1.picture());
+            } else {
+                form.grafic.setText(path);
+                state.strContactImagePath = path;
+                try {
+                    form.imgPic.setPicture(forms::LoadPicture(ResolvePathCaseInsensitive(path)));
+                } catch (const std::exception&) {
+                    form.imgPic.setPicture(form.Image2.picture());
+                }
+            }
+            state.strConNum = rs[QStringLiteral("ConNum")].toText();
+        });
+    state.blnLoadFailed = !loaded;
+}
+
+void DeleteContact()
+{
+    frmMain& m = main();
+    const std::initializer_list<forms::Control*> hidden{&m.Combo1, &m.Combo2, &m.picMain, &m.Picture2, &m.Picture4};
+    auto showAgain = [&] {
+        for (forms::Control* c : {static_cast<forms::Control*>(&m.picMain), static_cast<forms::Control*>(&m.Combo1),
+                                  static_cast<forms::Control*>(&m.Combo2), static_cast<forms::Control*>(&m.Picture2),
+                                  static_cast<forms::Control*>(&m.Picture4)})
+            resume([&] { c->setVisible(true); });
+    };
+    QString category, company, line;
+    const bool deleted = RunDatabaseOperation(
+        QStringLiteral("PL333"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
+        beforeGivingUp(showAgain, [&](DbSession& s) {
+            for (forms::Control* c : hidden)
+                c->setVisible(false);
+            category = m.Combo1.text();
+            company = m.Combo2.text();
+            line = m.List1.text();
+            s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")))
+                .execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
+                         {shownCode(), ContactNameOfLine(line)});
+        }));
+    if (!deleted)
+        return;
+
+    QString alerted = vb::Trim(m.Label2.caption());
+    RaiseCompanyAlert(1, alerted);
+    WriteHostLog(QStringLiteral("Deleted Contact: ") + vb::UCase(line) + QStringLiteral(" - ") + m.Label2.caption());
+    resume([&] { ApplyAccessRights(); });
+    resume([&] { LoadCategoryCombos(); });
+    resume([&] { LoadCompanyList(); });
+    resume([&] { m.picMain.setVisible(true); });
+    resume([&] { m.Combo1.setText(category); });
+    resume([&] { m.Combo2.setText(company); });
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&m.Combo1, &m.Combo2, &m.Picture2, &m.Picture4})
+        resume([&] { c->setVisible(true); });
+    if (!AppSettings().blnBypassConfirm)
+        forms::MsgBox(QStringLiteral("Contact successfully deleted."), forms::vbInformation, QStringLiteral("Success"));
+}
+
+void OpenNewContact()
+{
+    ContactFormState& state = ContactState();
+    state.bytContactFromList = 0;
+    frmMain& m = main();
+    if (vb::Trim(m.Label22.caption()).isEmpty())
+        return;
+    frmAddContact& form = forms::get<frmAddContact>();
+    for (forms::TextBox* box : {&form.Text1, &form.Text2, &form.Text3, &form.Text4, &form.Text5, &form.Text6,
+                                &form.Text7, &form.grafic})
+        resume([&] { box->setText(QString()); });
+    state.bytContactMode = 1;
+    state.blnLoadFailed = false;
+    applyChangeRights(form);
+    resume([&] { form.Picture1.setPicture(m.Picture1.picture()); });
+    state.strContactImagePath.clear();
+    resume([&] { form.Label10.setCaption(m.Label2.caption()); });
+    resume([&] { form.show(forms::vbModal); });
+}
+
+void OpenSelectedContact()
+{
+    frmMain& m = main();
+    if (vb::Trim(m.List1.text()).isEmpty())
+        return;
+    ContactFormState& state = ContactState();
+    state.bytContactFromList = 1;
+    resume([&] { LoadContact(); });
+    state.bytContactMode = 2;
+    frmAddContact& form = forms::get<frmAddContact>();
+    applyChangeRights(form);
+    resume([&] { form.Picture1.setPicture(m.Picture1.picture()); });
+    resume([&] {
+        const bool print = AppSettings().bytROPrint != 0 || AccessLevelOf(Host().strAccessLevel) != 0;
+        form.Command10.setEnabled(print);
+    });
+    resume([&] { form.Label10.setCaption(m.Label2.caption()); });
+    resume([&] { form.Check1.setVisible(false); });
+    resume([&] { form.show(forms::vbModal); });
+}
+
+void OpenCopyContacts(const QString& type)
+{
+    resume([&] {
+        frmCopyContacts& dialog = forms::get<frmCopyContacts>();
+        dialog.lblType.setCaption(type);
+        dialog.show(forms::vbModal);
+    });
+}
+
+std::optional<ShownContactForm> ShownContact()
+{
+    frmAddContact* form = forms::holder<frmAddContact>().peek();
+    if (!form || !form->isLoaded() || !form->visible())
+        return std::nullopt;
+    return ShownContactForm{&form->Text8, &form->imgPic, ContactState().strContactImagePath};
+}

@@ -1,0 +1,590 @@
+#include "contacts/frmAddContact.h"
+
+#include "browser/access_rights.h"
+#include "browser/artwork.h"
+#include "browser/browser.h"
+#include "browser/frmMain.h"
+#include "browser/frmTimer.h"
+#include "common/host_context.h"
+#include "common/host_log.h"
+#include "common/resume.h"
+#include "common/retry_state.h"
+#include "common/settings.h"
+#include "companies/last_update.h"
+#include "contacts/contact_state.h"
+#include "contacts/contacts.h"
+#include "data/frame.h"
+#include "integration/company_alerts.h"
+#include "platform/vb/variant.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <array>
+#include <optional>
+#include <tuple>
+
+namespace {
+
+using forms::RGB;
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr forms::Color kNavy = RGB(0, 0, 128);
+constexpr forms::Color kGrey224 = RGB(224, 224, 224);
+
+frmMain& main() { return forms::get<frmMain>(); }
+
+// The form is built at every opening: its drawn pictures are drawn once per process.
+const forms::Picture& face(const QString& glyph, int widthPx, int heightPx, forms::Color ground = forms::vbWhite)
+{
+    static QHash<QString, forms::Picture> faces;
+    const QString key = glyph + QLatin1Char('|') + QString::number(widthPx) + QLatin1Char('x') +
+                        QString::number(heightPx) + QLatin1Char('|') + QString::number(ground);
+    auto found = faces.find(key);
+    if (found == faces.end())
+        found = faces.insert(key, artwork::ButtonFace(glyph, widthPx, heightPx, ground));
+    return *found;
+}
+
+void glyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx)
+{
+    button.setStyle(forms::vbButtonGraphical);
+    button.setPicture(face(glyph, widthPx, heightPx));
+}
+
+const forms::Picture& noImage()
+{
+    static const forms::Picture picture = artwork::NoImage();
+    return picture;
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e))
+        return runtime->joined();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The write of a save is made once: the frame with a retry count of one for it.
+bool runSingleAttempt(const QString& code, const QString& title, const QString& sentence, const DatabaseAttempt& attempt)
+{
+    RetryState& retry = Retry();
+    const int16_t count = retry.intRetryCount;
+    retry.intRetryCount = 1;
+    struct Restore {
+        RetryState& retry;
+        int16_t count;
+        ~Restore() { retry.intRetryCount = count; }
+    } restore{retry, count};
+    return RunDatabaseOperation(code, title, sentence, attempt);
+}
+
+void fieldLabel(forms::Label& label, const char* caption, double top)
+{
+    label.move(120, top, 2295, 300);
+    label.setBackColor(kNavy);
+    label.setForeColor(forms::vbWhite);
+    label.setFontName(QStringLiteral("Arial"));
+    label.setFontSize(8.25);
+    label.setFontBold(true);
+    label.setCaption(QString::fromLatin1(caption));
+}
+
+void fieldBox(forms::TextBox& box, int maxLength, const char* tip, double top)
+{
+    box.move(2460, top, 4140, 300);
+    box.setFontName(QStringLiteral("Arial"));
+    box.setFontSize(8.25);
+    box.setMaxLength(maxLength);
+    box.setToolTipText(QString::fromLatin1(tip));
+}
+
+void smallPicture(forms::PictureBox& box, const char* glyph, const char* tip, double left, double top)
+{
+    box.move(left, top, 255, 255);
+    box.setBorderStyle(forms::vbBSNoBorder);
+    box.setMousePointer(forms::vbCustom);
+    box.setPicture(face(QString::fromLatin1(glyph), 17, 17, kNavy));
+    box.setToolTipText(QString::fromLatin1(tip));
+}
+
+}  // namespace
+
+frmAddContact::frmAddContact()
+{
+    design();
+    connectEvents();
+}
+
+void frmAddContact::design()
+{
+    setCaption(QStringLiteral("Contact Information"));
+    setBorderStyle(forms::vbFixedDialog);
+    setStartUpPosition(forms::vbStartUpOwner);
+    setBackColor(kGrey224);
+    move(0, 0, 9360, 8280);
+
+    Picture1.move(0, 0, 1275, 930);
+    Picture1.setBorderStyle(forms::vbBSNoBorder);
+    Picture1.setAutoSize(true);
+    Picture2.move(6000, 240, 3135, 495);
+    Picture2.setBorderStyle(forms::vbBSNoBorder);
+    Picture2.setPicture(face(QStringLiteral("CONTACT INFORMATION"), 209, 33, kGrey224));
+    picFade.move(-60, 930, 9480, 105);
+    picFade.setBorderStyle(forms::vbBSNoBorder);
+    Label10.move(120, 1110, 9015, 330);
+    Label10.setBackColor(forms::vbBlack);
+    Label10.setForeColor(forms::vbWhite);
+    Label10.setFontName(QStringLiteral("Arial"));
+    Label10.setFontSize(12);
+    Label10.setFontBold(true);
+    Label10.setAlignment(forms::vbCenter);
+
+    const std::array<std::tuple<forms::Label*, const char*, forms::TextBox*, int, const char*>, 7> fields{{
+        {&Label2, " Full Name: ", &Text1, 50, "Enter the name of the contact here."},
+        {&Label7, " Title / Position: ", &Text2, 50, "Enter the contact's title / position  here."},
+        {&Label1, " Home Telephone: ", &Text3, 30, "Enter the contact's home phone number here."},
+        {&Label6, " Work Number / Extension: ", &Text4, 30, "Enter the contact's work number / extension here."},
+        {&Label3, " Cellular Number: ", &Text5, 30, "Enter the contact's cellular number here."},
+        {&Label4, " Pager Number / PIN: ", &Text6, 30, "Enter the contact's pager number / PIN here."},
+        {&Label5, " E-Mail Address:", &Text7, 80, "Enter the contact's e-mail address here."},
+    }};
+    double top = 1560;
+    for (const auto& [label, caption, box, maxLength, tip] : fields) {
+        fieldLabel(*label, caption, top);
+        fieldBox(*box, maxLength, tip, top);
+        top += 390;
+    }
+    smallPicture(Picture25, "@", "Click to send e-mail.", 6630, Text7.top() + 22);
+    static const forms::Picture mail = artwork::MailIcon();
+    Picture25.setPicture(mail);
+
+    Label8.move(120, 4380, 8100, 285);
+    Label8.setBackColor(kNavy);
+    Label8.setForeColor(forms::vbWhite);
+    Label8.setFontName(QStringLiteral("Arial"));
+    Label8.setFontSize(8.25);
+    Label8.setFontBold(true);
+    Label8.setCaption(QStringLiteral("Notes / Additional Information:"));
+    smallPicture(Picture11, "+", "Increase font size.", 8280, 4395);
+    smallPicture(Picture8, "-", "Decrease font size.", 8580, 4395);
+    smallPicture(Picture9, "=", "Return font size to default setting.", 8880, 4395);
+    Text8.setMultiLine(true);
+    Text8.setScrollBars(forms::vbVertical);
+    Text8.setFontName(QStringLiteral("Arial"));
+    Text8.setFontSize(8.25);
+    Text8.move(120, 4680, 9015, 1920);
+    Text8.setToolTipText(QStringLiteral("Notes / Additional Information"));
+    grafic.move(120, 9600, 4000, 300);
+    grafic.setMaxLength(255);
+    grafic.setEnabled(false);
+
+    imgPic.move(6840, 1560, 2355, 2130);
+    imgPic.setStretch(true);
+    imgPic.setBorderStyle(forms::vbBSFixedSingle);
+    imgPic.setMousePointer(forms::vbCustom);
+    imgPic.setToolTipText(QStringLiteral("Contact image. Click to view image at normal size."));
+    imgPic.setPicture(noImage());
+    Image1.move(120, 9000, 1275, 795);
+    Image1.setStretch(true);
+    Image1.setPicture(noImage());
+    Image1.setVisible(false);
+    Image2.move(1500, 9000, 1275, 795);
+    Image2.setStretch(true);
+    static const forms::Picture notFound = artwork::ImageAttached();
+    Image2.setPicture(notFound);
+    Image2.setVisible(false);
+    Command1.move(7440, 3780, 555, 375);
+    glyphButton(Command1, QStringLiteral("..."), 31, 19);
+    Command1.setToolTipText(QStringLiteral("Click to select an image file."));
+    Command2.move(8040, 3780, 555, 375);
+    glyphButton(Command2, QStringLiteral("X"), 31, 19);
+    Command2.setToolTipText(QStringLiteral("Click to delete the current image file."));
+
+    for (forms::CheckBox* check : {&Check1, &Check2}) {
+        check->move(120, 6690, 4800, 255);
+        check->setBackColor(kGrey224);
+        check->setFontName(QStringLiteral("Arial"));
+        check->setFontSize(8.25);
+    }
+    Check1.setCaption(QStringLiteral("&Keep form visible after saving."));
+    Check1.setToolTipText(QStringLiteral("Select to keep form visible after saving."));
+    Check2.setCaption(QStringLiteral("Update all records using this name."));
+    Check2.setToolTipText(QStringLiteral("Select to update all records using this name."));
+    Check2.setVisible(false);
+
+    const std::array<std::tuple<forms::CommandButton*, const char*, const char*>, 9> row{{
+        {&Command16, "SAVE", "Click to save / update contact information."},
+        {&Command9, "<", "View previous record."},
+        {&Command7, ">", "Advance to next record."},
+        {&Command10, "PRINT", "Click to print contact information."},
+        {&Command20, "CLIP", "Click here to copy this information to your clipboard."},
+        {&cmdMail, "MAIL", "E-Mail contact information."},
+        {&Command25, "REM", "Create a reminder."},
+        {&Command4, "CAL", "Click to view calendar."},
+        {&Command8, "T", "Click to display the call timer."},
+    }};
+    double left = 120;
+    for (const auto& [button, glyph, tip] : row) {
+        button->move(left, 7020, 580, 480);
+        glyphButton(*button, QString::fromLatin1(glyph), 33, 26);
+        button->setToolTipText(QString::fromLatin1(tip));
+        left += 660;
+    }
+    Command5.move(8560, 7020, 580, 480);
+    glyphButton(Command5, QStringLiteral("X"), 33, 26);
+    Command5.setToolTipText(QStringLiteral("Click to close the contact information window."));
+    Command5.setCancel(true);
+
+    const std::array<forms::CommandButton*, 6> stamps{&Command6, &Command15, &Command3, &Command18, &Command24, &Command23};
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        stamps[i]->setCaption(QStringLiteral("&%1").arg(i + 1));
+        stamps[i]->move(120 + 780.0 * static_cast<double>(i), 8400, 735, 255);
+    }
+}
+
+void frmAddContact::connectEvents()
+{
+    Load.connect(this, &frmAddContact::Form_Load);
+    Activate.connect(this, &frmAddContact::Form_Activate);
+    Command16.Click.connect(this, &frmAddContact::Command16_Click);
+    Command9.Click.connect(this, &frmAddContact::Command9_Click);
+    Command7.Click.connect(this, &frmAddContact::Command7_Click);
+
+    const std::array<forms::TextBox*, 7> boxes{&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7};
+    for (forms::TextBox* box : boxes)
+        box->GotFocus.connect([this, box] { TextN_GotFocus(*box); });
+    Text1.KeyPress.connect(this, &frmAddContact::Text1_KeyPress);
+    const std::array<forms::TextBox*, 6> next{&Text3, &Text4, &Text5, &Text6, &Text7, &Text8};
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+        forms::TextBox* following = next[i - 1];
+        boxes[i]->KeyPress.connect([this, following](int& KeyAscii) { Text2to7_KeyPress(*following, KeyAscii); });
+    }
+    Text8.KeyPress.connect(this, &frmAddContact::Text8_KeyPress);
+
+    Command1.Click.connect(this, &frmAddContact::Command1_Click);
+    Command2.Click.connect(this, &frmAddContact::Command2_Click);
+    imgPic.Click.connect(this, &frmAddContact::imgPic_Click);
+    const std::array<std::pair<forms::Label*, forms::TextBox*>, 8> zooms{{
+        {&Label2, &Text1}, {&Label7, &Text2}, {&Label1, &Text3}, {&Label6, &Text4},
+        {&Label3, &Text5}, {&Label4, &Text6}, {&Label5, &Text7}, {&Label8, &Text8},
+    }};
+    for (const auto& [label, box] : zooms) {
+        forms::TextBox* shown = box;
+        label->Click.connect([this, shown] { ZoomText(shown->text()); });
+    }
+    Label10.Click.connect([this] { ZoomText(Label10.caption()); });
+    Picture11.Click.connect(this, &frmAddContact::Picture11_Click);
+    Picture8.Click.connect(this, &frmAddContact::Picture8_Click);
+    Picture9.Click.connect(this, &frmAddContact::Picture9_Click);
+
+    const HostContext& host = Host();
+    auto now = [&host] {
+        return vb::Format(QDateTime::currentDateTime(), host.strDateFormat + QStringLiteral(" hh:mm:ss am/pm"));
+    };
+    Command6.Click.connect([this, &host, now] { Stamp(QStringLiteral("--") + host.strUserFullName + QStringLiteral(", ") + now()); });
+    Command15.Click.connect([this, &host] { Stamp(QStringLiteral("--") + host.strUserFullName); });
+    Command3.Click.connect([this, now] { Stamp(QStringLiteral("--") + now()); });
+    Command18.Click.connect([this, &host] { Stamp(QStringLiteral("--") + host.strUserAccount); });
+    Command24.Click.connect([this, &host] { Stamp(QStringLiteral("--") + host.strUserEmail); });
+    Command23.Click.connect([this, &host] { Stamp(QStringLiteral("--") + host.strUserTitle); });
+
+    Command8.Click.connect(this, &frmAddContact::Command8_Click);
+    Command20.Click.connect(this, &frmAddContact::Command20_Click);
+    Command5.Click.connect(this, &frmAddContact::Command5_Click);
+    Command10.Click.connect(this, &frmAddContact::Command10_Click);
+
+    Command25.Click.connect(this, &frmAddContact::Command25_Click);
+    Command4.Click.connect(this, &frmAddContact::Command4_Click);
+    Picture25.Click.connect(this, &frmAddContact::Picture25_Click);
+    cmdMail.Click.connect(this, &frmAddContact::cmdMail_Click);
+}
+
+void frmAddContact::Form_Load()
+{
+    resume([&] { picFade.setPicture(main().picFade.picture()); });
+    if (forms::twipsPerPixelX() == 12)
+        resume([&] { Picture2.move(width() - 2980, 370); });
+}
+
+void frmAddContact::Form_Activate()
+{
+    const ContactFormState& state = ContactState();
+    resume([&] {
+        if (state.bytContactFromList != 0)
+            Command5.setFocus();
+        else
+            Text1.setFocus();
+    });
+    // a user without a stored size keeps the box's design size
+    resume([&] {
+        if (AppSettings().intNoteFontSize > 0)
+            Text8.setFontSize(AppSettings().intNoteFontSize);
+    });
+    resume([&] {
+        const frmTimer* timer = forms::holder<frmTimer>().peek();
+        if (timer && timer->isLoaded() && timer->visible())
+            Command8.setEnabled(false);
+    });
+    resume([&] { SetBrowseButtons(); });
+    resume([&] { Check2.setVisible(state.bytContactMode != 1); });
+}
+
+void frmAddContact::TextN_GotFocus(forms::TextBox& box)
+{
+    resume([&] { box.setSelStart(0); });
+    resume([&] { box.setSelLength(static_cast<int>(vb::Trim(box.text()).size())); });
+}
+
+void frmAddContact::Text1_KeyPress(int& KeyAscii)
+{
+    if (KeyAscii == '|' || KeyAscii == ':') {
+        KeyAscii = 0;
+    } else if (KeyAscii == forms::vbKeyReturn) {
+        KeyAscii = 0;
+        resume([&] { Text2.setFocus(); });
+    }
+}
+
+void frmAddContact::Text2to7_KeyPress(forms::TextBox& next, int& KeyAscii)
+{
+    if (KeyAscii == '|') {
+        KeyAscii = 0;
+    } else if (KeyAscii == forms::vbKeyReturn) {
+        KeyAscii = 0;
+        resume([&] { next.setFocus(); });
+    }
+}
+
+void frmAddContact::Text8_KeyPress(int& KeyAscii)
+{
+    if (KeyAscii == '|')
+        KeyAscii = 0;
+}
+
+// ---- The save ------------------------------------------------------------------------------------------
+
+void frmAddContact::Command16_Click()
+{
+    frmMain& m = main();
+    const ContactFormState& state = ContactState();
+    QString category, company;
+    resume([&] { category = m.Combo1.text(); });
+    resume([&] { company = m.Combo2.text(); });
+
+    if (vb::Trim(Text1.text()).isEmpty()) {
+        forms::MsgBox(QStringLiteral("You must enter the name of the contact."), forms::vbCritical, QStringLiteral("Missing Field"));
+        resume([&] { Text1.setFocus(); });
+        return;
+    }
+    const bool edit = state.bytContactMode == 2;
+    if (edit && state.blnLoadFailed) {
+        // the row number still names the person loaded before, or nobody
+        forms::MsgBox(QStringLiteral("This contact could not be loaded, so it cannot be saved.") + kCrLf +
+                          QStringLiteral("Close this window and open the contact again."),
+                      forms::vbCritical, QStringLiteral("Cannot Save"));
+        return;
+    }
+    for (forms::TextBox* box : {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8})
+        resume([&] {
+            if (box->text().contains(QLatin1Char('\'')))
+                box->setText(QString(box->text()).replace(QLatin1Char('\''), QLatin1Char('`')));
+        });
+    resume([&] {
+        if (vb::Trim(grafic.text()).isEmpty())
+            grafic.setText(QStringLiteral("NONE"));
+    });
+    QString oldName;
+    resume([&] { oldName = ContactNameOfLine(m.List1.text()); });
+
+    const QString code = vb::UCase(vb::Trim(m.Label22.caption()));
+    const QString name = vb::UCase(vb::Trim(Text1.text()));
+    const bool everyCompany = edit && Check2.value() == forms::vbChecked;
+    const vb::Variant conNum(vb::CLng(vb::Val(state.strConNum)));
+
+    // The company that already has a person of the name: empty for none, the shown one as "".
+    std::optional<QString> duplicateAt;
+    const bool checked = RunDatabaseOperation(
+        QStringLiteral("PL308"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
+        [&](DbSession& s) {
+            duplicateAt.reset();
+            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            dao::Recordset here =
+                edit ? db.openRecordset(QStringLiteral("SELECT ConNum FROM Dozudi_g WHERE VNum = ? AND Name = ? AND ConNum <> ?"),
+                                        {code, name, conNum})
+                     : db.openRecordset(QStringLiteral("SELECT ConNum FROM Dozudi_g WHERE VNum = ? AND Name = ?"), {code, name});
+            if (!here.eof()) {
+                duplicateAt = QString();
+                return;
+            }
+            if (!everyCompany || name == oldName)
+                return;
+            // Renaming everybody of the old name must not give another company two people of the new one.
+            dao::Recordset elsewhere = db.openRecordset(
+                QStringLiteral("SELECT a.VNum FROM Dozudi_g AS a, Dozudi_g AS b WHERE a.Name = ? AND a.VNum <> ? "
+                               "AND b.VNum = a.VNum AND b.Name = ?"),
+                {name, code, oldName});
+            if (elsewhere.eof())
+                return;
+            const QString other = vb::Trim(elsewhere[QStringLiteral("VNum")].textOrEmpty());
+            dao::Recordset listing = db.openRecordset(
+                QStringLiteral("SELECT Company_Name FROM Listing WHERE Vendor_Number = ?"), {other});
+            duplicateAt = listing.eof() ? other : vb::UCase(vb::Trim(listing[QStringLiteral("Company_Name")].textOrEmpty()));
+        });
+    if (!checked)
+        return;
+    if (duplicateAt) {
+        QString text = QStringLiteral("This contact already exists for this company!");
+        if (!duplicateAt->isEmpty())
+            text += kCrLf + kCrLf + *duplicateAt;
+        forms::MsgBox(text, forms::vbCritical, QStringLiteral("Duplicate Entry"));
+        resume([&] { Text1.setFocus(); });
+        return;
+    }
+
+    auto showSelectors = [&] {
+        resume([&] { m.Combo1.setVisible(true); });
+        resume([&] { m.Combo2.setVisible(true); });
+    };
+    resume([&] { m.Combo1.setVisible(false); });
+    resume([&] { m.Combo2.setVisible(false); });
+    const dao::Params values{name,
+                             vb::UCase(vb::Trim(Text2.text())),
+                             vb::UCase(vb::Trim(Text3.text())),
+                             vb::UCase(vb::Trim(Text4.text())),
+                             vb::UCase(vb::Trim(Text5.text())),
+                             vb::UCase(vb::Trim(Text6.text())),
+                             vb::UCase(vb::Trim(Text7.text())),
+                             vb::UCase(vb::Trim(grafic.text())),
+                             edit ? vb::Trim(Text8.text()) : Text8.text()};
+    const QString assignments = QStringLiteral("Name = ?, Title = ?, Home = ?, Work = ?, Cellular = ?, Pager = ?, "
+                                               "[E-Mail] = ?, xField1 = ?, Notes = ?");
+    const bool written = runSingleAttempt(
+        QStringLiteral("PL309"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
+        [&](DbSession& s) {
+            try {
+                dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
+                if (!edit) {
+                    db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
+                                              "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               dao::Params{code} + values);
+                    return;
+                }
+                const long changed =
+                    everyCompany
+                        ? db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments + QStringLiteral(" WHERE Name = ?"),
+                                     values + dao::Params{oldName})
+                        : db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments +
+                                         QStringLiteral(" WHERE VNum = ? AND ConNum = ?"),
+                                     values + dao::Params{code, conNum});
+                // the person is gone (deleted elsewhere meanwhile): nothing was changed, so no success
+                if (changed == 0)
+                    throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::NoCurrentRecord,
+                                           QStringLiteral("No current record."));
+            } catch (const std::exception&) {
+                showSelectors();
+                throw;
+            }
+        });
+    if (!written) {
+        showSelectors();
+        return;
+    }
+
+    try {
+        QString alerted = vb::Trim(m.Label2.caption());
+        RaiseCompanyAlert(1, alerted);
+        resume([&] { ApplyAccessRights(); });
+        resume([&] { LoadCategoryCombos(); });
+        resume([&] { LoadCompanyList(); });
+        m.Combo1.setText(category);
+        m.Combo2.setText(company);
+        m.Combo1.setVisible(true);
+        m.Combo2.setVisible(true);
+        StampLastUpdate();
+        const QString title = vb::UCase(vb::Trim(Text2.text()));
+        const QString line = title.isEmpty() ? name : name + QStringLiteral(" : ") + title;
+        for (int i = 0; i < m.List1.listCount(); ++i) {
+            if (m.List1.list(i) == line) {
+                m.List1.setListIndex(i);
+                break;
+            }
+        }
+        WriteHostLog((edit ? QStringLiteral("Updated Contact: ") : QStringLiteral("Added Contact: ")) + name +
+                     QStringLiteral(" - ") + code);
+        if (!AppSettings().blnBypassConfirm)
+            forms::MsgBox(edit ? QStringLiteral("Contact information successfully updated.")
+                               : QStringLiteral("Contact successfully added."),
+                          forms::vbInformation, QStringLiteral("Success"));
+        if (Check1.value() != forms::vbChecked) {
+            unload();
+            return;
+        }
+    } catch (const std::exception& e) {
+        Retry().strLastError = errorText(e);
+        showSelectors();
+        ReportDatabaseFailure(QStringLiteral("PL309"), QStringLiteral("Update Error"),
+                              QStringLiteral("Could not update database.") + kCrLf + QStringLiteral("(") +
+                                  Retry().strLastError + QStringLiteral(")"));
+        return;
+    }
+    clearForNext();
+}
+
+void frmAddContact::clearForNext()
+{
+    for (forms::TextBox* box : {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8, &grafic})
+        resume([&] { box->setText(QString()); });
+    ContactState().strContactImagePath.clear();
+    resume([&] { imgPic.setPicture(Image1.picture()); });
+    resume([&] { Text1.setFocus(); });
+}
+
+// ---- Previous and next -----------------------------------------------------------------------------------
+
+void frmAddContact::SetBrowseButtons()
+{
+    const forms::ListBox& list = main().List1;
+    const int count = list.listCount();
+    const int index = list.listIndex();
+    const bool fromList = ContactState().bytContactFromList != 0;
+    resume([&] { Command7.setEnabled(count >= 2 && fromList && index != count - 1); });
+    resume([&] { Command9.setEnabled(count >= 2 && fromList && index != 0); });
+}
+
+void frmAddContact::Command9_Click()
+{
+    forms::ListBox& list = main().List1;
+    if (list.listIndex() <= 0)
+        return;
+    resume([&] { list.setListIndex(list.listIndex() - 1); });
+    resume([&] { LoadContact(); });
+    const bool two = list.listCount() >= 2;
+    if (list.listIndex() == 0) {
+        resume([&] { Command9.setEnabled(false); });
+        resume([&] { Command7.setEnabled(two); });
+    } else {
+        resume([&] { Command7.setEnabled(two); });
+    }
+}
+
+void frmAddContact::Command7_Click()
+{
+    forms::ListBox& list = main().List1;
+    if (list.listIndex() >= list.listCount() - 1)
+        return;
+    resume([&] { list.setListIndex(list.listIndex() + 1); });
+    resume([&] { LoadContact(); });
+    if (list.listIndex() == list.listCount() - 1) {
+        resume([&] { Command7.setEnabled(false); });
+        resume([&] { Command9.setEnabled(true); });
+    } else {
+        resume([&] { Command9.setEnabled(list.listIndex() != 0); });
+    }
+}
+
+void frmAddContact::Command10_Click()
+{
+    resume([&] {
+        if (ContactHooks().printContactCard)
+            ContactHooks().printContactCard();
+    });
+}

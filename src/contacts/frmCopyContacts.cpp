@@ -1,0 +1,253 @@
+#include "contacts/frmCopyContacts.h"
+
+#include "browser/artwork.h"
+#include "browser/browser.h"
+#include "browser/frmMain.h"
+#include "common/host_log.h"
+#include "common/resume.h"
+#include "common/settings.h"
+#include "data/frame.h"
+#include "integration/company_alerts.h"
+#include "platform/automation/automation.h"
+#include "platform/vb/variant.h"
+
+#include <QSet>
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+using forms::RGB;
+constexpr forms::Color kGrey224 = RGB(224, 224, 224);
+
+frmMain& main() { return forms::get<frmMain>(); }
+
+struct SourcePerson {
+    vb::Variant conNum;
+    QString name;
+};
+
+// A sorted list being filled sorts once at the end instead of at every entry.
+class SortOnce {
+public:
+    explicit SortOnce(forms::ListBox& list) : list_(list) { list_.setSorted(false); }
+    ~SortOnce() { resume([&] { list_.setSorted(true); }); }
+    SortOnce(const SortOnce&) = delete;
+    SortOnce& operator=(const SortOnce&) = delete;
+
+private:
+    forms::ListBox& list_;
+};
+
+// Statements take at most this many alternatives, well inside the engine's limits.
+constexpr int kChunk = 100;
+
+// The people of the source company in the order the database gives them. Of two people of one name
+// the later one stays: copied one after the other, it would replace the first at every target.
+std::vector<SourcePerson> readSources(dao::Database& db, const QString& code, const QString* name)
+{
+    dao::Recordset rs =
+        name ? db.openRecordset(QStringLiteral("SELECT ConNum, Name FROM Dozudi_g WHERE VNum = ? AND Name = ?"), {code, *name})
+             : db.openRecordset(QStringLiteral("SELECT ConNum, Name FROM Dozudi_g WHERE VNum = ?"), {code});
+    std::vector<SourcePerson> people;
+    for (; !rs.eof(); rs.moveNext())
+        people.push_back({rs[QStringLiteral("ConNum")], rs[QStringLiteral("Name")].textOrEmpty()});
+    std::vector<SourcePerson> kept;
+    QSet<QString> seen;
+    for (auto person = people.rbegin(); person != people.rend(); ++person) {
+        const QString key = vb::UCase(person->name);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            kept.push_back(*person);
+        }
+    }
+    std::reverse(kept.begin(), kept.end());
+    return kept;
+}
+
+QString alternatives(const QString& column, qsizetype count)
+{
+    QStringList terms;
+    for (qsizetype i = 0; i < count; ++i)
+        terms << column + QStringLiteral(" = ?");
+    return terms.join(QStringLiteral(" OR "));
+}
+
+// At one target: every person of a copied name goes, and a copy of each source person comes, with
+// its values as stored (Null as empty text).
+void replacePeople(dao::Database& db, const QString& target, const std::vector<SourcePerson>& people)
+{
+    for (std::size_t from = 0; from < people.size(); from += kChunk) {
+        const std::size_t to = std::min(people.size(), from + kChunk);
+        dao::Params names;
+        dao::Params rows{target};
+        for (std::size_t i = from; i < to; ++i) {
+            names << people[i].name;
+            rows << people[i].conNum;
+        }
+        // Parameters in a parenthesised group are numbered before those outside it: with the group
+        // first, that order is also the order of the text.
+        db.execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE (") + alternatives(QStringLiteral("Name"), names.size()) +
+                       QStringLiteral(") AND VNum = ?"),
+                   names + dao::Params{target});
+        db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, [E-Mail], "
+                                  "xField1, Notes) SELECT ?, Nz(Name, ''), Nz(Title, ''), Nz(Home, ''), Nz(Work, ''), "
+                                  "Nz(Cellular, ''), Nz(Pager, ''), Nz([E-Mail], ''), Nz(xField1, ''), Nz(Notes, '') "
+                                  "FROM Dozudi_g WHERE ") +
+                       alternatives(QStringLiteral("ConNum"), rows.size() - 1),
+                   rows);
+    }
+}
+
+}  // namespace
+
+frmCopyContacts::frmCopyContacts()
+{
+    setCaption(QStringLiteral("Copy Contact(s)"));
+    setBorderStyle(forms::vbFixedDialog);
+    setStartUpPosition(forms::vbStartUpOwner);
+    setBackColor(kGrey224);
+    move(0, 0, 6120, 6600);
+
+    Picture3.move(0, 0, 1275, 930);
+    Picture3.setBorderStyle(forms::vbBSNoBorder);
+    Picture3.setAutoSize(true);
+    Picture2.move(2760, 240, 3135, 495);
+    Picture2.setBorderStyle(forms::vbBSNoBorder);
+    Picture2.setPicture(artwork::ButtonFace(QStringLiteral("COPY CONTACTS"), 209, 33, kGrey224));
+    picFade.move(-60, 930, 6240, 105);
+    picFade.setBorderStyle(forms::vbBSNoBorder);
+    lblType.move(120, 6900, 495, 255);
+    lblType.setCaption(QStringLiteral("0"));
+    lblType.setVisible(false);
+    for (forms::Label* label : {&Label4, &Label1}) {
+        label->setBackStyle(forms::vbTransparent);
+        label->setFontName(QStringLiteral("Arial"));
+        label->setFontSize(8.25);
+        label->setFontBold(true);
+    }
+    Label4.move(120, 1140, 5760, 255);
+    Label4.setCaption(QStringLiteral("Select the Company(s) you want to copy the contact(s):"));
+    List1.setStyle(forms::vbListBoxCheckbox);
+    List1.setSorted(true);
+    List1.setFontName(QStringLiteral("Arial"));
+    List1.setFontSize(8.25);
+    List1.move(120, 1440, 5760, 3780);
+    Label1.move(120, 5280, 5760, 255);
+    Label1.setForeColor(RGB(128, 0, 0));
+    Label1.setCaption(QStringLiteral("Note: Duplicate records will be overwritten."));
+    Command1.move(4640, 5640, 580, 480);
+    artwork::GlyphButton(Command1, QStringLiteral("COPY"), 33, 26);
+    Command1.setToolTipText(QStringLiteral("Click to begin copy."));
+    Command5.move(5300, 5640, 580, 480);
+    artwork::GlyphButton(Command5, QStringLiteral("X"), 33, 26);
+    Command5.setToolTipText(QStringLiteral("Cancel copy."));
+    Command5.setCancel(true);
+
+    Load.connect(this, &frmCopyContacts::Form_Load);
+    Command1.Click.connect(this, &frmCopyContacts::Command1_Click);
+    Command5.Click.connect(this, &frmCopyContacts::Command5_Click);
+}
+
+void frmCopyContacts::Form_Load()
+{
+    frmMain& m = main();
+    resume([&] { Picture3.setPicture(m.Picture1.picture()); });
+    resume([&] { picFade.setPicture(m.picFade.picture()); });
+    if (forms::twipsPerPixelX() == 12)
+        resume([&] { Picture2.move(width() - 910, 370); });
+    LoadCopyTargets();
+}
+
+void frmCopyContacts::LoadCopyTargets()
+{
+    frmMain& m = main();
+    resume([&] { m.setMousePointer(forms::vbHourglass); });
+    forms::DoEvents();
+    // Nothing is reported: a list that cannot be read stays empty and the dialog opens all the same.
+    resume([&] {
+        dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
+        dao::Recordset rs =
+            db.openRecordset(QStringLiteral("Select Vendor_Number, Company_Name from Listing where CATEGORY <> 'INACTIVE';"));
+        List1.clear();
+        targets_.clear();
+        const QString shown = vb::Trim(m.Label22.caption());
+        const QString gap(158, QLatin1Char(' '));
+        const SortOnce sorting(List1);
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString code = vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty());
+            if (code == shown)
+                continue;
+            const QString name = vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty());
+            List1.addItem(name + gap + QChar(0x00B7) + code);
+            List1.setItemData(List1.newIndex(), static_cast<long>(targets_.size()));
+            targets_.push_back({code, name});
+        }
+    });
+    resume([&] { m.setMousePointer(forms::vbDefault); });
+}
+
+void frmCopyContacts::Command1_Click()
+{
+    frmMain& m = main();
+    const bool all = vb::Trim(lblType.caption()) == QLatin1String("1");
+    const QString name = all ? QString() : ContactNameOfLine(m.List1.text());
+    const QString source = vb::Trim(m.Label22.caption());
+
+    std::vector<const Target*> ticked;
+    for (int i = 0; i < List1.listCount(); ++i)
+        resume([&] {
+            if (List1.selected(i))
+                ticked.push_back(&targets_.at(static_cast<std::size_t>(List1.itemData(i))));
+        });
+
+    // What was copied, per target: written to the log and alerted only once the copy is stored, so a
+    // retried attempt repeats no line and no alert.
+    std::vector<std::pair<const Target*, QStringList>> copied;
+    const bool stored = RunDatabaseOperation(
+        QStringLiteral("PL387"), QStringLiteral("Update Failed"), QStringLiteral("Could not create contacts."),
+        [&](DbSession& s) {
+            copied.clear();
+            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
+            // without a selected person there is nobody to copy
+            const std::vector<SourcePerson> people = (all || !name.isEmpty()) ? readSources(db, source, all ? nullptr : &name)
+                                                                             : std::vector<SourcePerson>{};
+            if (people.empty())
+                return;
+            QStringList names;
+            for (const SourcePerson& person : people)
+                names << vb::Trim(person.name);
+            for (const Target* target : ticked) {
+                replacePeople(db, target->code, people);
+                copied.emplace_back(target, names);
+            }
+        });
+    if (!stored)
+        return;
+
+    // The host library stays loaded while the lines are written, instead of being loaded for each.
+    automation::ObjectPtr library;
+    resume([&] { library = automation::CreateObject(QStringLiteral("vuruvod.clsMorv")); });
+    for (const auto& [target, names] : copied) {
+        for (const QString& person : names)
+            WriteHostLog(QStringLiteral("Copied Contact: ") + person + QStringLiteral(" to Code ") + target->code);
+        QString alerted = target->name;
+        RaiseCompanyAlert(1, alerted);
+    }
+    library.reset();
+    const bool any = !copied.empty();
+    if (!AppSettings().blnBypassConfirm) {
+        if (any)
+            forms::MsgBox(all ? QStringLiteral("Contacts successfully copied.") : QStringLiteral("Contact successfully copied."),
+                          forms::vbInformation, QStringLiteral("Success"));
+        else
+            forms::MsgBox(QStringLiteral("No selections have been made."), forms::vbExclamation, QStringLiteral("Cannot Copy"));
+    }
+    if (any)
+        unload();
+}
+
+void frmCopyContacts::Command5_Click()
+{
+    unload();
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "platform/forms/forms.h"
+
+#include <QString>
+#include <vector>
+
+// "Copy Contact(s)": copies the selected person ("0") or all people ("1") of the shown company to the
+// ticked companies, replacing a person of the same name there.
+class frmCopyContacts : public forms::Form {
+public:
+    frmCopyContacts();
+    forms::PictureBox Picture3{this};   // header
+    forms::PictureBox Picture2{this};   // title picture
+    forms::PictureBox picFade{this};
+    forms::Label lblType{this};         // "0" the selected person, "1" all people
+    forms::Label Label4{this};
+    forms::ListBox List1{this};         // the target companies, ticked to copy
+    forms::Label Label1{this};
+    forms::CommandButton Command1{this};  // copy
+    forms::CommandButton Command5{this};  // cancel
+
+    // Fills the target list: every active company but the shown one.
+    void LoadCopyTargets();
+
+private:
+    void Form_Load();
+    void Command1_Click();
+    void Command5_Click();
+
+    // A target as read: the entry's text only shows it; the copy takes the code and name from here.
+    struct Target {
+        QString code;
+        QString name;
+    };
+    std::vector<Target> targets_;
+};

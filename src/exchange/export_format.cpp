@@ -1,0 +1,208 @@
+#include "exchange/export_format.h"
+
+#include "exchange/text_1252.h"
+
+#include <array>
+
+namespace exchange {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QChar kPlusMinus(0x00B1);
+const QChar kMiddleDot(0x00B7);
+
+std::vector<ExportField> fields(std::initializer_list<std::pair<const char*, const char*>> list)
+{
+    std::vector<ExportField> out;
+    for (const auto& [column, element] : list)
+        out.push_back({QString::fromLatin1(column), QString::fromLatin1(element)});
+    return out;
+}
+
+// A comma-delimited value is quoted only when a reader would otherwise split it.
+bool needsQuotes(const QString& value)
+{
+    for (const QChar c : value)
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n')
+            return true;
+    return false;
+}
+
+bool allowedInXml(char32_t c)
+{
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    return c != 0xFFFE && c != 0xFFFF && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+}
+
+}  // namespace
+
+QStringList ExportTypeNames()
+{
+    return {QStringLiteral("Pipe-delimited file"), QStringLiteral("Comma-delimited file"),
+            QStringLiteral("Morv export file"), QStringLiteral("XML file")};
+}
+
+std::optional<ExportType> ExportTypeNamed(const QString& name)
+{
+    const QStringList names = ExportTypeNames();
+    const std::array<ExportType, 4> types{ExportType::Pipe, ExportType::Comma, ExportType::MiddleDot, ExportType::Xml};
+    for (int i = 0; i < names.size(); ++i)
+        if (name == names[i])
+            return types[static_cast<size_t>(i)];
+    return std::nullopt;
+}
+
+const std::vector<ExportField>& ExportFields(RecordKind kind)
+{
+    static const std::vector<ExportField> company = fields({
+        {"Vendor_Number", "vendor_number"}, {"Company_Name", "company_name"}, {"Address1", "address1"},
+        {"Address2", "address2"}, {"City", "city"}, {"State", "state"}, {"ZipCode", "zipcode"}, {"Country", "country"},
+        {"Telephone", "telephone"}, {"AltPhone", "altphone"}, {"Fax", "fax"}, {"Cell", "cellular"}, {"Pager", "pager"},
+        {"WebSite", "website"}, {"EMail", "email"}, {"Logo_Path", "logopath"}, {"Notes", "notes"},
+        {"Last_Update", "lastupdatedon"}, {"Last_By", "lastupdatedby"}, {"Logo_Path", ""}, {"Category", "category"},
+        {"Rating", "rating"}, {"xField1", "xfield1"}, {"xField2", "xfield2"}, {"xField3", "xfield3"},
+        {"xField4", "xfield4"}, {"xField5", "xfield5"}, {"xField6", "xfield6"},
+    });
+    static const std::vector<ExportField> contact = fields({
+        {"VNum", "vendor_number"}, {"Name", "name"}, {"Title", "title"}, {"Home", "home"}, {"Work", "work"},
+        {"Cellular", "cellular"}, {"Pager", "pager"}, {"E-Mail", "email"}, {"xField1", "image"}, {"Notes", "notes"},
+    });
+    return kind == RecordKind::Company ? company : contact;
+}
+
+QString ExportQuery(RecordKind kind, bool oneCategory)
+{
+    QStringList columns;
+    for (const ExportField& f : ExportFields(kind))
+        columns << QLatin1Char('[') + f.column + QLatin1Char(']');
+    if (kind == RecordKind::Contact)
+        return QStringLiteral("SELECT %1 FROM Dozudi_g ORDER BY VNum, ConNum").arg(columns.join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT %1 FROM Listing%2 ORDER BY Vendor_Number")
+        .arg(columns.join(QStringLiteral(", ")), oneCategory ? QStringLiteral(" WHERE Category = ?") : QString());
+}
+
+QString NotesText(const QString& notes)
+{
+    QString text = notes;
+    return text.replace(kCrLf, QString(kPlusMinus));
+}
+
+QString XmlText(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const char32_t c : QStringView(value).toUcs4()) {
+        switch (c) {
+        case U'&': out += QStringLiteral("&amp;"); break;
+        case U'<': out += QStringLiteral("&lt;"); break;
+        case U'>': out += QStringLiteral("&gt;"); break;
+        default:
+            if (!allowedInXml(c))
+                out += QLatin1Char('?');
+            else if (InWindows1252(c) && !(c >= 0x80 && c <= 0x9F))
+                out += QChar(static_cast<char16_t>(c));
+            else  // the code page lacks it (or leaves its byte undefined): a reference keeps it
+                out += QStringLiteral("&#%1;").arg(static_cast<uint>(c));
+        }
+    }
+    return out;
+}
+
+ExportWriter::ExportWriter(ExportType type, RecordKind kind)
+    : type_(type), kind_(kind),
+      delimiter_(type == ExportType::Pipe ? QChar(u'|') : type == ExportType::Comma ? QChar(u',') : kMiddleDot),
+      delimiterByte_(type == ExportType::Pipe ? '|' : type == ExportType::Comma ? ',' : '\xB7'),
+      notesField_(kind == RecordKind::Company ? 16 : 9)
+{
+}
+
+void ExportWriter::begin(QByteArray& out, const QString& categoryText, const QString& stamp) const
+{
+    if (type_ != ExportType::Xml)
+        return;
+    const QString heading = kind_ == RecordKind::Company ? QStringLiteral("Morv CMMS: Pellorin: Company Export: ")
+                                                         : QStringLiteral("Morv CMMS: Pellorin: Contact Export: ");
+    AppendWindows1252(out, QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\" ?>\r\n<conversion>"));
+    AppendWindows1252(out, XmlText(heading + categoryText + QStringLiteral(" (") + stamp + QStringLiteral(")")));
+    out += "\r\n";
+}
+
+void ExportWriter::row(QByteArray& out, const QStringList& values) const
+{
+    if (type_ == ExportType::Xml)
+        xml(out, values);
+    else
+        delimited(out, values);
+}
+
+void ExportWriter::storedRow(QByteArray& out, const std::vector<QByteArrayView>& utf8Values) const
+{
+    if (type_ == ExportType::Xml) {
+        QStringList values;
+        for (const QByteArrayView v : utf8Values)
+            values << QString::fromUtf8(v);
+        xml(out, values);
+        return;
+    }
+    // The bytes the text path writes: every character the delimiters, quotes and line breaks are made
+    // of is ASCII, so they are found and changed in the encoded value itself.
+    thread_local QByteArray value;
+    for (size_t i = 0; i < utf8Values.size(); ++i) {
+        if (i > 0)
+            out += delimiterByte_;
+        value.clear();
+        AppendUtf8AsWindows1252(value, utf8Values[i]);
+        if (static_cast<int>(i) == notesField_)
+            value.replace("\r\n", "\xB1");
+        const bool quoted = type_ == ExportType::Comma &&
+                            (value.contains(',') || value.contains('"') || value.contains('\r') || value.contains('\n'));
+        if (quoted)
+            out += '"' + QByteArray(value).replace('"', "\"\"") + '"';
+        else
+            out += value;
+    }
+    out += "\r\n";
+}
+
+void ExportWriter::end(QByteArray& out) const
+{
+    if (type_ == ExportType::Xml)
+        out += "</conversion>\r\n";
+}
+
+void ExportWriter::delimited(QByteArray& out, const QStringList& values) const
+{
+    QString line;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            line += delimiter_;
+        const QString value = i == notesField_ ? NotesText(values[i]) : values[i];
+        if (type_ == ExportType::Comma && needsQuotes(value))
+            line += QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        else
+            line += value;
+    }
+    line += kCrLf;
+    AppendWindows1252(out, line);
+}
+
+void ExportWriter::xml(QByteArray& out, const QStringList& values) const
+{
+    const std::vector<ExportField>& f = ExportFields(kind_);
+    QString text = QStringLiteral("<record>\r\n");
+    for (qsizetype i = 0; i < values.size() && i < static_cast<qsizetype>(f.size()); ++i) {
+        const QString& element = f[static_cast<size_t>(i)].element;
+        if (element.isEmpty())
+            continue;
+        QString value = XmlText(i == notesField_ ? NotesText(values[i]) : values[i]);
+        if (i == notesField_)
+            value.replace(kPlusMinus, QLatin1Char(' '));
+        text += QLatin1Char('<') + element + QLatin1Char('>') + value + QStringLiteral("</") + element + QStringLiteral(">\r\n");
+    }
+    text += QStringLiteral("</record>\r\n");
+    AppendWindows1252(out, text);
+}
+
+}  // namespace exchange

@@ -1,0 +1,65 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The export files: the four types, the fields of a company and of a contact record, and the bytes of
+// every line (Windows-1252, each line ended by CR LF).
+namespace exchange {
+
+enum class ExportType { Pipe, Comma, MiddleDot, Xml };
+enum class RecordKind { Company, Contact };
+
+// The names the export screen lists; the writer knows a type by its name alone.
+QStringList ExportTypeNames();
+std::optional<ExportType> ExportTypeNamed(const QString& name);
+
+// One field of a record line: the column it reads and the XML element that carries it (empty for the
+// company's second picture path, which XML leaves out).
+struct ExportField {
+    QString column;
+    QString element;
+};
+// The fields in the order of the line: 28 for a company, 10 for a contact.
+const std::vector<ExportField>& ExportFields(RecordKind kind);
+// The SELECT that reads them, one result column per field, in the export's order of rows; the
+// company export of one category takes the category as its one parameter.
+QString ExportQuery(RecordKind kind, bool oneCategory);
+
+// The notes as one line: each CR LF becomes "±"; a lone CR or LF stays.
+QString NotesText(const QString& notes);
+
+// Turns the rows of one export into its bytes.
+class ExportWriter {
+public:
+    ExportWriter(ExportType type, RecordKind kind);
+
+    // What stands before the first row: the XML declaration and the header line, whose text names
+    // the category list's text and the date and time of the export. Nothing for a delimited type.
+    void begin(QByteArray& out, const QString& categoryText, const QString& stamp) const;
+    // One row: the value of each field of ExportFields in order, Null given as the empty text.
+    void row(QByteArray& out, const QStringList& values) const;
+    // The same from the values as the database stores them (UTF-8), Null given as an empty view.
+    void storedRow(QByteArray& out, const std::vector<QByteArrayView>& utf8Values) const;
+    // What follows the last row: the closing line of XML.
+    void end(QByteArray& out) const;
+
+private:
+    void delimited(QByteArray& out, const QStringList& values) const;
+    void xml(QByteArray& out, const QStringList& values) const;
+
+    ExportType type_;
+    RecordKind kind_;
+    QChar delimiter_;
+    char delimiterByte_;
+    int notesField_;
+};
+
+// A value as XML character data: "&", "<" and ">" escaped; a character the code page lacks as a
+// character reference; one that XML 1.0 does not allow (a control character) as "?".
+QString XmlText(const QString& value);
+
+}  // namespace exchange

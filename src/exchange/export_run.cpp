@@ -1,0 +1,83 @@
+#include "exchange/exchange_runs.h"
+
+#include "common/host_context.h"
+#include "data/frame.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <vector>
+
+namespace {
+
+const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
+constexpr qsizetype kFlushBytes = 256 * 1024;
+
+[[noreturn]] void raiseFileError(long number, const QString& description)
+{
+    throw vb::RuntimeError(QStringLiteral("Pellorin"), number, description);
+}
+
+// The export file, written beside its place and put there whole when the export is done, so that a
+// failed export leaves an earlier file of that name as it was.
+class ExportFile {
+public:
+    explicit ExportFile(const QString& name) : file_(name)
+    {
+        const QFileInfo info(name);
+        if (!info.absoluteDir().exists())
+            raiseFileError(76, QStringLiteral("Path not found"));
+        if (info.isDir() || !file_.open(QIODevice::WriteOnly))
+            raiseFileError(75, QStringLiteral("Path/File access error"));
+    }
+    void write(QByteArray& bytes)
+    {
+        if (file_.write(bytes) != bytes.size())
+            raiseFileError(57, QStringLiteral("Device I/O error"));
+        bytes.clear();
+    }
+    void commit()
+    {
+        if (!file_.commit())
+            raiseFileError(57, QStringLiteral("Device I/O error"));
+    }
+
+private:
+    QSaveFile file_;
+};
+
+}  // namespace
+
+bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange::ExportType type,
+               const QString& fileName)
+{
+    const bool oneCategory = kind == exchange::RecordKind::Company && vb::UCase(categoryText) != kAllCategories;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp = vb::Format(now, Host().strDateFormat) + QLatin1Char(' ') + vb::Format(now, QStringLiteral("hh:mm:ss am/pm"));
+    const exchange::ExportWriter writer(type, kind);
+    const int fields = static_cast<int>(exchange::ExportFields(kind).size());
+    return RunDatabaseOperation(
+        QStringLiteral("PL311"), QStringLiteral("Export Error"), QStringLiteral("Could not export data."), [&](DbSession& s) {
+            ExportFile file(fileName);
+            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            dao::Query rows = db.prepare(exchange::ExportQuery(kind, oneCategory));
+            rows.run(oneCategory ? dao::Params{vb::Variant(vb::UCase(categoryText))} : dao::Params{});
+            QByteArray bytes;
+            writer.begin(bytes, categoryText, stamp);
+            std::vector<QByteArrayView> values(static_cast<size_t>(fields));
+            while (rows.next()) {
+                for (int i = 0; i < fields; ++i)
+                    values[static_cast<size_t>(i)] = rows.utf8(i);
+                writer.storedRow(bytes, values);
+                if (bytes.size() >= kFlushBytes)
+                    file.write(bytes);
+            }
+            writer.end(bytes);
+            file.write(bytes);
+            rows.close();
+            file.commit();
+        });
+}

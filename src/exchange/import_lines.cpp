@@ -1,0 +1,226 @@
+#include "exchange/import_lines.h"
+
+#include "exchange/text_1252.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
+
+#include <QIODevice>
+
+namespace exchange {
+
+namespace {
+
+const QChar kMiddleDot(0x00B7);
+const QChar kPlusMinus(0x00B1);
+constexpr qint64 kChunk = 64 * 1024;
+
+std::vector<ImportColumn> columns(std::initializer_list<std::pair<const char*, int>> list, bool attributesBlank)
+{
+    std::vector<ImportColumn> out;
+    for (const auto& [name, width] : list) {
+        const QString column = QString::fromLatin1(name);
+        // an empty attribute of a company is stored as one blank
+        out.push_back({column, width, attributesBlank && column.startsWith(QLatin1String("xField"))});
+    }
+    return out;
+}
+
+// Which field of the line each column takes (0-based), for the line's own field numbers.
+const std::vector<int>& sourceFields(ImportKind kind)
+{
+    // Field 16 (the first picture path) is read and not stored: the picture path comes from field 20.
+    static const std::vector<int> company{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                          16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
+    static const std::vector<int> contact{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    return kind == ImportKind::Company ? company : contact;
+}
+
+QString line(qint64 number) { return QStringLiteral("Line %1").arg(number); }
+
+}  // namespace
+
+const std::vector<ImportColumn>& ImportColumns(ImportKind kind)
+{
+    static const std::vector<ImportColumn> company = columns({
+        {"Vendor_Number", 12}, {"Company_Name", 75}, {"Address1", 120}, {"Address2", 120}, {"City", 50},
+        {"State", 50}, {"ZipCode", 20}, {"Country", 50}, {"Telephone", 30}, {"AltPhone", 30}, {"Fax", 30},
+        {"Cell", 30}, {"Pager", 30}, {"WebSite", 80}, {"EMail", 80}, {"Notes", 0}, {"Last_Update", 30},
+        {"Last_By", 30}, {"Logo_Path", 255}, {"Category", 35}, {"Rating", 1}, {"xField1", 255}, {"xField2", 255},
+        {"xField3", 255}, {"xField4", 255}, {"xField5", 255}, {"xField6", 255},
+    }, true);
+    static const std::vector<ImportColumn> contact = columns({
+        {"VNum", 12}, {"Name", 50}, {"Title", 50}, {"Home", 30}, {"Work", 30}, {"Cellular", 30}, {"Pager", 30},
+        {"E-Mail", 80}, {"xField1", 255}, {"Notes", 0},
+    }, false);
+    return kind == ImportKind::Company ? company : contact;
+}
+
+int ImportFieldCount(ImportKind kind) { return kind == ImportKind::Company ? 28 : 10; }
+
+namespace {
+
+// The fields as views into the line: no copy is made of a field until its value is.
+void splitInto(QStringView line, int fields, std::vector<QStringView>& out)
+{
+    out.clear();
+    qsizetype from = 0;
+    while (static_cast<int>(out.size()) + 1 < fields) {
+        const qsizetype at = line.indexOf(kMiddleDot, from);
+        if (at < 0)
+            break;
+        out.push_back(line.sliced(from, at - from));
+        from = at + 1;
+    }
+    out.push_back(line.sliced(from));
+}
+
+QStringView trimmedView(QStringView v)
+{
+    qsizetype first = 0, last = v.size();
+    while (first < last && v[first] == u' ')
+        ++first;
+    while (last > first && v[last - 1] == u' ')
+        --last;
+    return v.sliced(first, last - first);
+}
+
+}  // namespace
+
+QStringList SplitImportLine(const QString& line, int fields)
+{
+    std::vector<QStringView> views;
+    splitInto(line, fields, views);
+    QStringList out;
+    for (const QStringView v : views)
+        out << v.toString();
+    return out;
+}
+
+ParsedLine ParseImportLine(ImportKind kind, const QString& text, qint64 lineNumber)
+{
+    const int count = ImportFieldCount(kind);
+    thread_local std::vector<QStringView> fields;
+    splitInto(text, count, fields);
+    ParsedLine parsed;
+    if (static_cast<int>(fields.size()) < count) {
+        parsed.refusal = line(lineNumber) + QStringLiteral(" cannot be imported because it has only %1 of its %2 fields!")
+                                                .arg(fields.size())
+                                                .arg(count);
+        return parsed;
+    }
+    ImportRecord record;
+    record.kind = kind;
+    const std::vector<ImportColumn>& cols = ImportColumns(kind);
+    const std::vector<int>& from = sourceFields(kind);
+    record.values.reserve(static_cast<qsizetype>(cols.size()));
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const QStringView field = trimmedView(fields[static_cast<size_t>(from[i])]);
+        if (cols[i].width == 0)
+            record.values << field.toString().replace(kPlusMinus, QStringLiteral("\r\n"));
+        else if (field.isEmpty() && cols[i].oneBlankWhenEmpty)
+            record.values << QStringLiteral(" ");
+        else
+            record.values << UpperText(field);
+    }
+    record.code = record.values[0];
+    record.name = record.values[1];
+    const bool company = kind == ImportKind::Company;
+    if (record.code.isEmpty()) {
+        parsed.refusal = line(lineNumber) + QStringLiteral(" cannot be imported because its company code is empty!");
+        return parsed;
+    }
+    if (record.name.isEmpty()) {
+        parsed.refusal = line(lineNumber) + (company ? QStringLiteral(" cannot be imported because its company name is empty!")
+                                                     : QStringLiteral(" cannot be imported because its contact name is empty!"));
+        return parsed;
+    }
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (cols[i].width > 0 && record.values[static_cast<qsizetype>(i)].size() > cols[i].width) {
+            const QString who = company ? QStringLiteral("Company #") + record.code
+                                        : QStringLiteral("Company #") + record.code + QStringLiteral(", Name ") + record.name;
+            parsed.refusal = who + QStringLiteral(" cannot be imported because its %1 is longer than %2 characters!")
+                                       .arg(cols[i].name)
+                                       .arg(cols[i].width);
+            return parsed;
+        }
+    }
+    parsed.record = std::move(record);
+    return parsed;
+}
+
+QString CheckImportRecord(const ImportRecord& r, ImportStore& store)
+{
+    if (r.kind == ImportKind::Company) {
+        if (store.companyCodeExists(r.code))
+            return QStringLiteral("Company #") + r.code + QStringLiteral(" cannot be imported because company code already exists!");
+        if (store.companyNameExists(r.name))
+            return QStringLiteral("Company ") + r.name + QStringLiteral(" cannot be imported because the company name already exists!");
+        return QString();
+    }
+    if (!store.companyCodeExists(r.code))
+        return QStringLiteral("Company #") + r.code + QStringLiteral(" cannot be imported because company code doesn't exist!");
+    if (store.contactExists(r.code, r.name))
+        return QStringLiteral("Company #") + r.code + QStringLiteral(", Name ") + r.name +
+               QStringLiteral(" cannot be imported because the contact name already exists!");
+    return QString();
+}
+
+QString AddedStatus(const ImportRecord& r)
+{
+    return (r.kind == ImportKind::Company ? QStringLiteral("SUCCESS : Company Added (Company #")
+                                          : QStringLiteral("SUCCESS : Contact Added (Company #")) +
+           r.code + QStringLiteral(", Name ") + r.name + QLatin1Char(')');
+}
+
+// ---- the line reader ------------------------------------------------------------------------------
+
+ImportLineReader::ImportLineReader(QIODevice& device) : device_(device) {}
+
+bool ImportLineReader::fill()
+{
+    if (atEnd_)
+        return false;
+    // What the lines before took is dropped, so memory follows the longest line, not the file.
+    if (start_ > 0) {
+        buffer_.remove(0, start_);
+        scanned_ -= start_;
+        start_ = 0;
+    }
+    const qsizetype before = buffer_.size();
+    buffer_.resize(before + kChunk);
+    const qint64 got = device_.read(buffer_.data() + before, kChunk);
+    if (got < 0) {
+        buffer_.resize(before);
+        throw vb::RuntimeError(QStringLiteral("Pellorin"), 57, QStringLiteral("Device I/O error"));
+    }
+    buffer_.resize(before + got);
+    if (got == 0)
+        atEnd_ = true;
+    return got > 0;
+}
+
+bool ImportLineReader::readLine(QString& line)
+{
+    for (;;) {
+        // A CR at the end of what was read may be the first half of a CR LF still to come.
+        const qsizetype from = std::max(start_, scanned_ - 1);
+        const qsizetype at = buffer_.indexOf("\r\n", from);
+        if (at >= 0) {
+            line = FromWindows1252(QByteArrayView(buffer_).sliced(start_, at - start_));
+            start_ = at + 2;
+            scanned_ = start_;
+            return true;
+        }
+        scanned_ = buffer_.size();
+        if (!fill()) {
+            if (start_ >= buffer_.size())
+                return false;
+            line = FromWindows1252(QByteArrayView(buffer_).sliced(start_));
+            start_ = buffer_.size();
+            scanned_ = start_;
+            return true;
+        }
+    }
+}
+
+}  // namespace exchange

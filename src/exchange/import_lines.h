@@ -1,0 +1,85 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class QIODevice;
+
+// The import's reading of a middle-dot export file: its lines, their fields, the values a line
+// gives its new row, the checks a line must pass and the status line that reports it.
+namespace exchange {
+
+enum class ImportKind { Company, Contact };
+
+// A column the import writes: its name, its width (0: Memo, unbounded) and whether an empty value is
+// stored as one blank.
+struct ImportColumn {
+    QString name;
+    int width;
+    bool oneBlankWhenEmpty;
+};
+// The columns of the new row, in the order of ImportRecord::values.
+const std::vector<ImportColumn>& ImportColumns(ImportKind kind);
+// The number of fields of a line of that kind.
+int ImportFieldCount(ImportKind kind);
+
+// A line that may go to the database: its code and name (trimmed, upper case) and the values of its
+// new row, treated as stored.
+struct ImportRecord {
+    ImportKind kind = ImportKind::Company;
+    QString code;
+    QString name;
+    QStringList values;
+};
+
+// A line read: a record to check against the database, or the status line that refuses it.
+struct ParsedLine {
+    std::optional<ImportRecord> record;
+    QString refusal;
+};
+
+// Splits a line at the middle dot into at most `fields` fields; the last takes the rest of the line,
+// delimiters included. Fewer when the line has fewer delimiters.
+QStringList SplitImportLine(const QString& line, int fields);
+
+// Reads one line (numbered from 1 in the file): a line with too few fields, an empty code or name, or a
+// value too wide for its column is refused; otherwise its record.
+ParsedLine ParseImportLine(ImportKind kind, const QString& line, qint64 lineNumber);
+
+// The look-ups and the insert behind the database check of a record. Each may raise the database's
+// runtime errors.
+class ImportStore {
+public:
+    virtual ~ImportStore() = default;
+    virtual bool companyCodeExists(const QString& code) = 0;
+    virtual bool companyNameExists(const QString& name) = 0;
+    virtual bool contactExists(const QString& code, const QString& name) = 0;
+    virtual void insert(const ImportRecord& record) = 0;
+};
+
+// The status line of a record that the database refuses (a code or name already there, a contact's
+// company missing); empty when the record may be inserted.
+QString CheckImportRecord(const ImportRecord& record, ImportStore& store);
+// The status line of a record inserted.
+QString AddedStatus(const ImportRecord& record);
+
+// The lines of a file, split at CR LF only (a lone CR or LF stays inside its line), decoded from
+// Windows-1252, of any length. The last line needs no CR LF after it.
+class ImportLineReader {
+public:
+    explicit ImportLineReader(QIODevice& device);
+    // False at the end of the file; a read that fails raises a runtime error.
+    bool readLine(QString& line);
+
+private:
+    bool fill();
+    QIODevice& device_;
+    QByteArray buffer_;
+    qsizetype start_ = 0;     // first byte of the current line
+    qsizetype scanned_ = 0;   // bytes searched for CR LF already
+    bool atEnd_ = false;
+};
+
+}  // namespace exchange

@@ -1,0 +1,228 @@
+#include "integration/host_actions.h"
+
+#include "browser/frmMain.h"
+#include "common/access_level.h"
+#include "common/host_context.h"
+#include "common/host_library.h"
+#include "common/host_log.h"
+#include "common/resume.h"
+#include "common/settings.h"
+#include "platform/automation/automation.h"
+#include "platform/vb/variant.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QUrl>
+#include <cmath>
+#include <exception>
+#include <functional>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kLibrary = QStringLiteral("vuruvod.clsMorv");
+
+const QString& dllFailureText()
+{
+    static const QString text = QStringLiteral("An incompatibility problem has been experienced with your DLL.") + kCrLf +
+                                QStringLiteral("Your VURUVOD.DLL file needs to be updated.");
+    return text;
+}
+
+frmMain& mainWindow() { return forms::get<frmMain>(); }
+
+QString shown(const forms::Label& label) { return vb::Trim(label.caption()); }
+
+// Web site, e-mail and map: level "2", or the web-links flag for everybody else.
+bool mayUseWebLinks()
+{
+    return AccessLevelOf(Host().strAccessLevel) == 2 || AppSettings().bytWebLinks != 0;
+}
+
+// One attempt; its failure is logged under `code` and shown, without retry.
+void openOnce(const QString& code, const std::function<void(automation::Object&)> attempt)
+{
+    try {
+        const automation::ObjectPtr morv = automation::CreateObject(kLibrary);
+        attempt(*morv);
+    } catch (const std::exception&) {
+        const QString title = code + QStringLiteral(" : DLL Call Failure");
+        WriteHostLog(QStringLiteral("ERROR: ") + title);
+        forms::MsgBox(dllFailureText(), forms::vbCritical, title);
+    }
+}
+
+QString usDate(const QDateTime& date) { return vb::Format(date, QStringLiteral("mm/dd/yyyy")); }
+
+bool hasBlankOrControl(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+QString MapPageAddress(const QStringList& addressParts, const QString& base, const QString& query)
+{
+    QStringList encoded;
+    for (const QString& part : addressParts)
+        encoded << QString::fromLatin1(QUrl::toPercentEncoding(part));
+    QString filled = query;
+    filled.replace(QStringLiteral("#ADDR#"), encoded.join(QLatin1Char('+')), Qt::CaseSensitive);
+    return base + filled;
+}
+
+std::optional<QString> WebPageAddress(const QString& text)
+{
+    const QString address = vb::Trim(text);
+    if (address.isEmpty() || hasBlankOrControl(address))
+        return std::nullopt;
+    // "name:" followed by something other than a port number is a scheme.
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?!\\d+(/|$))"));
+    const QRegularExpressionMatch m = scheme.match(address);
+    QString full = address;
+    if (m.hasMatch()) {
+        const QString name = m.captured(1).toLower();
+        if (name != QLatin1String("http") && name != QLatin1String("https"))
+            return std::nullopt;
+    } else {
+        full = QStringLiteral("http://") + address;
+    }
+    const QUrl url(full, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return std::nullopt;
+    return QString::fromLatin1(url.toEncoded());
+}
+
+std::optional<QString> MailtoAddress(const QString& text)
+{
+    const QString address = vb::Trim(text);
+    if (address.isEmpty() || hasBlankOrControl(address))
+        return std::nullopt;
+    static const QRegularExpression extra(QStringLiteral("[,;?&<>\"()\\[\\]\\\\]"));
+    if (address.contains(extra) || address.count(QLatin1Char('@')) != 1)
+        return std::nullopt;
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    if (at == 0 || at == address.size() - 1)
+        return std::nullopt;
+    return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@"));
+}
+
+void CreateCompanyReminder()
+{
+    frmMain& main = mainWindow();
+    if (shown(main.Label22).isEmpty())
+        return;
+    const HostContext& host = Host();
+    if (host.bytRemindersDisabled != 0) {
+        forms::MsgBox(QStringLiteral("Reminder creation has been disabled.") + kCrLf +
+                          QStringLiteral("Contact your administrator for details."),
+                      forms::vbInformation, QStringLiteral("Inactive Feature"));
+        return;
+    }
+    if (host.strAccessLevel == QLatin1String("0") && host.bytReadOnlyReminders != 1) {
+        forms::MsgBox(QStringLiteral("You are not allowed to create reminders."), forms::vbCritical,
+                      QStringLiteral("Invalid Access"));
+        return;
+    }
+    // Every step is passed over when it fails; no reminder, no report.
+    automation::ObjectPtr morv;
+    resume([&] { morv = automation::CreateObject(kLibrary); });
+    if (!morv)
+        return;
+    resume([&] { morv->call(QStringLiteral("setDTFormat"), {host.strDateFormat}); });
+    resume([&] {
+        morv->call(QStringLiteral("DetUser"),
+                   {host.strUserFullName, host.strUserEmail, host.strUserTitle, host.strUserAccount});
+    });
+    resume([&] {
+        const QDateTime now = QDateTime::currentDateTime();
+        // a lead-days text that is no number fails here, and no reminder is made
+        const double days = vb::Variant(host.strReminderLeadDays).toDouble();
+        const QDateTime due = now.addDays(static_cast<qint64>(std::floor(days)));
+        morv->call(QStringLiteral("RemCreate"),
+                   {host.strUserDbPath, host.strUserFullName, usDate(now), usDate(due), QString(),
+                    vb::Variant(host.bytCalendarMode), QStringLiteral("PELLORIN.CLSMAIN"), shown(main.Label2),
+                    host.strUserAccount, host.strAlertPath});
+    });
+    resume([&] { morv.reset(); });
+}
+
+void OpenHostCalendar()
+{
+    const HostContext& host = Host();
+    const bool opened = CallHostLibrary([&](automation::Object& morv) {
+        morv.call(QStringLiteral("CurDate"), {vb::Variant(QDateTime::currentDateTime())});
+        morv.call(QStringLiteral("setDTFormat"), {host.strDateFormat});
+        morv.call(QStringLiteral("NoClick"), {vb::Variant(int16_t{1})});
+        morv.call(QStringLiteral("gLoadCal"), {vb::Variant(int16_t(host.bytCalendarMode == 1 ? 3 : 2))});
+    });
+    if (opened)
+        return;
+    WriteHostLog(QStringLiteral("ERROR: PL706 : DLL Call Failure"));
+    forms::MsgBox(dllFailureText(), forms::vbCritical, QStringLiteral("PL706 : DLL Call Failure"));
+}
+
+void OpenCompanyMap()
+{
+    frmMain& main = mainWindow();
+    if (shown(main.Label22).isEmpty())
+        return;
+    if (!mayUseWebLinks()) {
+        forms::MsgBox(QStringLiteral("You do not have access to this feature."), forms::vbCritical,
+                      QStringLiteral("Invalid Access"));
+        return;
+    }
+    const Settings& settings = AppSettings();
+    const bool opened = CallHostLibrary([&](automation::Object& morv) {
+        morv.call(QStringLiteral("setDTFormat"), {Host().strDateFormat});
+        const QString page = MapPageAddress({shown(main.Label19), shown(main.Label21), shown(main.Label26),
+                                             shown(main.Label30), shown(main.Label29)},
+                                            settings.strDefMapPV, settings.strMapSS);
+        morv.call(QStringLiteral("gBrowser"), {page, vb::Variant(int16_t{1}), vb::Variant(int16_t{0})});
+    });
+    if (opened)
+        return;
+    forms::MsgBox(dllFailureText(), forms::vbCritical, QStringLiteral("E994: DLL Call Failure"));
+    WriteHostLog(QStringLiteral("ERROR: PL707 : DLL Call Failure "));
+}
+
+void OpenCompanyWebSite()
+{
+    const QString site = shown(mainWindow().Label27);
+    if (site.isEmpty() || !mayUseWebLinks())
+        return;
+    const std::optional<QString> page = WebPageAddress(site);
+    if (!page) {
+        forms::MsgBox(QStringLiteral("The web site address ") + site + QStringLiteral(" cannot be opened.") + kCrLf +
+                          QStringLiteral("Only web pages (http or https addresses) are opened."),
+                      forms::vbCritical, QStringLiteral("Invalid Web Site"));
+        return;
+    }
+    openOnce(QStringLiteral("PL703"), [&](automation::Object& morv) {
+        morv.call(QStringLiteral("setDTFormat"), {Host().strDateFormat});
+        morv.call(QStringLiteral("gBrowser"), {*page, vb::Variant(int16_t{1}), vb::Variant(int16_t{0})});
+        forms::DoEvents();
+    });
+}
+
+void MailCompanyAddress()
+{
+    const QString address = shown(mainWindow().Label31);
+    if (address.isEmpty() || !mayUseWebLinks())
+        return;
+    const std::optional<QString> mailto = MailtoAddress(address);
+    if (!mailto) {
+        forms::MsgBox(QStringLiteral("The e-mail address ") + address + QStringLiteral(" cannot be used.") + kCrLf +
+                          QStringLiteral("Only one plain e-mail address can be mailed."),
+                      forms::vbCritical, QStringLiteral("Invalid E-Mail Address"));
+        return;
+    }
+    openOnce(QStringLiteral("PL704"), [&](automation::Object& morv) {
+        morv.call(QStringLiteral("setDTFormat"), {Host().strDateFormat});
+        morv.call(QStringLiteral("gBrowser"), {*mailto, vb::Variant(int16_t{0}), vb::Variant(int16_t{0})});
+    });
+}

@@ -1,0 +1,153 @@
+#include "output/frmMainClip.h"
+
+#include "browser/artwork.h"
+#include "browser/frmMain.h"
+#include "common/resume.h"
+#include "platform/vb/variant.h"
+
+#include <array>
+#include <tuple>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+frmMain& main() { return forms::get<frmMain>(); }
+
+std::function<QString()> labelOf(forms::Label frmMain::*label)
+{
+    return [label] { return (main().*label).caption(); };
+}
+
+}  // namespace
+
+frmMainClip::frmMainClip()
+{
+    setCaption(QStringLiteral("Copy to Clipboard"));
+    setBorderStyle(forms::vbFixedDialog);
+    setStartUpPosition(forms::vbStartUpOwner);
+    setBackColor(forms::RGB(224, 224, 224));
+    move(0, 0, 5760, 5310);
+
+    Picture1.move(0, 0, 1275, 930);
+    Picture1.setBorderStyle(forms::vbBSNoBorder);
+    Picture1.setAutoSize(true);
+    Picture2.move(2400, 240, 3135, 495);
+    Picture2.setBorderStyle(forms::vbBSNoBorder);
+    Picture2.setPicture(artwork::ButtonFace(QStringLiteral("COPY TO CLIPBOARD"), 209, 33, forms::RGB(224, 224, 224)));
+    picFade.move(-60, 930, 5880, 105);
+    picFade.setBorderStyle(forms::vbBSNoBorder);
+    Label2.move(120, 1140, 5400, 255);
+    Label2.setBackStyle(forms::vbTransparent);
+    Label2.setFontName(QStringLiteral("Arial"));
+    Label2.setFontBold(true);
+    Label2.setCaption(QStringLiteral("Select the fields you want to copy:"));
+
+    fields_ = {
+        {&Check1, "Company Name", true, "COMPANY NAME: ", labelOf(&frmMain::Label2)},
+        {&Check17, "Company Code", false, "COMPANY CODE: ", labelOf(&frmMain::Label22)},
+        {&Check2, "Address (1)", true, "ADDRESS (1): ", labelOf(&frmMain::Label19)},
+        {&Check3, "Address (2)", true, "ADDRESS (2): ", labelOf(&frmMain::Label20)},
+        {&Check4, "City", true, "CITY: ", labelOf(&frmMain::Label21)},
+        {&Check5, "State / Province", true, "STATE / PROVINCE: ", labelOf(&frmMain::Label26)},
+        {&Check6, "Zip Code", true, "ZIP CODE: ", labelOf(&frmMain::Label30)},
+        {&Check7, "Country", true, "COUNTRY: ", labelOf(&frmMain::Label29)},
+        {&Check8, "Telephone Number", true, "TELEPHONE NUMBER: ", labelOf(&frmMain::Label23)},
+        {&Check9, "Alternate Telephone Number", true, "ALT. TELEPHONE NUMBER: ", labelOf(&frmMain::Label25)},
+        {&Check10, "Fax Number", true, "FAX NUMBER: ", labelOf(&frmMain::Label28)},
+        {&Check11, "Pager Number", true, "PAGER NUMBER: ", labelOf(&frmMain::Label33)},
+        {&Check12, "Cellular Number", true, "CELLULAR NUMBER: ", labelOf(&frmMain::Label32)},
+        {&Check13, "Web Site Address", true, "WEB SITE: ", labelOf(&frmMain::Label27)},
+        {&Check14, "E-Mail Address", true, "E-MAIL: ", labelOf(&frmMain::Label31)},
+        {&Check15, "Category", false, "CATEGORY: ", labelOf(&frmMain::Label43)},
+        {&Check16, "Notes", true, "NOTES: ", [] { return main().Text1.text(); }},
+    };
+    std::vector<ClipField> boxes = fields_;
+    boxes.push_back({&Check18, "Attributes", true, "", nullptr});
+    PlaceClipFields(boxes, 240, 1440, 2760, 9);
+
+    const std::initializer_list<std::tuple<forms::CommandButton*, const char*, const char*, double>> buttons{
+        {&Command4, "ALL", "Click to select all fields.", 120},
+        {&Command3, "NONE", "Click to deselect all fields.", 780},
+        {&Command20, "COPY", "Click to copy the selected entry information to your clipboard.", 4300},
+        {&Command5, "X", "Click to close the copy screen.", 4960},
+    };
+    for (const auto& [button, glyph, tip, left] : buttons) {
+        button->move(left, 4260, 580, 480);
+        artwork::GlyphButton(*button, QString::fromLatin1(glyph), 33, 26);
+        button->setToolTipText(QString::fromLatin1(tip));
+    }
+    Command20.setDefault(true);
+    Command5.setCancel(true);
+
+    Load.connect(this, &frmMainClip::Form_Load);
+    Command4.Click.connect(this, &frmMainClip::Command4_Click);
+    Command3.Click.connect(this, &frmMainClip::Command3_Click);
+    Command20.Click.connect(this, &frmMainClip::Command20_Click);
+    Command5.Click.connect(this, &frmMainClip::Command5_Click);
+}
+
+void frmMainClip::Form_Load()
+{
+    resume([&] { picFade.setPicture(main().picFade.picture()); });
+    if (forms::twipsPerPixelX() == 12)
+        resume([&] { Picture2.move(2770, 370); });
+}
+
+void frmMainClip::Command4_Click()
+{
+    for (const ClipField& field : fields_)
+        resume([&] { field.box->setValue(forms::vbChecked); });
+    resume([&] { Check18.setValue(forms::vbChecked); });
+}
+
+void frmMainClip::Command3_Click()
+{
+    for (const ClipField& field : fields_)
+        resume([&] { field.box->setValue(forms::vbUnchecked); });
+    resume([&] { Check18.setValue(forms::vbUnchecked); });
+}
+
+void frmMainClip::Command20_Click()
+{
+    resume([&] { forms::clipboard().clear(); });
+    const bool titled = AskForFieldTitles();
+    QString text = ClipboardLines(fields_, titled);
+    if (Check18.value() == forms::vbChecked)
+        text += attributeLines(titled);
+    resume([&] { forms::clipboard().setText(text); });
+}
+
+void frmMainClip::Command5_Click()
+{
+    unload();
+}
+
+QString frmMainClip::attributeLines(bool titled)
+{
+    frmMain& m = main();
+    const std::array<const forms::Label*, 6> values{&m.LH1, &m.LH2, &m.LH3, &m.LH4, &m.LH5, &m.LH6};
+    QString text;
+    if (titled) {
+        std::array<QString, 6> captions;
+        resume([&] {
+            captions = ClipboardHooks().applyAttributeHeaders ? ClipboardHooks().applyAttributeHeaders()
+                                                              : ReadAttributeHeaderCaptions();
+        });
+        for (std::size_t n = 0; n < values.size(); ++n)
+            if (vb::Trim(captions[n]) != QLatin1String("(Undefined)"))
+                text += vb::UCase(captions[n]) + QLatin1Char(' ') + values[n]->caption() + kCrLf;
+    } else {
+        for (const forms::Label* value : values)
+            if (!vb::Trim(value->caption()).isEmpty())
+                text += value->caption() + kCrLf;
+    }
+    return text;
+}
+
+void ShowCompanyClipboard()
+{
+    frmMainClip& clip = forms::get<frmMainClip>();
+    resume([&] { clip.Picture1.setPicture(main().Picture1.picture()); });
+    clip.show(forms::vbModal);
+}

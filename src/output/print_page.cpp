@@ -1,0 +1,175 @@
+#include "output/print_page.h"
+
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
+
+#include <QFile>
+#include <cstring>
+
+namespace {
+
+[[noreturn]] void fileError(long number, const QString& description, const QString& file)
+{
+    throw vb::RuntimeError(QStringLiteral("Pellorin"), number, QStringLiteral("%1: '%2'").arg(description, file));
+}
+
+bool inCodePage(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return true;
+    static const QString extra = vb::fromWindows1252(QByteArray("\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E"
+                                                                "\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F"));
+    return c <= 0xFFFF && extra.contains(QChar(static_cast<char16_t>(c)));
+}
+
+}  // namespace
+
+QString HtmlEscape(const QString& value)
+{
+    QString out;
+    out.reserve(value.size() + value.size() / 8);
+    for (const char32_t c : QStringView(value).toUcs4()) {
+        switch (c) {
+        case U'&': out += QLatin1String("&amp;"); break;
+        case U'<': out += QLatin1String("&lt;"); break;
+        case U'>': out += QLatin1String("&gt;"); break;
+        case U'"': out += QLatin1String("&quot;"); break;
+        case U'\'': out += QLatin1String("&#39;"); break;
+        default:
+            if (inCodePage(c))
+                out += QString::fromUcs4(&c, 1);
+            else
+                out += QStringLiteral("&#%1;").arg(static_cast<uint>(c));
+        }
+    }
+    return out;
+}
+
+QString HtmlEscapeLines(const QString& value)
+{
+    QString out = HtmlEscape(value);
+    out.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    return out;
+}
+
+void TagTable::set(const QString& tag, const QString& value)
+{
+    const QByteArray bytes = vb::toWindows1252(tag);
+    const QByteArray page = vb::toWindows1252(value);
+    for (Entry& e : entries_) {
+        if (e.tag == bytes) {
+            e.value = page;
+            return;
+        }
+    }
+    entries_.push_back({bytes, page});
+}
+
+bool TagTable::has(const QString& tag) const
+{
+    const QByteArray bytes = vb::toWindows1252(tag);
+    for (const Entry& e : entries_)
+        if (e.tag == bytes)
+            return true;
+    return false;
+}
+
+QByteArray TagTable::apply(const QByteArray& line) const
+{
+    // Which first bytes begin a tag, to pass over the rest of the line quickly.
+    bool starts[256] = {};
+    for (const Entry& e : entries_)
+        if (!e.tag.isEmpty())
+            starts[static_cast<unsigned char>(e.tag[0])] = true;
+
+    QByteArray out;
+    out.reserve(line.size() + 64);
+    const qsizetype n = line.size();
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (!starts[static_cast<unsigned char>(line[i])]) {
+            ++i;
+            continue;
+        }
+        const Entry* hit = nullptr;
+        for (const Entry& e : entries_) {
+            if (!e.tag.isEmpty() && e.tag.size() <= n - i && std::memcmp(line.constData() + i, e.tag.constData(),
+                                                                           static_cast<size_t>(e.tag.size())) == 0) {
+                hit = &e;
+                break;
+            }
+        }
+        if (!hit) {
+            ++i;
+            continue;
+        }
+        out.append(line.constData() + copied, i - copied);
+        out.append(hit->value);
+        i += hit->tag.size();
+        copied = i;
+    }
+    if (copied == 0)
+        return line;
+    out.append(line.constData() + copied, n - copied);
+    return out;
+}
+
+void WritePage(const QString& templateFile, const QString& pageFile, const TagTable& tags)
+{
+    QFile in(templateFile);
+    if (!in.exists())
+        fileError(53, QStringLiteral("File not found"), templateFile);
+    if (!in.open(QIODevice::ReadOnly))
+        fileError(75, QStringLiteral("Path/File access error"), templateFile);
+    QFile out(pageFile);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fileError(75, QStringLiteral("Path/File access error"), pageFile);
+
+    auto writeLine = [&](const QByteArray& line) {
+        QByteArray bytes = tags.apply(line);
+        bytes.append("\r\n", 2);
+        if (out.write(bytes) != bytes.size())
+            fileError(61, QStringLiteral("Disk full"), pageFile);
+    };
+
+    // Read in blocks; a line may run across blocks, and a CR at a block's end may be the start of CR LF.
+    QByteArray line;
+    bool pendingCr = false;
+    char block[16384];
+    for (;;) {
+        const qint64 got = in.read(block, sizeof block);
+        if (got < 0)
+            fileError(75, QStringLiteral("Path/File access error"), templateFile);
+        if (got == 0)
+            break;
+        qint64 start = 0;
+        if (pendingCr) {
+            pendingCr = false;
+            if (block[0] == '\n')
+                start = 1;
+        }
+        qint64 from = start;
+        for (qint64 i = start; i < got; ++i) {
+            if (block[i] != '\r')
+                continue;
+            line.append(block + from, i - from);
+            writeLine(line);
+            line.clear();
+            if (i + 1 < got) {
+                if (block[i + 1] == '\n')
+                    ++i;
+            } else {
+                pendingCr = true;
+            }
+            from = i + 1;
+        }
+        line.append(block + from, got - from);
+    }
+    // A last line without an ending is written too; a template that ends with one has no empty line after it.
+    if (!line.isEmpty())
+        writeLine(line);
+    if (!out.flush())
+        fileError(61, QStringLiteral("Disk full"), pageFile);
+    out.close();
+}

@@ -1,0 +1,230 @@
+#include "output/printouts.h"
+
+#include "browser/frmMain.h"
+#include "common/host_context.h"
+#include "common/host_log.h"
+#include "common/rating_names.h"
+#include "common/resume.h"
+#include "common/retry_state.h"
+#include "common/settings.h"
+#include "common/shown_company.h"
+#include "data/paths.h"
+#include "output/frmPrint.h"
+#include "output/report_header.h"
+#include "platform/automation/automation.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
+
+#include <QFileInfo>
+#include <array>
+
+PrintState& Printing()
+{
+    static PrintState state;
+    return state;
+}
+
+void ResetPrintState() { Printing() = PrintState{}; }
+
+OutputNeighbours& OutputHooks()
+{
+    static OutputNeighbours hooks;
+    return hooks;
+}
+
+QString PrintPagePath() { return JoinPath(ProgramFolder(), QStringLiteral("tbltmp.htm")); }
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString tag(int number) { return QStringLiteral("_F%1!").arg(number, 2, 10, QLatin1Char('0')); }
+
+// A picture path as the printouts name it: the text for none when it is blank or exactly "NONE".
+QString picturePath(const QString& path, const QString& none)
+{
+    return vb::Trim(path).isEmpty() || path == QLatin1String("NONE") ? none : path;
+}
+
+// The site's own details from the host library: compinfo 1 to 9, then gSupport 1 to 4. A call that
+// fails, or a missing library, leaves its text empty.
+std::array<QString, 13> siteDetails()
+{
+    std::array<QString, 13> details;
+    automation::ObjectPtr morv;
+    resume([&] { morv = automation::CreateObject(QStringLiteral("vuruvod.clsMorv")); });
+    if (!morv)
+        return details;
+    const HostContext& host = Host();
+    resume([&] { morv->call(QStringLiteral("setDTFormat"), {host.strDateFormat}); });
+    resume([&] { morv->call(QStringLiteral("MorvPath"), {host.strCompanyInfoPath}); });
+    for (int i = 1; i <= 9; ++i)
+        resume([&] { details[i - 1] = morv->call(QStringLiteral("compinfo"), {int16_t(i)}).textOrEmpty(); });
+    for (int i = 1; i <= 4; ++i)
+        resume([&] { details[8 + i] = morv->call(QStringLiteral("gSupport"), {int16_t(i)}).textOrEmpty(); });
+    resume([&] { morv.reset(); });
+    return details;
+}
+
+void setPointer(forms::Form& form, int pointer)
+{
+    resume([&] { form.setMousePointer(pointer); });
+}
+
+// The printout's one failure report: no retry, the exclamation icon.
+void reportConversionFailure(const QString& code, const QString& error)
+{
+    Retry().strLastError = error;
+    WriteHostLog(QStringLiteral("ERROR: ") + code + QStringLiteral(" : Conversion Error"));
+    setPointer(forms::get<frmMain>(), forms::vbArrow);
+    forms::MsgBox(QStringLiteral("Cannot modify template file.") + kCrLf + QStringLiteral("(") + error +
+                      QStringLiteral(")"),
+                  forms::vbExclamation, code + QStringLiteral(" : Conversion Error"));
+}
+
+}  // namespace
+
+TagTable PrintoutTags(const PrintoutMember& member)
+{
+    frmMain& m = forms::get<frmMain>();
+    const HostContext& host = Host();
+    const QDateTime now = Printing().clock ? Printing().clock() : QDateTime::currentDateTime();
+    TagTable tags;
+
+    const std::array<forms::Label*, 14> fields{&m.Label2,  &m.Label19, &m.Label20, &m.Label21, &m.Label26,
+                                               &m.Label30, &m.Label29, &m.Label23, &m.Label25, &m.Label28,
+                                               &m.Label33, &m.Label32, &m.Label27, &m.Label31};
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        tags.set(tag(static_cast<int>(i) + 1), HtmlEscape(fields[i]->caption()));
+    tags.set(tag(15), HtmlEscapeLines(m.Text1.text()));
+    tags.set(tag(16), HtmlEscape(m.Label43.caption()));
+    QString people;
+    if (member.peopleList) {
+        for (int i = 0; i < m.List1.listCount(); ++i)
+            people += (i ? QStringLiteral("<br>") : QString()) + HtmlEscape(m.List1.list(i));
+    }
+    tags.set(tag(17), people);
+    tags.set(tag(18), HtmlEscape(m.Label39.caption()));
+    tags.set(tag(19), HtmlEscape(m.Label40.caption()));
+    tags.set(tag(20), HtmlEscape(vb::Format(now, host.strDateFormat)));
+    tags.set(tag(21), HtmlEscape(vb::Format(now, QStringLiteral("hh:mm:ss am/pm"))));
+    tags.set(tag(22), HtmlEscape(m.Label22.caption()));
+    // Any other rating leaves the tag in the page.
+    const QString& rating = Shown().strRating;
+    for (int r = 0; r <= 5; ++r)
+        if (rating == QString::number(r))
+            tags.set(tag(23), HtmlEscape(strRatingText()[static_cast<std::size_t>(r)]));
+    tags.set(tag(24), HtmlEscape(host.strUserFullName));
+    tags.set(tag(25), HtmlEscape(host.strUserAccount));
+    tags.set(tag(26), HtmlEscape(host.strUserTitle));
+    tags.set(tag(27), HtmlEscape(host.strUserClass));
+    tags.set(tag(28), HtmlEscape(host.strUserEmail));
+    tags.set(tag(29), HtmlEscape(host.strUserWorkPhone));
+    tags.set(tag(30), HtmlEscape(host.strUserCellPager));
+    const forms::AppObject& app = forms::app();
+    tags.set(tag(31), QStringLiteral("%1.%2.%3").arg(app.major()).arg(app.minor()).arg(app.revision()));
+    tags.set(tag(32), HtmlEscape(app.legalCopyright()));
+    tags.set(tag(33), HtmlEscape(app.path()));
+
+    ContactFormView contact;
+    if (OutputHooks().contactForm) {
+        if (const auto shown = OutputHooks().contactForm())
+            contact = *shown;
+    }
+    const std::array<const QString*, 7> contactFields{&contact.Text1, &contact.Text2, &contact.Text3, &contact.Text4,
+                                                      &contact.Text5, &contact.Text6, &contact.Text7};
+    for (std::size_t i = 0; i < contactFields.size(); ++i)
+        tags.set(tag(34 + static_cast<int>(i)), HtmlEscape(*contactFields[i]));
+    tags.set(tag(41), HtmlEscapeLines(contact.Text8));
+    tags.set(tag(42), HtmlEscape(picturePath(Shown().strLogoPath, QStringLiteral("NO LOGO"))));
+    tags.set(tag(43), HtmlEscape(picturePath(contact.strContactImagePath, QStringLiteral("NO IMAGE"))));
+
+    const std::array<QString, 13> site = siteDetails();
+    for (std::size_t i = 0; i < site.size(); ++i)
+        tags.set(tag(44 + static_cast<int>(i)), HtmlEscape(site[i]));
+    if (member.reportTitle)
+        tags.set(tag(57), HtmlEscape(*member.reportTitle));
+    tags.set(tag(58), HtmlEscape(member.recordCount));
+    const std::array<forms::Label*, 6> attributes{&m.LH1, &m.LH2, &m.LH3, &m.LH4, &m.LH5, &m.LH6};
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+        tags.set(tag(59 + static_cast<int>(i)), HtmlEscape(attributes[i]->caption()));
+    tags.set(QStringLiteral("////USER\\\\\\\\"), HtmlEscape(host.strUserFullName));
+    // The standard header keeps the templates' own "cmp.jpg".
+    if (ReportHeader().ownHeader)
+        tags.set(QStringLiteral("cmp.jpg"), HtmlEscape(ReportHeader().imagePath));
+    if (member.moreTags)
+        member.moreTags(tags);
+    return tags;
+}
+
+PrintoutResult RunPrintout(const PrintoutMember& member)
+{
+    if (member.entryTest && !member.entryTest())
+        return {};
+    PrintoutResult result;
+    frmMain& m = forms::get<frmMain>();
+    const QString page = PrintPagePath();
+    try {
+        setPointer(m, forms::vbHourglass);
+        const TagTable tags = PrintoutTags(member);
+        WritePage(JoinPath(ProgramFolder(), member.templateName), page, tags);
+        result.pageWritten = true;
+
+        frmPrint& print = forms::get<frmPrint>();
+        print.Label1.setCaption(vb::Format(double(QFileInfo(page).size()), QStringLiteral("0,000")) +
+                                QStringLiteral(" Bytes"));
+        print.wb.navigate(page);
+        if (member.honoursMailRender && Printing().blnMailRender)
+            return result;
+
+        Printing().blnLastPrinted = false;
+        if (AppSettings().bytPPreview != 0) {
+            Printing().bytPrintNow = 1;
+            if (member.letMessagesRunBeforePrintNow)
+                forms::DoEvents();
+            print.setTop(member.printNowTop);
+            if (member.printNowHeight)
+                print.setHeight(*member.printNowHeight);
+            print.show(forms::vbModal);
+            result.printed = Printing().blnLastPrinted;
+        } else {
+            Printing().bytPrintNow = 0;
+            print.setWindowState(forms::vbMaximized);
+            print.show(forms::vbModal);
+            result.printed = Printing().blnLastPrinted;
+        }
+    } catch (const vb::RuntimeError& e) {
+        reportConversionFailure(member.failureCode, e.joined());
+    } catch (const std::exception& e) {
+        reportConversionFailure(member.failureCode, QString::fromLocal8Bit(e.what()));
+    }
+    return result;
+}
+
+PrintoutResult PrintCompanySheet()
+{
+    PrintoutMember sheet;
+    sheet.templateName = QStringLiteral("tblpnt.htm");
+    sheet.failureCode = QStringLiteral("PL312");
+    sheet.entryTest = [] { return !vb::Trim(forms::get<frmMain>().Label22.caption()).isEmpty(); };
+    sheet.reportTitle = QStringLiteral("Company Information");
+    return RunPrintout(sheet);
+}
+
+PrintoutResult PrintContactCard()
+{
+    PrintoutMember card;
+    card.templateName = QStringLiteral("cntpnt.htm");
+    card.failureCode = QStringLiteral("PL338");
+    card.entryTest = [] {
+        if (!OutputHooks().contactForm)
+            return false;
+        const auto contact = OutputHooks().contactForm();
+        return contact && !vb::Trim(contact->Text1).isEmpty();
+    };
+    card.reportTitle = QStringLiteral("Contact Information");
+    card.letMessagesRunBeforePrintNow = true;
+    card.printNowTop = -15000;
+    card.printNowHeight.reset();
+    return RunPrintout(card);
+}

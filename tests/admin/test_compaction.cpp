@@ -1,0 +1,161 @@
+// Compacting the three databases from the administration screen.
+#include "admin_fixture.h"
+
+#include "common/host_context.h"
+#include "common/site_secrets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gmock/gmock.h>
+
+using forms::testing::click;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class CompactionTest : public AdminTest {
+protected:
+    void SetUp() override
+    {
+        AdminTest::SetUp();
+        site.addCompanies({{"A1", "ACME"}, {"B2", "BOLTS"}});
+        site.addPeople({{"A1", "JANE DOE", "BUYER", "X1", "JANE@ACME.EXAMPLE"}});
+        std::vector<site::Company> gone;
+        for (int i = 0; i < 200; ++i)
+            gone.push_back({QStringLiteral("Z%1").arg(i), QStringLiteral("GONE %1").arg(i)});
+        site.addCompanies(gone);
+        execContacts(QStringLiteral("DELETE * FROM Listing WHERE Vendor_Number LIKE 'Z*'"));  // pages to give back
+    }
+    void repair(std::function<void(frmAdmin&)> before = {})
+    {
+        openAdministration([&](frmAdmin& a) {
+            if (before)
+                before(a);
+            click(a.Command2);
+            EXPECT_TRUE(a.visible()) << "the screen stays open";
+            click(a.Command15);
+        });
+    }
+    QStringList everything() const
+    {
+        return contactRows(QStringLiteral("SELECT * FROM Listing ORDER BY Vendor_Number")) +
+               contactRows(QStringLiteral("SELECT * FROM Dozudi_g ORDER BY ConNum")) +
+               contactRows(QStringLiteral("SELECT * FROM Keys ORDER BY Key")) +
+               testsupport::TempSite::rows(site.securityFile(), QStringLiteral("SELECT * FROM gSecurity")) + configRow();
+    }
+    QList<QByteArray> databaseBytes() const
+    {
+        return {bytesOf(site.securityFile()), bytesOf(site.configFile()), bytesOf(site.contactFile())};
+    }
+    QStringList leftovers() const
+    {
+        return QDir(site.dataDir()).entryList({"*X.mdb", "*X.MDB", "*-journal"}, QDir::Files) +
+               QDir(site.programDir()).entryList({"*X.mdb", "*-journal"}, QDir::Files);
+    }
+    void expectRefused(const QString& detail)
+    {
+        ASSERT_EQ(boxes.count(), 1) << shownBoxes().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(boxes.asked(0).title, QStringLiteral("PL314 : Repair Failed"));
+        EXPECT_EQ(boxes.asked(0).icon(), forms::vbInformation);
+        EXPECT_TRUE(boxes.asked(0).text.startsWith(QStringLiteral("Could not repair databases.\r\n(")));
+        EXPECT_TRUE(boxes.asked(0).text.contains(detail)) << boxes.asked(0).text.toStdString();
+        EXPECT_TRUE(logged(QStringLiteral("ERROR: PL314 : Repair Failed")));
+        EXPECT_FALSE(logged(QStringLiteral("Repaired Databases.")));
+    }
+};
+
+}  // namespace
+
+TEST_F(CompactionTest, CompactsAllThreeKeepingEveryRowAndAlwaysSaysSo)
+{
+    execContacts(QStringLiteral("UPDATE Keys SET Val = '1' WHERE Key = 'BCONF'"));
+    const QStringList before = everything();
+    const qint64 size = QFileInfo(site.contactFile()).size();
+
+    repair();
+
+    EXPECT_THAT(shownBoxes(), ElementsAre("Success: Databases succesfully compacted & repaired."))
+        << "shown even with the confirmations bypassed";
+    EXPECT_TRUE(logged(QStringLiteral("Repaired Databases.")));
+    EXPECT_EQ(everything(), before) << "every row there, opened with the same password";
+    EXPECT_LT(QFileInfo(site.contactFile()).size(), size);
+    EXPECT_THAT(leftovers(), IsEmpty());
+}
+
+struct StaleCase {
+    const char* name;
+    const char* file;  // "data/..." or "program/..."
+    friend void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StaleCopyTest : public CompactionTest, public testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleCopyTest, ACopyLeftByAnEarlierCompactionStopsItBeforeAnythingIsTouched)
+{
+    const QString file = QString::fromUtf8(GetParam().file);
+    const QString copy = (file.startsWith(QLatin1String("data")) ? site.dataDir() : site.programDir()) +
+                         file.mid(file.indexOf(QLatin1Char('/')));
+    ASSERT_TRUE(writeBytes(copy, "half a copy"));
+    const QList<QByteArray> before = databaseBytes();
+
+    repair();
+
+    expectRefused(QStringLiteral("3204"));
+    EXPECT_EQ(databaseBytes(), before) << "no database compacted, the ones before it included";
+    EXPECT_EQ(bytesOf(copy), "half a copy") << "it may be all that is left of a database";
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, StaleCopyTest,
+                         testing::Values(StaleCase{"Security", "data/gSecplgX.mdb"},
+                                         StaleCase{"Config", "program/gConfigX.mdb"},
+                                         StaleCase{"Contact", "data/rivedorX.mdb"},
+                                         StaleCase{"ContactUpperCase", "data/RIVEDORX.MDB"},
+                                         StaleCase{"ContactJournalAlone", "data/rivedorX.mdb-journal"}),
+                         [](const testing::TestParamInfo<StaleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CompactionTest, ADatabaseAnotherProgramHasOpenStopsItAndStaysAsItWas)
+{
+    const QList<QByteArray> before = databaseBytes();
+    dao::Database other = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+
+    repair();
+
+    expectRefused(QStringLiteral("3045"));
+    EXPECT_EQ(databaseBytes(), before) << "the security and configuration databases were not compacted either";
+    other.execute(QStringLiteral("INSERT INTO Categories (Category) VALUES ('WRITTEN AFTER')"));
+    other.close();
+    EXPECT_THAT(contactRows(QStringLiteral("SELECT Category FROM Categories WHERE Category = 'WRITTEN AFTER'")),
+                ElementsAre("WRITTEN AFTER"));
+    EXPECT_THAT(leftovers(), IsEmpty());
+
+    boxes.clear();
+    repair();
+    EXPECT_THAT(shownBoxes(), ElementsAre("Success: Databases succesfully compacted & repaired.")) << "once it is closed";
+}
+
+TEST_F(CompactionTest, ItWorksOnTheDatabasesInUseNotOnAFolderTypedAndNotSaved)
+{
+    const QStringList before = everything();
+    repair([&](frmAdmin& a) { a.Text6.setText(QStringLiteral("/NO/SUCH/FOLDER")); });
+    EXPECT_THAT(shownBoxes(), ElementsAre("Success: Databases succesfully compacted & repaired."));
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(CompactionTest, UnderASiteOverrideTheOverridesConfigurationIsCompacted)
+{
+    const QString overrideConfig = site.dataDir() + QStringLiteral("/gConfig.mdb");
+    ASSERT_TRUE(QFile::copy(site.configFile(), overrideConfig));
+    Host().strSiteOverridePath = site.dataDir();
+    const QByteArray programConfig = bytesOf(site.configFile());
+    const QByteArray before = bytesOf(overrideConfig);
+
+    repair();
+
+    EXPECT_THAT(shownBoxes(), ElementsAre("Success: Databases succesfully compacted & repaired."));
+    EXPECT_EQ(bytesOf(site.configFile()), programConfig);
+    EXPECT_NE(bytesOf(overrideConfig), before);
+    EXPECT_EQ(testsupport::TempSite::rows(overrideConfig, QStringLiteral("SELECT count(*) FROM gConfig")),
+              QStringList{QStringLiteral("1")});
+}

@@ -1,0 +1,104 @@
+// Derived database keys kept in the per-user secrets file beside the password.
+#include "common/site_secrets.h"
+#include "support/site_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The mode bits, without Qt's bits for the user running the test.
+QFileDevice::Permissions ownerGroupOther(QFileDevice::Permissions p)
+{
+    return p & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+class KeptKeysTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("site.secrets"));
+    testsupport::EnvGuard secrets{"PELLORIN_SECRETS", file};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(site_secrets::write(QStringLiteral("abcdef"), QStringLiteral("ABC1234")));
+    }
+    void TearDown() override { site_secrets::reload(); }
+
+    static QByteArray bytes(int n, char fill) { return QByteArray(n, fill); }
+    static QByteArray salt(int i) { return QByteArray::number(1000000000000000LL + i).right(16); }
+
+    QList<QByteArray> lines() const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>{};
+    }
+    qsizetype keptLines() const
+    {
+        const QList<QByteArray> all = lines();
+        return std::count_if(all.begin(), all.end(), [](const QByteArray& l) { return l.startsWith("derived_key."); });
+    }
+};
+
+TEST_F(KeptKeysTest, KeyIsFoundByItsSaltAndDerivationOnlyAndThePasswordStays)
+{
+    const QByteArray key = bytes(32, '\x11');
+    site_secrets::keepDerivedKey(salt(1), bytes(32, 'i'), key);
+
+    site_secrets::reload();  // as another process reads it
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(1), bytes(32, 'i')), key);
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(1), bytes(32, 'j')), QByteArray()) << "another password";
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(2), bytes(32, 'i')), QByteArray()) << "another file";
+    EXPECT_EQ(site_secrets::databasePassword(), QStringLiteral("abcdef"));
+    EXPECT_EQ(site_secrets::overrideCode(), QStringLiteral("ABC1234"));
+    EXPECT_EQ(lines().first(), "# Pellorin site secrets: keep this file private (mode 0600).");
+    EXPECT_EQ(ownerGroupOther(QFile::permissions(file)), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".lock")));
+}
+
+TEST_F(KeptKeysTest, FileKeepsTheLastKeysAndOneKeyPerFile)
+{
+    for (int i = 0; i < 40; ++i)
+        site_secrets::keepDerivedKey(salt(i), bytes(32, 'i'), bytes(32, char(i)));
+    EXPECT_EQ(keptLines(), 32);
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(7), bytes(32, 'i')), QByteArray()) << "the oldest went";
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(8), bytes(32, 'i')), bytes(32, char(8)));
+
+    site_secrets::keepDerivedKey(salt(20), bytes(32, 'j'), bytes(32, 'k'));  // the file's password changed
+    EXPECT_EQ(keptLines(), 32);
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(20), bytes(32, 'j')), bytes(32, 'k'));
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(20), bytes(32, 'i')), QByteArray());
+    EXPECT_EQ(site_secrets::databasePassword(), QStringLiteral("abcdef"));
+}
+
+TEST_F(KeptKeysTest, DamagedLineIsNeverTakenAndGoesWithTheNextKey)
+{
+    site_secrets::keepDerivedKey(salt(1), bytes(32, 'i'), bytes(32, '\x11'));
+    QList<QByteArray> all = lines();
+    for (QByteArray& line : all)
+        if (line.startsWith("derived_key."))
+            line.replace("1111", "1112");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(all.join('\n'));
+    f.close();
+
+    site_secrets::reload();
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(1), bytes(32, 'i')), QByteArray());
+    site_secrets::keepDerivedKey(salt(2), bytes(32, 'i'), bytes(32, '\x22'));
+    EXPECT_EQ(keptLines(), 1);
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(2), bytes(32, 'i')), bytes(32, '\x22'));
+}
+
+TEST_F(KeptKeysTest, NoSecretsFileGetsNone)
+{
+    testsupport::EnvGuard elsewhere("PELLORIN_SECRETS", dir.filePath(QStringLiteral("none.secrets")));
+    site_secrets::reload();
+    site_secrets::keepDerivedKey(salt(1), bytes(32, 'i'), bytes(32, '\x11'));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.secrets"))));
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(1), bytes(32, 'i')), QByteArray());
+}
+
+}  // namespace

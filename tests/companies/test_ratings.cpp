@@ -1,0 +1,93 @@
+// The rating picker as a user meets it: the names, the highlight under the pointer, a pick that
+// changes only the screen, and Esc that changes nothing.
+#include "company_fixture.h"
+
+#include "common/rating_names.h"
+#include "common/rating_picture.h"
+#include "common/shown_company.h"
+#include "companies/frmRatings.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <gmock/gmock.h>
+
+namespace {
+
+namespace t = forms::testing;
+
+// The pointer moving over a control's middle.
+void hover(forms::Control& control)
+{
+    QWidget* w = control.widget();
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+class RatingsTest : public CompanyTest {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS"),
+                       .rating = QStringLiteral("2")}});
+        start();
+        chooseCompany(QStringLiteral("ACME"));
+    }
+    // The user clicks the rating picture; `user` acts in the picker.
+    void openPicker(std::function<void(frmRatings&)> user)
+    {
+        modals.onNext<frmRatings>([user](frmRatings& f) {
+            QApplication::processEvents();
+            user(f);
+        });
+        t::click(main().Picture12);
+    }
+    static QStringList colours(frmRatings& f)
+    {
+        QStringList c;
+        for (forms::Label* l : {&f.Label1, &f.Label2, &f.Label3, &f.Label4, &f.Label5, &f.Label6})
+            c << (l->foreColor() == forms::vbYellow ? QStringLiteral("Y") : QStringLiteral("W"));
+        return c;
+    }
+};
+
+TEST_F(RatingsTest, PickingARatingShowsItAndEnablesTheSaveButtonOnly)
+{
+    QStringList shownNames;
+    QStringList highlights;
+    openPicker([&](frmRatings& f) {
+        EXPECT_TRUE(samePicture(f.Picture8.picture(), main().Picture1.picture()));
+        for (forms::Label* l : {&f.Label1, &f.Label2, &f.Label3, &f.Label4, &f.Label5, &f.Label6})
+            shownNames << l->caption();
+        hover(f.Picture2);
+        highlights << colours(f).join(QString());
+        hover(f.Picture7);
+        highlights << colours(f).join(QString());
+        hover(f.Picture4);
+        highlights << colours(f).join(QString());
+        t::click(f.Picture2);
+    });
+
+    EXPECT_THAT(shownNames, ::testing::ElementsAre(" = SUPERIOR; PREFERRED STATUS", " = EXCELLENT", " = GOOD; ABOVE AVERAGE",
+                                                   " = AVERAGE", " = POOR", " = BAD"));
+    EXPECT_THAT(highlights, ::testing::ElementsAre("WYWWWW", "WWWWWW", "WWWYWW"));
+    EXPECT_EQ(Shown().strRating, "4");
+    EXPECT_TRUE(samePicture(main().Picture12.picture(), RatingPicture(4)));
+    EXPECT_EQ(main().Picture12.toolTipText(), "Rating: EXCELLENT");
+    EXPECT_TRUE(main().Command17.enabled());
+    EXPECT_EQ(listing(QStringLiteral("A1"), QStringLiteral("Rating")), "2");  // stored only by the save
+    EXPECT_EQ(modals.leftOpen(), 0);
+}
+
+TEST_F(RatingsTest, EscapeLeavesEverythingAsItWas)
+{
+    openPicker([](frmRatings& f) { t::pressKey(f.Picture1, forms::vbKeyEscape); });
+
+    EXPECT_EQ(Shown().strRating, "2");
+    EXPECT_TRUE(samePicture(main().Picture12.picture(), RatingPicture(2)));
+    EXPECT_FALSE(main().Command17.enabled());
+    EXPECT_EQ(modals.leftOpen(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// The exchange files' text: the code page, the export lines, the import's reading of lines and the
+// search's match rule, apart from any window or database.
+#include "exchange/export_format.h"
+#include "exchange/import_lines.h"
+#include "exchange/search_text.h"
+#include "exchange/text_1252.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
+
+#include <QBuffer>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace exchange;
+
+namespace {
+
+QByteArray encoded(const QString& s)
+{
+    QByteArray out;
+    AppendWindows1252(out, s);
+    return out;
+}
+
+TEST(ExchangeText, EveryCharacterIsWrittenAndReadAsTheCodePageConversionDoes)
+{
+    for (int c = 0; c < 0x10000; ++c) {
+        // The vb conversion takes a leading U+FEFF for a byte-order mark and drops it; the export writes it
+        // as any other character the code page lacks.
+        if (QChar::isSurrogate(static_cast<char32_t>(c)) || c == 0xFEFF)
+            continue;
+        const QString s(QChar(static_cast<char16_t>(c)));
+        ASSERT_EQ(encoded(s), vb::toWindows1252(s)) << "U+" << std::hex << c;
+        ASSERT_EQ(UpperText(s), vb::UCase(s)) << "U+" << std::hex << c;
+    }
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        all[i] = static_cast<char>(i);
+    EXPECT_EQ(FromWindows1252(all), vb::fromWindows1252(all));
+    const QString beyond = QStringLiteral("a\U0001F600b\U00010428");  // an emoji, a Deseret letter with a capital
+    EXPECT_EQ(encoded(beyond), vb::toWindows1252(beyond));
+    EXPECT_EQ(UpperText(beyond), vb::UCase(beyond));
+    EXPECT_EQ(encoded(QStringLiteral("\u00B7\u00B1\u20AC")), QByteArray("\xB7\xB1\x80"));
+}
+
+TEST(ExchangeText, StoredTextIsWrittenAsItsDecodedTextWouldBe)
+{
+    auto direct = [](const QByteArray& utf8) {
+        QByteArray out("x");
+        AppendUtf8AsWindows1252(out, utf8);
+        return out;
+    };
+    auto viaText = [](const QByteArray& utf8) {
+        QByteArray out("x");
+        AppendWindows1252(out, QString::fromUtf8(utf8));
+        return out;
+    };
+    QString every;
+    for (int c = 1; c < 0x10000; ++c)
+        if (!QChar::isSurrogate(static_cast<char32_t>(c)))
+            every += QChar(static_cast<char16_t>(c));
+    every += QStringLiteral("\U0001F600end");
+    EXPECT_EQ(direct(every.toUtf8()), viaText(every.toUtf8()));
+    // Malformed sequences: a lone continuation byte, a cut sequence, an overlong one, a surrogate, too high.
+    for (const QByteArray& bad : {QByteArray("a\x80" "b"), QByteArray("a\xC3"), QByteArray("\xC0\xAFz"),
+                                 QByteArray("\xED\xA0\x80"), QByteArray("\xF4\x90\x80\x80"), QByteArray("\xFF")})
+        EXPECT_EQ(direct(bad), viaText(bad)) << bad.toHex().toStdString();
+}
+
+// ---- export lines ----------------------------------------------------------------------------------
+
+QStringList companyValues(std::initializer_list<std::pair<int, QString>> set)
+{
+    QStringList values(28);
+    for (const auto& [field, value] : set)
+        values[field - 1] = value;
+    return values;
+}
+
+TEST(ExchangeExportLines, ADelimitedCompanyLineHas28FieldsAndItsNotesOnOneLine)
+{
+    const QStringList values = companyValues({{1, "A1"}, {2, "ACME"}, {16, "P.JPG"}, {17, "one\r\ntwo\rthree\nfour\r\n"}, {20, "P.JPG"}});
+    QByteArray pipe, dot;
+    ExportWriter(ExportType::Pipe, RecordKind::Company).row(pipe, values);
+    ExportWriter(ExportType::MiddleDot, RecordKind::Company).row(dot, values);
+
+    EXPECT_EQ(pipe, QByteArray("A1|ACME||||||||||||||P.JPG|one\xB1two\rthree\nfour\xB1|||P.JPG||||||||\r\n"));
+    EXPECT_EQ(pipe.count('|'), 27);
+    EXPECT_EQ(dot, QByteArray(pipe).replace('|', '\xB7'));
+}
+
+TEST(ExchangeExportLines, TheCommaFileQuotesOnlyTheValuesAReaderWouldSplit)
+{
+    struct Case {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"PLAIN", "PLAIN"}, {"O'NEIL `X`", "O'NEIL `X`"}, {"A, B", "\"A, B\""},
+        {"SAY \"HI\"", "\"SAY \"\"HI\"\"\""}, {"ONE\nTWO", "\"ONE\nTWO\""}, {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        QByteArray out;
+        ExportWriter(ExportType::Comma, RecordKind::Contact).row(out, {"A1", QString::fromUtf8(c.value), "", "", "", "", "", "", "", ""});
+        EXPECT_EQ(out, QByteArray("A1,") + c.written + ",,,,,,,,\r\n");
+    }
+    QByteArray notes;
+    ExportWriter(ExportType::Comma, RecordKind::Contact).row(notes, {"A1", "N", "", "", "", "", "", "", "", "a,b\r\nc"});
+    EXPECT_EQ(notes, QByteArray("A1,N,,,,,,,,\"a,b\xB1" "c\"\r\n"));
+}
+
+TEST(ExchangeExportLines, StoredValuesGiveTheLinesTheirTextGives)
+{
+    const QStringList values{"A1", "SAY \"HI\", O'NEIL", "\u00DCBER\u20AC\u03A9", "", "one\r\ntwo\rthree\nfour\r\n",
+                             "\u00B7|,", "x", "y", "z", "notes, \"quoted\"\r\nnext"};
+    std::vector<QByteArray> stored;
+    for (const QString& v : values)
+        stored.push_back(v.toUtf8());
+    const std::vector<QByteArrayView> views(stored.begin(), stored.end());
+    for (const ExportType type : {ExportType::Pipe, ExportType::Comma, ExportType::MiddleDot, ExportType::Xml}) {
+        const ExportWriter writer(type, RecordKind::Contact);
+        QByteArray fromText, fromStored;
+        writer.row(fromText, values);
+        writer.storedRow(fromStored, views);
+        EXPECT_EQ(fromStored, fromText) << static_cast<int>(type);
+    }
+}
+
+TEST(ExchangeExportLines, XmlIsWellFormedWithItsEncodingDeclared)
+{
+    const ExportWriter xml(ExportType::Xml, RecordKind::Contact);
+    QByteArray out;
+    xml.begin(out, " ALL CATEGORIES", "03/14/2024 02:05:09 pm");
+    xml.row(out, {"A1", "AT&T <SALES>", "", "", "", "", "", "", "", "x & y\r\nz\u00B1\u03A9\x01"});
+    xml.end(out);
+
+    EXPECT_EQ(out, QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\" ?>\r\n"
+                              "<conversion>Morv CMMS: Pellorin: Contact Export:  ALL CATEGORIES (03/14/2024 02:05:09 pm)\r\n"
+                              "<record>\r\n<vendor_number>A1</vendor_number>\r\n<name>AT&amp;T &lt;SALES&gt;</name>\r\n"
+                              "<title></title>\r\n<home></home>\r\n<work></work>\r\n<cellular></cellular>\r\n"
+                              "<pager></pager>\r\n<email></email>\r\n<image></image>\r\n"
+                              "<notes>x &amp; y z &#937;?</notes>\r\n</record>\r\n</conversion>\r\n"));
+}
+
+TEST(ExchangeExportLines, XmlLeavesTheSecondPicturePathOut)
+{
+    QByteArray out;
+    ExportWriter(ExportType::Xml, RecordKind::Company).row(out, companyValues({{1, "A1"}, {16, "P1"}, {20, "P2"}}));
+    EXPECT_EQ(out.count("<logopath>"), 1);
+    EXPECT_TRUE(out.contains("<logopath>P1</logopath>"));
+    EXPECT_FALSE(out.contains("P2"));
+    EXPECT_EQ(out.count("</"), 28);  // 27 elements and the record's own
+}
+
+TEST(ExchangeExportLines, NoRowsGiveAnEmptyDelimitedFileAndXmlWithItsFrameOnly)
+{
+    for (const ExportType type : {ExportType::Pipe, ExportType::Comma, ExportType::MiddleDot}) {
+        QByteArray out;
+        ExportWriter w(type, RecordKind::Company);
+        w.begin(out, "X", "now");
+        w.end(out);
+        EXPECT_TRUE(out.isEmpty());
+    }
+    QByteArray out;
+    ExportWriter w(ExportType::Xml, RecordKind::Company);
+    w.begin(out, "TOOLS", "now");
+    w.end(out);
+    EXPECT_EQ(out.count("\r\n"), 3);
+}
+
+// ---- import lines ------------------------------------------------------------------------------------
+
+QString dotted(const QStringList& fields) { return fields.join(QChar(0x00B7)); }
+
+QStringList companyFields()
+{
+    QStringList f;
+    for (int i = 1; i <= 28; ++i)
+        f << QStringLiteral("f%1").arg(i);
+    f[0] = " a1 ";
+    f[1] = "acme o'neil";
+    f[15] = "first.jpg";
+    f[16] = "  Line one\u00B1line two  ";
+    f[19] = "c:\\second.jpg";
+    f[21] = "4";
+    f[22] = "  ";
+    return f;
+}
+
+TEST(ExchangeImportLines, ACompanyLineGivesItsRowTreatedAsStored)
+{
+    const ParsedLine p = ParseImportLine(ImportKind::Company, dotted(companyFields()), 1);
+    ASSERT_TRUE(p.record) << p.refusal.toStdString();
+    const ImportRecord& r = *p.record;
+    EXPECT_EQ(r.code, "A1");
+    EXPECT_EQ(r.name, "ACME O'NEIL");
+    ASSERT_EQ(r.values.size(), 27);
+    const std::vector<ImportColumn>& cols = ImportColumns(ImportKind::Company);
+    auto value = [&](const char* column) {
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].name == QLatin1String(column))
+                return r.values[static_cast<qsizetype>(i)];
+        return QStringLiteral("<none>");
+    };
+    EXPECT_EQ(value("Notes"), "Line one\r\nline two");
+    EXPECT_EQ(value("Logo_Path"), "C:\\SECOND.JPG");  // field 20, not 16
+    EXPECT_EQ(value("Address1"), "F3");
+    EXPECT_EQ(value("Rating"), "4");
+    EXPECT_EQ(value("xField1"), " ");  // an empty attribute is one blank
+    EXPECT_EQ(value("xField2"), "F24");
+}
+
+TEST(ExchangeImportLines, SurplusFieldsEndInTheLastColumn)
+{
+    QStringList company = companyFields();
+    company << "more" << "still";
+    const ParsedLine c = ParseImportLine(ImportKind::Company, dotted(company), 1);
+    ASSERT_TRUE(c.record);
+    EXPECT_EQ(c.record->values.last(), QStringLiteral("F28\u00B7MORE\u00B7STILL"));
+
+    const ParsedLine p = ParseImportLine(ImportKind::Contact, dotted({"a1", "ann", "", "", "", "", "", "", "", "note\u00B7more"}), 1);
+    ASSERT_TRUE(p.record);
+    EXPECT_EQ(p.record->values.last(), QStringLiteral("note\u00B7more"));
+    EXPECT_EQ(p.record->values[8], QString());  // an empty picture path of a contact stays empty
+}
+
+TEST(ExchangeImportLines, ShortBlankOrTooWideLinesAreRefusedWithTheirStatusLine)
+{
+    const QString tooLongCity = QString(51, QLatin1Char('X'));
+    QStringList wide = companyFields();
+    wide[4] = tooLongCity;
+    QStringList noName = companyFields();
+    noName[1] = "   ";
+    QStringList noCode = companyFields();
+    noCode[0] = "";
+    struct Case {
+        ImportKind kind;
+        QString line;
+        const char* status;
+    } cases[] = {
+        {ImportKind::Company, "", "Line 7 cannot be imported because it has only 1 of its 28 fields!"},
+        {ImportKind::Company, "A1\u00B7ACME", "Line 7 cannot be imported because it has only 2 of its 28 fields!"},
+        {ImportKind::Contact, dotted({"A1", "ANN", "", "", "", "", "", "", ""}), "Line 7 cannot be imported because it has only 9 of its 10 fields!"},
+        {ImportKind::Company, dotted(noCode), "Line 7 cannot be imported because its company code is empty!"},
+        {ImportKind::Company, dotted(noName), "Line 7 cannot be imported because its company name is empty!"},
+        {ImportKind::Contact, dotted({"A1", "", "", "", "", "", "", "", "", ""}), "Line 7 cannot be imported because its contact name is empty!"},
+        {ImportKind::Company, dotted(wide), "Company #A1 cannot be imported because its City is longer than 50 characters!"},
+        {ImportKind::Contact, dotted({"A1234567890123", "ANN", "", "", "", "", "", "", "", ""}),
+         "Company #A1234567890123, Name ANN cannot be imported because its VNum is longer than 12 characters!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const ParsedLine p = ParseImportLine(c.kind, c.line, 7);
+        EXPECT_FALSE(p.record);
+        EXPECT_EQ(p.refusal, QString::fromUtf8(c.status));
+    }
+}
+
+class MemoryStore : public ImportStore {
+public:
+    QStringList codes, names, contacts;
+    bool companyCodeExists(const QString& code) override { return codes.contains(code); }
+    bool companyNameExists(const QString& name) override { return names.contains(name); }
+    bool contactExists(const QString& code, const QString& name) override { return contacts.contains(code + "/" + name); }
+    void insert(const ImportRecord& r) override
+    {
+        if (r.kind == ImportKind::Company) {
+            codes << r.code;
+            names << r.name;
+        } else {
+            contacts << r.code + "/" + r.name;
+        }
+    }
+};
+
+TEST(ExchangeImportLines, TheDatabaseCheckRefusesWhatIsThereAlready)
+{
+    MemoryStore store;
+    store.codes << "A1";
+    store.names << "ACME";
+    auto record = [](ImportKind kind, const char* code, const char* name) { return ImportRecord{kind, code, name, {}}; };
+    EXPECT_EQ(CheckImportRecord(record(ImportKind::Company, "A1", "ACME"), store),
+              "Company #A1 cannot be imported because company code already exists!");
+    EXPECT_EQ(CheckImportRecord(record(ImportKind::Company, "B2", "ACME"), store),
+              "Company ACME cannot be imported because the company name already exists!");
+    EXPECT_EQ(CheckImportRecord(record(ImportKind::Company, "B2", "BOLTS"), store), "");
+    EXPECT_EQ(CheckImportRecord(record(ImportKind::Contact, "Z9", "ANN"), store),
+              "Company #Z9 cannot be imported because company code doesn't exist!");
+    store.contacts << "A1/ANN";
+    EXPECT_EQ(CheckImportRecord(record(ImportKind::Contact, "A1", "ANN"), store),
+              "Company #A1, Name ANN cannot be imported because the contact name already exists!");
+    EXPECT_EQ(AddedStatus(record(ImportKind::Contact, "A1", "BOB")), "SUCCESS : Contact Added (Company #A1, Name BOB)");
+    EXPECT_EQ(AddedStatus(record(ImportKind::Company, "B2", "BOLTS")), "SUCCESS : Company Added (Company #B2, Name BOLTS)");
+}
+
+QStringList readAll(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ImportLineReader reader(buffer);
+    QStringList lines;
+    QString line;
+    while (reader.readLine(line))
+        lines << line;
+    return lines;
+}
+
+TEST(ExchangeImportLines, LinesEndAtCrLfOnlyAndMayBeOfAnyLength)
+{
+    EXPECT_THAT(readAll(""), ::testing::IsEmpty());
+    EXPECT_THAT(readAll("\r\n"), ::testing::ElementsAre(""));
+    EXPECT_THAT(readAll("a\nb\rc\r\nd"), ::testing::ElementsAre("a\nb\rc", "d"));
+    EXPECT_THAT(readAll("a\r\n\r\nb\r\n"), ::testing::ElementsAre("a", "", "b"));
+    EXPECT_THAT(readAll("\xB7\xB1\xDC\r"), ::testing::ElementsAre(QStringLiteral("\u00B7\u00B1\u00DC\r")));
+
+    // A CR LF split across the reader's blocks, and a line longer than any block.
+    const QByteArray longLine(200 * 1024 - 1, 'x');
+    const QStringList lines = readAll(longLine + "\r\n" + longLine + "\r");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].size(), longLine.size());
+    EXPECT_EQ(lines[1].size(), longLine.size() + 1);
+}
+
+TEST(ExchangeImportLines, AReadThatFailsRaisesAnError)
+{
+    QBuffer closed;  // not open: every read fails
+    ImportLineReader reader(closed);
+    QString line;
+    EXPECT_THROW(reader.readLine(line), vb::RuntimeError);
+}
+
+// ---- search -----------------------------------------------------------------------------------------
+
+TEST(ExchangeSearchText, AValueMatchesWhenItsUpperCaseHoldsTheText)
+{
+    struct Case {
+        const char* typed;
+        const char* value;
+        bool found;
+    } cases[] = {
+        {"acme", "ACME TOOLS", true},   {"Tools", "acme tools", true},  {"TOOLS ", "ACME TOOLS", false},
+        {" TOOLS", "ACME TOOLS", true}, {"", "ANY", true},              {"", "", false},
+        {"X", "", false},               {"zürich", "ZÜRICH", true},     {"ZÜRICH", "zürich", true},
+        {"strasse", "STRAßE", false},   {"mu", "µ", false},             {"ab", "xaxabx", true},
+        {"aab", "aaab", true},          {"ı", "I", true},              {"I", "ı", true},
+        {"abc", "ab", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in " + c.value);
+        const SearchText text(QString::fromUtf8(c.typed));
+        EXPECT_EQ(text.foundIn(QByteArrayView(c.value)), c.found);
+        EXPECT_EQ(text.foundIn(QString::fromUtf8(c.value)), c.found);
+        EXPECT_EQ(c.found, !QString::fromUtf8(c.value).isEmpty() &&
+                               vb::UCase(QString::fromUtf8(c.value)).contains(vb::UCase(QString::fromUtf8(c.typed))));
+    }
+}
+
+}  // namespace

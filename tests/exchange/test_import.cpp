@@ -1,0 +1,312 @@
+// The import screen as an administrator uses it: a middle-dot file read line by line, each line
+// checked, inserted and reported in the status list.
+#include "exchange_fixture.h"
+
+#include "browser/frmDataZoom.h"
+#include "exchange/exchange.h"
+#include "exchange/frmExport.h"
+#include "exchange/frmImport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <gmock/gmock.h>
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+namespace {
+
+const QString kDot = QStringLiteral("\u00B7");
+
+// Stored as the system stores them (one-line fields trimmed and in upper case) and with every column
+// set, so that a round trip has nothing to turn from Null into empty.
+const FullCompany kAcme{
+    "A1", "ACME & SONS", "1 O`NEIL'S WAY", "<SUITE 5>, REAR", "ZÜRICH", "ZH", "8001", "SWITZERLAND", "555-0100",
+    "555-0101", "555-0102", "555-0103", "555-0104", "WWW.ACME.EXAMPLE", "INFO@ACME.EXAMPLE", "C:\\PICS\\ACME.JPG",
+    "Call Ann's desk\r\nOpen 8-5 & <Sat>\nask for \"Bo\"", "03/14/2024", "ANN O`HARA", "VENDORS", "4", "X1", "X2",
+    "X3", "X4", "X5", "X6"};
+const FullCompany kBolts{"B2", "BOLTS \u20AC CO", "2 MAIN ST", "UNIT 4", "OSLO", "OS", "0150", "NORWAY", "1", "2", "3",
+                         "4", "5", "W", "E", "NONE", "fjørd", "01/02/2023", "BOB", "GENERAL", "2", " ", " ", " ", " ",
+                         " ", "Q"};
+const FullPerson kAnn{"A1", "ANN O`HARA", "BUYER & PLANNER", "555-0109", "555-0110", "555-0111", "555-0112",
+                      "ANN@ACME.EXAMPLE", "NONE", "Prefers mail\r\n<urgent> only"};
+const FullPerson kBob{"B2", "BOB", "OWNER", "H", "W", "C", "P", "B@B.EXAMPLE", "", "x"};
+
+QByteArray file(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& line : lines)
+        out += vb::toWindows1252(line) + "\r\n";
+    return out;
+}
+
+// A company line with the code and name given and every other field set.
+QString companyLine(const QString& code, const QString& name, const QString& notes = QStringLiteral("n"),
+                    const QString& address = QStringLiteral("v3"))
+{
+    QStringList f;
+    for (int i = 1; i <= 28; ++i)
+        f << QStringLiteral("v%1").arg(i);
+    f[0] = code;
+    f[1] = name;
+    f[2] = address;
+    f[16] = notes;
+    f[21] = QStringLiteral("3");
+    return f.join(kDot);
+}
+
+class ImportTest : public ExchangeTest {
+protected:
+    void openImport(std::function<void(frmImport&)> use)
+    {
+        modals.onNext<frmImport>(std::move(use));
+        OpenDataImport(main().Picture1.picture());
+    }
+
+    // An import as a user runs it; the status list as it stands afterwards.
+    QStringList runImport(bool contacts, const QString& path)
+    {
+        QStringList status;
+        openImport([&](frmImport& f) {
+            if (contacts)
+                forms::testing::click(f.Option2);
+            forms::testing::choose(f.Combo1, 0);
+            f.Text1.setText(path);
+            f.Command3.click();
+            status = entries(f.List1);
+        });
+        return status;
+    }
+
+    QStringList importFile(bool contacts, const QByteArray& bytes)
+    {
+        const QString path = this->path(QStringLiteral("import.txt"));
+        writeFile(path, bytes);
+        return runImport(contacts, path);
+    }
+
+    void exportMiddleDot(bool contacts, const QString& path)
+    {
+        modals.onNext<frmExport>([&](frmExport& f) {
+            if (contacts)
+                forms::testing::click(f.Option2);
+            else
+                forms::testing::choose(f.Combo1, 0);
+            f.Text1.setText(path);
+            for (int i = 0; i < f.Combo2.listCount(); ++i)
+                if (f.Combo2.list(i) == QLatin1String("Morv export file"))
+                    forms::testing::choose(f.Combo2, i);
+            f.Command3.click();
+        });
+        OpenDataExport(main().Picture1.picture());
+    }
+};
+
+TEST_F(ImportTest, OpeningOffersTheOneFormatWithNothingChosen)
+{
+    startBrowsing();
+    openImport([&](frmImport& f) {
+        EXPECT_EQ(f.caption(), "Data Import");
+        EXPECT_TRUE(f.Option1.value());
+        EXPECT_THAT(entries(f.Combo1), ElementsAre("Morv export file"));
+        EXPECT_EQ(f.Combo1.listIndex(), -1);
+        EXPECT_EQ(f.Text1.text(), "");
+        EXPECT_EQ(f.List1.listCount(), 0);
+    });
+}
+
+TEST_F(ImportTest, AnExportImportedIntoAnEmptySiteGivesTheSameRows)
+{
+    addCategory(QStringLiteral("VENDORS"));
+    addCompany(kAcme);
+    addCompany(kBolts);
+    addPerson(kAnn);
+    addPerson(kBob);
+    startBrowsing();
+    exportMiddleDot(false, path(QStringLiteral("companies.txt")));
+    exportMiddleDot(true, path(QStringLiteral("people.txt")));
+    const QStringList companies = companyRows();
+    const QStringList people = personRows();
+    exec(QStringLiteral("DELETE * FROM Dozudi_g"));
+    exec(QStringLiteral("DELETE * FROM Listing"));
+
+    EXPECT_THAT(runImport(false, path(QStringLiteral("companies.txt"))),
+                ElementsAre("SUCCESS : Company Added (Company #A1, Name ACME & SONS)",
+                            QStringLiteral("SUCCESS : Company Added (Company #B2, Name BOLTS \u20AC CO)")));
+    EXPECT_THAT(runImport(true, path(QStringLiteral("people.txt"))),
+                ElementsAre("SUCCESS : Contact Added (Company #A1, Name ANN O`HARA)",
+                            "SUCCESS : Contact Added (Company #B2, Name BOB)"));
+
+    EXPECT_EQ(companyRows(), companies);
+    EXPECT_EQ(personRows(), people);
+    EXPECT_THAT(hostLog(), Contains("Company Import performed. (Pellorin)"));
+    EXPECT_THAT(hostLog(), Contains("Contact Import performed. (Pellorin)"));
+    EXPECT_EQ(boxes.count(), 2);  // the two exports' success boxes; the import shows none
+
+    // The same files again: every line is there already.
+    EXPECT_THAT(runImport(false, path(QStringLiteral("companies.txt"))),
+                ElementsAre("Company #A1 cannot be imported because company code already exists!",
+                            "Company #B2 cannot be imported because company code already exists!"));
+    EXPECT_THAT(runImport(true, path(QStringLiteral("people.txt"))),
+                ElementsAre("Company #A1, Name ANN O`HARA cannot be imported because the contact name already exists!",
+                            "Company #B2, Name BOB cannot be imported because the contact name already exists!"));
+    EXPECT_EQ(companyRows(), companies);
+    EXPECT_EQ(personRows(), people);
+}
+
+TEST_F(ImportTest, EachBadLineGetsItsStatusLineAndInsertsNothing)
+{
+    addCompany({.code = "OLD", .name = "OLD CO"});
+    startBrowsing();
+    const QStringList status = importFile(false, file({
+        companyLine(" g1 ", " good one ", " Keep\u00B1Case\nand LF "),
+        "",
+        "SHORT" + kDot + "LINE",
+        companyLine("", "NO CODE"),
+        companyLine("N1", "  "),
+        companyLine("WIDE", QString(76, QLatin1Char('W'))),
+        companyLine("G1", "AGAIN"),
+        companyLine("G2", "GOOD ONE"),
+        companyLine("G3", "old co"),
+        companyLine("old", "ANOTHER"),
+        companyLine("G4", "it's fine"),
+    }));
+
+    EXPECT_THAT(status, ElementsAre("SUCCESS : Company Added (Company #G1, Name GOOD ONE)",
+                                    "Line 2 cannot be imported because it has only 1 of its 28 fields!",
+                                    "Line 3 cannot be imported because it has only 2 of its 28 fields!",
+                                    "Line 4 cannot be imported because its company code is empty!",
+                                    "Line 5 cannot be imported because its company name is empty!",
+                                    "Company #WIDE cannot be imported because its Company_Name is longer than 75 characters!",
+                                    "Company #G1 cannot be imported because company code already exists!",
+                                    "Company GOOD ONE cannot be imported because the company name already exists!",
+                                    "Company OLD CO cannot be imported because the company name already exists!",
+                                    "Company #OLD cannot be imported because company code already exists!",
+                                    "SUCCESS : Company Added (Company #G4, Name IT'S FINE)"));
+    EXPECT_THAT(rows(QStringLiteral("SELECT Vendor_Number, Company_Name, Notes, Address1, xField1 FROM Listing ORDER BY Vendor_Number")),
+                ElementsAre("G1|GOOD ONE|Keep\r\nCase\nand LF|V3|V23", "G4|IT'S FINE|n|V3|V23", "OLD|OLD CO|<null>|<null>|<null>"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(ImportTest, ContactsNeedTheirCompanyFirst)
+{
+    addCompany({.code = "A1", .name = "ACME"});
+    startBrowsing();
+    const QStringList status = importFile(true, file({
+        QStringList{"Z9", "ZED", "", "", "", "", "", "", "", ""}.join(kDot),
+        QStringList{"a1", "ann", "buyer", "", "", "", "", "", "", " Notes\u00B1kept "}.join(kDot),
+        QStringList{"A1", "ANN", "", "", "", "", "", "", "", ""}.join(kDot),
+    }));
+    EXPECT_THAT(status, ElementsAre("Company #Z9 cannot be imported because company code doesn't exist!",
+                                    "SUCCESS : Contact Added (Company #A1, Name ANN)",
+                                    "Company #A1, Name ANN cannot be imported because the contact name already exists!"));
+    EXPECT_THAT(personRows(), ElementsAre("A1|ANN|BUYER|||||||Notes\r\nkept"));
+}
+
+TEST_F(ImportTest, ALineWhoseInsertFailsIsReportedByItsBoxAndTheOthersAreImported)
+{
+    // The database refuses a second company at the same address: that line's insert fails every time.
+    exec(QStringLiteral("CREATE UNIQUE INDEX Test_One_Per_Address ON Listing (Address1)"));
+    startBrowsing();
+    QStringList lines;
+    for (int i = 1; i <= 5; ++i)
+        lines << companyLine(QStringLiteral("C%1").arg(i), QStringLiteral("COMPANY %1").arg(i), QStringLiteral("n"),
+                             QStringLiteral("%1 MAIN ST").arg(i == 4 ? 1 : i));
+    const QStringList status = importFile(false, file(lines));
+
+    EXPECT_THAT(status, ElementsAre("SUCCESS : Company Added (Company #C1, Name COMPANY 1)",
+                                    "SUCCESS : Company Added (Company #C2, Name COMPANY 2)",
+                                    "SUCCESS : Company Added (Company #C3, Name COMPANY 3)",
+                                    "SUCCESS : Company Added (Company #C5, Name COMPANY 5)"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "PL359 : Update Failed");
+    EXPECT_TRUE(boxes.asked(0).text.startsWith("Could not update database.\r\n(DAO.Database: 3022: "));
+    EXPECT_THAT(hostLog(), Contains("ERROR: PL359 : Update Failed (Pellorin)"));
+    EXPECT_THAT(rows(QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY Vendor_Number")),
+                ElementsAre("C1", "C2", "C3", "C5"));
+}
+
+TEST_F(ImportTest, AFileThatCannotBeReadIsAnInvalidFileAndTheLogSaysSo)
+{
+    startBrowsing();
+    QStringList status;
+    openImport([&](frmImport& f) {
+        QApplication::processEvents();  // the screen becomes the active window
+        forms::testing::choose(f.Combo1, 0);
+        f.Text1.setText(QStringLiteral("  ") + path(QStringLiteral("missing.txt")) + QStringLiteral(" "));
+        f.Command3.click();
+        status = entries(f.List1);
+        EXPECT_TRUE(f.Text1.hasFocus());
+    });
+    EXPECT_THAT(status, IsEmpty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Invalid File");
+    EXPECT_EQ(boxes.asked(0).text, "Invalid file and / or path.");
+    EXPECT_EQ(boxes.asked(0).icon(), forms::vbCritical);
+    EXPECT_THAT(hostLog(), Contains("Company Import not performed: invalid file and / or path. (Pellorin)"));
+    EXPECT_THAT(hostLog(), Not(Contains("Company Import performed. (Pellorin)")));
+}
+
+TEST_F(ImportTest, AnEmptyFileReportsNothingAndIsLogged)
+{
+    startBrowsing();
+    EXPECT_THAT(importFile(true, QByteArray()), IsEmpty());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_THAT(hostLog(), Contains("Contact Import performed. (Pellorin)"));
+}
+
+TEST_F(ImportTest, NothingRunsWithoutAFormatOrAFile)
+{
+    startBrowsing();
+    openImport([&](frmImport& f) {
+        QApplication::processEvents();  // the screen becomes the active window
+        f.Text1.setText(path(QStringLiteral("x.txt")));
+        f.Command3.click();
+        EXPECT_TRUE(f.Combo1.hasFocus());
+        forms::testing::choose(f.Combo1, 0);
+        f.Text1.setText(QStringLiteral("   "));
+        f.Command3.click();
+        EXPECT_TRUE(f.Text1.hasFocus());
+    });
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_THAT(hostLog(), IsEmpty());
+}
+
+TEST_F(ImportTest, OnlyAnAdministratorImports)
+{
+    startBrowsing(QStringLiteral("1"));
+    EXPECT_THAT(importFile(false, file({companyLine("A1", "ACME")})), IsEmpty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Invalid Access");
+    EXPECT_THAT(companyRows(), IsEmpty());
+    EXPECT_THAT(hostLog(), IsEmpty());
+}
+
+TEST_F(ImportTest, AStatusLineOpensInTheZoomAndBrowsingFillsThePath)
+{
+    startBrowsing();
+    const QString path = this->path(QStringLiteral("one.txt"));
+    writeFile(path, file({companyLine("A1", "ACME")}));
+    QString zoomed;
+    openImport([&](frmImport& f) {
+        dialogs.chooseFile(path);
+        forms::testing::pressKey(f.Text1, forms::vbKeyF2);
+        EXPECT_EQ(f.Text1.text(), path);
+        dialogs.acceptUnchanged();
+        f.Command1.click();
+        EXPECT_EQ(f.Text1.text(), path);
+        forms::testing::choose(f.Combo1, 0);
+        f.Command3.click();
+        modals.onNext<frmDataZoom>([&](frmDataZoom& z) { zoomed = z.Text1.text(); });
+        f.List1.setListIndex(0);
+        f.List1.DblClick();  // on the line itself
+    });
+    EXPECT_EQ(zoomed, "SUCCESS : Company Added (Company #A1, Name ACME)");
+    ASSERT_EQ(dialogs.fileDialogs().size(), 2u);
+    EXPECT_EQ(dialogs.fileDialogs()[0].title, "Select Import File:");
+    EXPECT_EQ(dialogs.fileDialogs()[0].kind, forms::FileDialogRequest::Save);
+}
+
+}  // namespace
