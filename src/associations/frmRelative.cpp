@@ -11,6 +11,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -19,6 +20,24 @@ const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
 
 frmMain& main() { return forms::get<frmMain>(); }
 QString shownCode() { return vb::Trim(main().Label22.caption()); }
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Upper case as VB's UCase gives it; for ASCII, which most names and every code are, Qt's is the same
+// and much cheaper.
+QString upper(const QString& text)
+{
+    return isAscii(text) ? text.toUpper() : vb::UCase(text);
+}
+
+// A name as the lists show it.
+QString listed(const QString& name) { return vb::Trim(upper(name)); }
 
 }  // namespace
 
@@ -38,7 +57,7 @@ void LoadAssociatedCompanies()
                                "ON Listing.Vendor_Number = Relatives.Child WHERE Relatives.Parent = ?"),
                 {code});
             for (; !rs.eof(); rs.moveNext())
-                window.List1.addItem(vb::Trim(vb::UCase(rs[QStringLiteral("Company_Name")].textOrEmpty())));
+                window.List1.addItem(listed(rs[QStringLiteral("Company_Name")].textOrEmpty()));
             rs.close();
             if (window.List1.listCount() > 0)
                 window.List1.setListIndex(0);
@@ -64,7 +83,7 @@ void LoadAssociationPicker()
                                "ORDER BY Company_Name"),
                 {code});
             for (; !rs.eof(); rs.moveNext()) {
-                const QString name = vb::Trim(vb::UCase(rs[QStringLiteral("Company_Name")].textOrEmpty()));
+                const QString name = listed(rs[QStringLiteral("Company_Name")].textOrEmpty());
                 picker.List1.addItem(name);
                 if (associated.contains(name))
                     picker.List1.setSelected(row, true);
@@ -205,10 +224,42 @@ void frmRelative::Command2_Click()
             tree.tv1.clearNodes();
             skipped = 0;
             dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            // The associations first, so that only the companies they name are looked up. A code is
+            // matched as the database compares it: letters without regard to case.
+            struct Row {
+                QString parent;
+                QString child;
+                bool hasChild;  // false: the child's code is Null
+            };
+            std::vector<Row> rows;
+            QHash<QString, QString> nameOfCode;
             {
-                dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT Company_Name FROM Listing ORDER BY Company_Name"));
+                dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT Parent, Child FROM Relatives ORDER BY Parent, Child"));
+                rows.reserve(static_cast<size_t>(rs.recordCount()));
                 for (; !rs.eof(); rs.moveNext()) {
-                    const QString name = vb::Trim(vb::UCase(rs.field(0).textOrEmpty()));
+                    const QString parent = rs.field(0).textOrEmpty();
+                    if (vb::Trim(parent).isEmpty())
+                        continue;
+                    const vb::Variant child = rs.field(1);
+                    rows.push_back({upper(parent), upper(child.textOrEmpty()), !child.isNull()});
+                    nameOfCode.insert(rows.back().parent, QString());
+                    if (rows.back().hasChild)
+                        nameOfCode.insert(rows.back().child, QString());
+                }
+            }
+            QSet<QString> found;
+            {
+                dao::Recordset rs =
+                    db.openRecordset(QStringLiteral("SELECT Company_Name, Vendor_Number FROM Listing ORDER BY Company_Name"));
+                for (; !rs.eof(); rs.moveNext()) {
+                    const QString name = listed(rs.field(0).textOrEmpty());
+                    if (const vb::Variant code = rs.field(1); !code.isNull()) {
+                        const auto named = nameOfCode.find(upper(code.textOrEmpty()));
+                        if (named != nameOfCode.end() && !found.contains(named.key())) {
+                            named.value() = name;
+                            found.insert(named.key());
+                        }
+                    }
                     try {
                         tree.tv1.addNode(QString(), 0, QStringLiteral("X") + name, name, 1);
                     } catch (const vb::RuntimeError& e) {
@@ -219,23 +270,13 @@ void frmRelative::Command2_Click()
                     }
                 }
             }
-            // Both codes are looked up as the database compares them; a code no company has is
-            // a row the tree cannot place.
-            dao::Recordset rs = db.openRecordset(QStringLiteral(
-                "SELECT r.Parent, p.Vendor_Number AS ParentCode, p.Company_Name AS ParentName, "
-                "c.Vendor_Number AS ChildCode, c.Company_Name AS ChildName "
-                "FROM (Relatives AS r LEFT JOIN Listing AS p ON r.Parent = p.Vendor_Number) "
-                "LEFT JOIN Listing AS c ON r.Child = c.Vendor_Number ORDER BY r.Parent, r.Child"));
-            for (; !rs.eof(); rs.moveNext()) {
-                if (vb::Trim(rs.field(0).textOrEmpty()).isEmpty())
-                    continue;
-                if (rs.field(1).isNull() || rs.field(3).isNull()) {
-                    ++skipped;
+            for (const Row& row : rows) {
+                if (!found.contains(row.parent) || !row.hasChild || !found.contains(row.child)) {
+                    ++skipped;  // a code no company has
                     continue;
                 }
-                const QString parent = vb::Trim(vb::UCase(rs.field(2).textOrEmpty()));
-                const QString child = vb::Trim(vb::UCase(rs.field(4).textOrEmpty()));
-                tree.tv1.addNode(QStringLiteral("X") + parent, forms::tvwChild, QString(), child, 2);
+                tree.tv1.addNode(QStringLiteral("X") + nameOfCode.value(row.parent), forms::tvwChild, QString(),
+                                 nameOfCode.value(row.child), 2);
             }
         });
     HideWaitNotice();

@@ -126,6 +126,9 @@ void connectTo(detail::Connection& d, const Connect& c)
         const QByteArray key = detail::rawKey(c.password, c.salt);
         sqlite3_key_v2(d.db, "main", key.constData(), static_cast<int>(key.size()));
     }
+    // 16 MB of decrypted pages: a statement that reads the same index more than once (TOP with its
+    // ties, a join) decrypts each page once. Only what is read takes memory.
+    sqlite3_exec(d.db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(d.db, 1);
     detail::registerJetFunctions(d.db, &d.state);

@@ -5,6 +5,7 @@
 #include "platform/vb/variant.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -1010,6 +1011,9 @@ void concatFn(sqlite3_context* ctx, int argc, Args argv)
 
 int collate(void*, int n1, const void* s1, int n2, const void* s2)
 {
+    // An index scanned for one value, or a grouping, compares a text with itself over and over.
+    if (n1 == n2 && std::memcmp(s1, s2, static_cast<size_t>(n1)) == 0)
+        return 0;
     return compareText(std::string_view(static_cast<const char*>(s1), static_cast<size_t>(n1)),
                        std::string_view(static_cast<const char*>(s2), static_cast<size_t>(n2)));
 }

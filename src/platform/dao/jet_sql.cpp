@@ -1239,7 +1239,7 @@ private:
     }
 
     // SELECT TOP n [PERCENT]: Jet also returns every row that ties with the last one on the ORDER BY keys.
-    // SQLite's LIMIT becomes n, less the tied rows among the first n, plus all the tied rows.
+    // SQLite's LIMIT becomes n plus the rows after the n-th that tie with it (they follow it at once).
     void topRewrite(std::vector<Node>& nodes)
     {
         size_t select = 0;
@@ -1308,20 +1308,17 @@ private:
                 keys << orderKey(term, items);
             }
             QString keyList;
-            QStringList fIs, aIs;
+            QStringList aIs;
             for (int n = 0; n < keys.size(); ++n) {
                 keyList += QStringLiteral(", %1 AS jet_k%2").arg(keys[n]).arg(n + 1);
-                fIs << QStringLiteral("jet_f.jet_k%1 IS jet_c.jet_k%1").arg(n + 1);
                 aIs << QStringLiteral("jet_a.jet_k%1 IS jet_c.jet_k%1").arg(n + 1);
             }
             const QString keyed = QStringLiteral("SELECT ") + quantifier + list + keyList + QLatin1Char(' ') + rest +
                                   QStringLiteral(" ORDER BY ") + orderBy;
             const QString n = limitCount(count, percent, keyed);
             const QString cut = QStringLiteral("(%1 LIMIT 1 OFFSET %2 - 1) AS jet_c").arg(keyed, n);
-            const QString limit =
-                QStringLiteral("%1 - (SELECT count(*) FROM (%2 LIMIT %1) AS jet_f, %3 WHERE %4)"
-                               " + (SELECT count(*) FROM (%2) AS jet_a, %3 WHERE %5)")
-                    .arg(n, keyed, cut, fIs.join(QStringLiteral(" AND ")), aIs.join(QStringLiteral(" AND ")));
+            const QString limit = QStringLiteral("%1 + (SELECT count(*) FROM (%2 LIMIT -1 OFFSET %1) AS jet_a, %3 WHERE %4)")
+                                      .arg(n, keyed, cut, aIs.join(QStringLiteral(" AND ")));
             sql = head + QStringLiteral(" ORDER BY ") + orderBy + QStringLiteral(" LIMIT ") + limit;
         }
         nodes.clear();
