@@ -97,6 +97,8 @@ TEST_F(AssociationTreeTest, EveryCompanyIsARootAndChildrenFollowTheirCodesAsText
                   {.code = QStringLiteral("L1"), .name = QStringLiteral("LONER")}});
     site.addAssociation(QStringLiteral("P1"), QStringLiteral("9"));
     site.addAssociation(QStringLiteral("P1"), QStringLiteral("10"));
+    // codes compare as the database compares them: without regard to case
+    exec(QStringLiteral("Insert into Relatives (Parent, Child) values ('l1', 'p1')"));
     startBrowsing();
     chooseCompany(QStringLiteral("PARENT"));
     QStringList shown;
@@ -111,7 +113,7 @@ TEST_F(AssociationTreeTest, EveryCompanyIsARootAndChildrenFollowTheirCodesAsText
         tree.Command15.click();
     });
 
-    EXPECT_THAT(shown, ElementsAre("ALPHA", "  PARENT", "LONER", "PARENT", "  ZULU", "  ALPHA", "ZULU", "  PARENT"));
+    EXPECT_THAT(shown, ElementsAre("ALPHA", "  PARENT", "LONER", "  PARENT", "PARENT", "  ZULU", "  ALPHA", "ZULU", "  PARENT"));
     EXPECT_TRUE(collapsed);
 }
 
