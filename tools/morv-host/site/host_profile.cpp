@@ -17,6 +17,8 @@ const QStringList& namesOf(const QString& section)
         return HostProfile::flagNames();
     if (section.compare(QLatin1String("MAIL"), Qt::CaseInsensitive) == 0)
         return HostProfile::mailNames();
+    if (section.compare(QLatin1String("SIBLINGS"), Qt::CaseInsensitive) == 0)
+        return HostProfile::siblingNames();
     return none;
 }
 
@@ -55,6 +57,8 @@ HostProfile::HostProfile()
         flag << QString();
     for (int i = 0; i < mailNames().size(); ++i)
         mail << QString();
+    for (int i = 0; i < siblingNames().size(); ++i)
+        siblings << QString();
 }
 
 const QStringList& HostProfile::pathNames()
@@ -92,6 +96,21 @@ const QStringList& HostProfile::mailNames()
     return names;
 }
 
+const QStringList& HostProfile::siblingNames()
+{
+    static const QStringList names = {"Tobrisk", "Kesmund", "Orlavex", "Fenwary"};
+    return names;
+}
+
+QString HostProfile::siblingFolder(const QString& progId) const
+{
+    const QString name = progId.section(QLatin1Char('.'), 0, 0);
+    for (qsizetype i = 0; i < siblingNames().size(); ++i)
+        if (siblingNames()[i].compare(name, Qt::CaseInsensitive) == 0)
+            return siblings.value(i).trimmed();
+    return QString();
+}
+
 HostProfile HostProfile::load(const QString& file, QString* error)
 {
     HostProfile profile;
@@ -118,6 +137,7 @@ HostProfile HostProfile::load(const QString& file, QString* error)
                   : names == &userNames() ? &profile.user
                   : names == &flagNames() ? &profile.flag
                   : names == &mailNames() ? &profile.mail
+                  : names == &siblingNames() ? &profile.siblings
                                           : nullptr;
             if (!items) {
                 failWith(error, QStringLiteral("%1:%2: unknown section [%3]").arg(file).arg(lineNo).arg(section));
@@ -161,6 +181,7 @@ bool HostProfile::save(const QString& file, QString* error) const
     section("R_USER", userNames(), user);
     section("R_FLAG", flagNames(), flag);
     section("MAIL", mailNames(), mail);
+    section("SIBLINGS", siblingNames(), siblings);
     out.flush();
     if (!f.commit())
         return failWith(error, QStringLiteral("cannot write %1").arg(file));

@@ -1,0 +1,40 @@
+#include "common/sibling_folders.h"
+
+#include "common/host_context.h"
+#include "common/site_secrets.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
+
+SiblingFolders& Siblings()
+{
+    static SiblingFolders folders;
+    return folders;
+}
+
+automation::ObjectPtr CreateSiblingObject(const QString& progId)
+{
+    automation::ObjectPtr sibling = automation::CreateObject(progId);
+    const QString& overridePath = Host().strSiteOverridePath;
+    if (!vb::Trim(overridePath).isEmpty())
+        sibling->call(QStringLiteral("SetOverride"), {overridePath, site_secrets::overrideCode()});
+    return sibling;
+}
+
+void LoadSiblingDataFolders()
+{
+    SiblingFolders& f = Siblings();
+    const std::pair<const char*, QString*> siblings[] = {
+        {"Tobrisk.clsMain", &f.strTobriskPath},
+        {"Kesmund.clsMain", &f.strKesmundPath},
+        {"Orlavex.clsMain", &f.strOrlavexPath},
+        {"Fenwary.clsMain", &f.strFenwaryPath},
+    };
+    for (const auto& [progId, folder] : siblings) {
+        try {
+            const automation::ObjectPtr sibling = CreateSiblingObject(QString::fromLatin1(progId));
+            *folder = vb::Trim(sibling->call(QStringLiteral("DLOC")).textOrEmpty());
+        } catch (const vb::RuntimeError&) {
+            // not installed, or it failed: keep what it told us before
+        }
+    }
+}
