@@ -222,10 +222,16 @@ bool ControlBridge::keyPress(QObject* watched, QKeyEvent* event)
             }
         }
         if (code == vbKeyReturn || code == vbKeyEscape) {
-            const bool ownsEnter = dynamic_cast<CommandButton*>(control_) ||
-                                   (dynamic_cast<TextBox*>(control_) && static_cast<TextBox*>(control_)->multiLine());
-            if (!(code == vbKeyReturn && ownsEnter))
+            auto* button = dynamic_cast<CommandButton*>(control_);
+            const bool ownsEnter =
+                button || (dynamic_cast<TextBox*>(control_) && static_cast<TextBox*>(control_)->multiLine());
+            if (code == vbKeyReturn && button) {
+                // A focused button is the one Enter presses, whichever is the form's default.
+                button->click();
+                pressed = true;
+            } else if (!(code == vbKeyReturn && ownsEnter)) {
                 pressed = detail::pressDefaultButton(form, code);
+            }
         }
     });
     event->accept();

@@ -101,6 +101,11 @@ const EventCase kEventCases[] = {
      {}},
     {"EnterPressesTheDefaultButton", [](frmProbe& f) { t::pressKey(f.Text1, vbKeyReturn); }, {"Command1_Click"}},
     {"EscapePressesTheCancelButton", [](frmProbe& f) { t::pressKey(f.List1, vbKeyEscape); }, {"Command2_Click"}},
+    {"EnterPressesTheFocusedButtonNotTheDefault", [](frmProbe& f) { t::pressKey(f.Command2, vbKeyReturn); }, {"Command2_Click"}},
+    {"EnterOnTheDefaultButtonPressesItOnce", [](frmProbe& f) { t::pressKey(f.Command1, vbKeyReturn); }, {"Command1_Click"}},
+    {"EscapeOnAnotherButtonPressesTheCancelButton", [](frmProbe& f) { t::pressKey(f.Command1, vbKeyEscape); },
+     {"Command2_Click"}},
+    {"SpacePressesTheFocusedButton", [](frmProbe& f) { t::pressKey(f.Command2, vbKeySpace); }, {"Command2_Click"}},
     {"LabelClickAndRightPress",
      [](frmProbe& f) {
          t::click(f.Label1);
