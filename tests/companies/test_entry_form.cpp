@@ -128,11 +128,16 @@ TEST_F(EntryFormTest, EnterWalksTheBoxesAndTheBarIsRefusedOutsideTheNotes)
         f.Text5.setText(QStringLiteral("ROAD  "));
         f.Text5.setFocus();
         EXPECT_EQ(f.Text5.selLength(), 4);
+        // from the category list Enter reached the save button; Enter there saves
+        f.Text2.setText(QStringLiteral("ENTER SAVES"));
+        f.Command16.setFocus();
+        t::pressKey(f.Command16, forms::vbKeyReturn);
     });
 
     main().Command14.click();
 
-    EXPECT_THAT(boxTexts(), IsEmpty());
+    EXPECT_THAT(boxTexts(), ElementsAre("Success: Record has been successfully added."));
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Listing WHERE Company_Name = 'ENTER SAVES'")), QStringList{"1"});
 }
 
 TEST_F(EntryFormTest, ThePicturePickerPreviewsTheChosenFileAndCancelChangesNothing)
