@@ -62,7 +62,9 @@ QStringList logLines(const QString& file)
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-TEST_F(BrowserTest, TheSiblingStandInAnswersGdbusCreateObjectAndTheLinks)
+using SiblingAddInsTest = BrowserTest;
+
+TEST_F(SiblingAddInsTest, TheStandInAnswersGdbusCreateObjectAndTheLinks)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty())
         GTEST_SKIP() << "gdbus is not installed";
