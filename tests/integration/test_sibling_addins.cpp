@@ -79,10 +79,16 @@ TEST_F(SiblingAddInsTest, TheStandInAnswersGdbusCreateObjectAndTheLinks)
     }
 
     // Equipment keeps a database that knows one company; inventory keeps none and knows every company;
-    // maintenance and purchasing are not installed.
+    // purchasing's database cannot be read; maintenance is not installed.
     const QString equipment = site.root() + QStringLiteral("/tobrisk");
     const QString inventory = site.root() + QStringLiteral("/kesmund");
-    ASSERT_TRUE(QDir().mkpath(equipment) && QDir().mkpath(inventory));
+    const QString purchasing = site.root() + QStringLiteral("/fenwary");
+    ASSERT_TRUE(QDir().mkpath(equipment) && QDir().mkpath(inventory) && QDir().mkpath(purchasing));
+    {
+        QFile damaged(purchasing + QStringLiteral("/ORDERBOOK.MDB"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a database");
+    }
     {
         dao::Database db = dao::Engine::createDatabase(equipment + QStringLiteral("/assetreg.mdb"), site_secrets::connectString());
         dao::TableDef equip = db.createTableDef(QStringLiteral("Equip"));
@@ -92,7 +98,7 @@ TEST_F(SiblingAddInsTest, TheStandInAnswersGdbusCreateObjectAndTheLinks)
         db.close();
     }
     HostProfile profile = site.profile();
-    profile.siblings = {equipment, inventory, QString(), QString()};
+    profile.siblings = {equipment, inventory, QString(), purchasing};
     site.saveProfile(profile);
     const QString hostLog = QDir(profile.path.value(3)).filePath(QStringLiteral("morv.log"));
 
@@ -111,6 +117,8 @@ TEST_F(SiblingAddInsTest, TheStandInAnswersGdbusCreateObjectAndTheLinks)
     EXPECT_THAT(gdbus("Kesmund", "eView", {"Z9 ", "NOBODY"}).toStdString(), HasSubstr("InvalidArgs"));
     EXPECT_THAT(gdbus("Tobrisk", "SetOverride", {"/srv/other", "WRONG99"}).toStdString(), HasSubstr("Tobrisk.Error.OverrideCode"));
     EXPECT_THAT(gdbus("Orlavex", "DLOC", {}).toStdString(), HasSubstr("ServiceUnknown"));
+    EXPECT_THAT(gdbus("Fenwary", "eView", {"A1 ", "ACME & SONS", "JANE DOE", "'2'", "MM/DD/YYYY"}).toStdString(),
+                HasSubstr("Fenwary.Error.Database"));
 
     // Through CreateObject, as the add-in reaches it, the site's override handed on first.
     Host().strSiteOverridePath = QStringLiteral("/srv/override");

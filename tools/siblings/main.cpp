@@ -25,7 +25,6 @@
 #include <array>
 #include <cstdio>
 #include <exception>
-#include <optional>
 
 namespace {
 
@@ -87,9 +86,9 @@ bool knows(const Installed& s, const QString& name)
     if (!QFileInfo::exists(file))
         return true;
     dao::Database db = dao::Engine::openDatabase(file, site_secrets::connectString());
-    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
-                                             .arg(QString::fromLatin1(s.kind->column), QString::fromLatin1(s.kind->table)),
-                                         {name.trimmed()});
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
+                            .arg(QString::fromLatin1(s.kind->column), QString::fromLatin1(s.kind->table));
+    dao::Recordset rs = db.openRecordset(sql, {name.trimmed()});
     const bool found = !rs.eof();
     rs.close();
     db.close();
@@ -125,61 +124,68 @@ public:
             if (interfaceOf(*candidate.kind) == message.interface())
                 s = &candidate;
         const QString member = message.member();
-        if (!s || (member != QLatin1String("SetOverride") && member != QLatin1String("DLOC") &&
-                   member != QLatin1String("eView"))) {
+        const int texts = member == QLatin1String("SetOverride") ? 2
+                        : member == QLatin1String("DLOC")        ? 0
+                        : member == QLatin1String("eView") && s  ? s->kind->viewArgs
+                                                                 : -1;
+        if (!s || texts < 0) {
             connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
                                                      QStringLiteral("No such member: %1").arg(member)));
-            return true;
-        }
-        const int texts = member == QLatin1String("SetOverride") ? 2 : member == QLatin1String("DLOC") ? 0 : s->kind->viewArgs;
-        if (message.signature() != QString(texts, QLatin1Char('s'))) {
+        } else if (message.signature() != QString(texts, QLatin1Char('s'))) {
             connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
                                                      QStringLiteral("%1 takes %2 texts").arg(member).arg(texts)));
-            return true;
-        }
-        QStringList args;
-        for (const QVariant& a : message.arguments())
-            args << a.toString();
-        const QString name = QString::fromLatin1(s->kind->name);
-        if (member == QLatin1String("SetOverride")) {
-            if (!codeAccepted(args[1])) {
-                WriteHostLogAs(name, QStringLiteral("SetOverride(%1) refused: not the site's override code").arg(args[0]));
-                connection.send(message.createErrorReply(name + QStringLiteral(".Error.OverrideCode"),
-                                                         QStringLiteral("The override code is not the site's.")));
-                return true;
-            }
-            s->overridePath = args[0];
-            WriteHostLogAs(name, QStringLiteral("SetOverride(%1)").arg(args[0]));
-            connection.send(message.createReply());
-        } else if (member == QLatin1String("DLOC")) {
-            WriteHostLogAs(name, QStringLiteral("DLOC() = %1").arg(s->folder));
-            connection.send(message.createReply(QVariant(s->folder)));
         } else {
-            const QString& code = args[0];
-            const QString& company = args[s->kind->nameArg];
-            std::optional<bool> known;
-            QString failure;
-            try {
-                known = knows(*s, company);
-            } catch (const std::exception& e) {
-                failure = QString::fromUtf8(e.what());
-            }
-            if (!known) {
-                WriteHostLogAs(name, QStringLiteral("eView(%1, %2) failed: %3").arg(code.trimmed(), company.trimmed(), failure));
-                connection.send(message.createErrorReply(name + QStringLiteral(".Error.Database"),
-                                                         QStringLiteral("Cannot read the %1 database: %2")
-                                                             .arg(name, failure)));
-                return true;
-            }
-            if (*known)
-                showView(*s, code, company);
-            WriteHostLogAs(name, QStringLiteral("eView(%1, %2) = %3").arg(code.trimmed(), company.trimmed()).arg(*known ? 1 : 0));
-            connection.send(message.createReply(QVariant::fromValue(static_cast<short>(*known ? 1 : 0))));
+            QStringList args;
+            for (const QVariant& a : message.arguments())
+                args << a.toString();
+            connection.send(member == QLatin1String("SetOverride") ? setOverride(*s, message, args)
+                            : member == QLatin1String("DLOC")      ? dloc(*s, message)
+                                                                   : eView(*s, message, args));
         }
         return true;
     }
 
 private:
+    static QDBusMessage setOverride(Installed& s, const QDBusMessage& message, const QStringList& args)
+    {
+        const QString name = QString::fromLatin1(s.kind->name);
+        if (!codeAccepted(args[1])) {
+            WriteHostLogAs(name, QStringLiteral("SetOverride(%1) refused: not the site's override code").arg(args[0]));
+            return message.createErrorReply(name + QStringLiteral(".Error.OverrideCode"),
+                                            QStringLiteral("The override code is not the site's."));
+        }
+        s.overridePath = args[0];
+        WriteHostLogAs(name, QStringLiteral("SetOverride(%1)").arg(args[0]));
+        return message.createReply();
+    }
+
+    static QDBusMessage dloc(const Installed& s, const QDBusMessage& message)
+    {
+        WriteHostLogAs(QString::fromLatin1(s.kind->name), QStringLiteral("DLOC() = %1").arg(s.folder));
+        return message.createReply(QVariant(s.folder));
+    }
+
+    static QDBusMessage eView(const Installed& s, const QDBusMessage& message, const QStringList& args)
+    {
+        const QString name = QString::fromLatin1(s.kind->name);
+        const QString code = args[0];
+        const QString company = args[s.kind->nameArg];
+        const QString call = QStringLiteral("eView(%1, %2)").arg(code.trimmed(), company.trimmed());
+        bool known = false;
+        try {
+            known = knows(s, company);
+        } catch (const std::exception& e) {
+            const QString failure = QString::fromUtf8(e.what());
+            WriteHostLogAs(name, call + QStringLiteral(" failed: ") + failure);
+            return message.createErrorReply(name + QStringLiteral(".Error.Database"),
+                                            QStringLiteral("Cannot read the %1 database: %2").arg(name, failure));
+        }
+        if (known)
+            showView(s, code, company);
+        WriteHostLogAs(name, call + QStringLiteral(" = ") + QString::number(known ? 1 : 0));
+        return message.createReply(QVariant::fromValue(static_cast<short>(known ? 1 : 0)));
+    }
+
     // The code every add-in of the site is handed with an override, compared as the add-in's own
     // SetOverride compares it. A site without one accepts none.
     static bool codeAccepted(const QString& code)
