@@ -80,6 +80,8 @@ frmLinks::frmLinks()
     FORMS_NAME_CONTROLS(Picture3, Picture1, picFade, Command1, Command2, Command3, Command4, Command5);
     setCaption(QStringLiteral("Links"));
     setBorderStyle(forms::vbFixedDialog);
+    // No control box: the close button and Esc are the ways out. A dialog has no taskbar entry.
+    widget()->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::vbWhite);
     move(0, 0, 4620, 4560);

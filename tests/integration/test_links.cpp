@@ -241,6 +241,8 @@ TEST_F(LinksTest, TheLinksButtonOpensTheWindowOnlyWhileACompanyIsShown)
     modals.onNext<frmLinks>([&](frmLinks& f) {
         seen = true;
         EXPECT_EQ(f.caption(), "Links");
+        EXPECT_FALSE(f.widget()->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(f.widget()->windowFlags() & Qt::WindowSystemMenuHint);
         EXPECT_TRUE(samePicture(f.Picture3.picture(), main().Picture1.picture()));
         EXPECT_TRUE(samePicture(f.picFade.picture(), main().picFade.picture()));
         EXPECT_EQ(f.Command1.caption(), "View Associated &Equipment");
