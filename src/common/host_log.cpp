@@ -4,7 +4,9 @@
 #include "common/resume.h"
 #include "platform/automation/automation.h"
 
-void WriteHostLog(const QString& text)
+void WriteHostLog(const QString& text) { WriteHostLogAs(QStringLiteral("Pellorin"), text); }
+
+void WriteHostLogAs(const QString& addIn, const QString& text)
 {
     automation::ObjectPtr morv;
     resume([&] { morv = automation::CreateObject(QStringLiteral("vuruvod.clsMorv")); });
@@ -13,7 +15,7 @@ void WriteHostLog(const QString& text)
     const HostContext& host = Host();
     resume([&] { morv->call(QStringLiteral("setDTFormat"), {host.strDateFormat}); });
     resume([&] { morv->call(QStringLiteral("MorvPath"), {host.strLogPath}); });
-    const QString line = text + QStringLiteral(" (Pellorin)");
+    const QString line = text + QStringLiteral(" (") + addIn + QLatin1Char(')');
     resume([&] { morv->call(QStringLiteral("writeLog"), {line, host.strUserFullName}); });
     resume([&] { morv.reset(); });
 }

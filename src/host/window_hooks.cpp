@@ -29,6 +29,7 @@
 #include "exchange/exchange.h"
 #include "host/startup.h"
 #include "integration/frmEMail.h"
+#include "integration/frmLinks.h"
 #include "integration/frmMailConfig.h"
 #include "output/clipboard_copy.h"
 #include "output/frmMainClip.h"
@@ -126,6 +127,8 @@ void RegisterWindowHooks()
     browser.printCompanySheet = [] { PrintCompanySheet(); };
     browser.showBulkPrint = [] { OpenBulkPrint(); };
     browser.mailCompany = [] { MailShownCompany(); };
+    browser.showLinks = [] { ShowLinks(); };
+    browser.viewInAddIn = [](int addIn) { ViewInSiblingAddIn(addIn); };
 
     AdminNeighbourWindows& admin = AdminNeighbours();
     admin.reportingOptions = [](const forms::Picture& header) { OpenReportingOptions(header); };

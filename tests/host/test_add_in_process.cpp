@@ -354,6 +354,9 @@ TEST_F(StandInHostTest, InitSiteThenStartHandsTheContextOverAndLastsAsLongAsTheA
     HostProfile profile = HostProfile::load(siteDir + "/host.profile");
     ASSERT_EQ(profile.path.size(), 8);
     profile.path[7] = QStringLiteral("/srv/override-check");
+    // Two of the sibling add-ins installed.
+    const QString equipment = root.path() + QStringLiteral("/equipment");
+    profile.siblings = {equipment, QString(), QString(), root.path() + QStringLiteral("/orders")};
     ASSERT_TRUE(profile.save(siteDir + "/host.profile"));
 
     auto start = morvHost({"--site", siteDir, "start"});
@@ -369,11 +372,19 @@ TEST_F(StandInHostTest, InitSiteThenStartHandsTheContextOverAndLastsAsLongAsTheA
     // The site has the host's e-mail add-in installed: it serves for as long as the host runs.
     EXPECT_TRUE(profile.mailAddInInstalled());
     EXPECT_TRUE(bus.connection().interface()->isServiceRegistered(QStringLiteral("Wistral.clsMain")).value());
+    // So do the installed siblings, and only they.
+    ASSERT_TRUE(bus.waitFor(QStringLiteral("Fenwary.clsMain"), true));
+    EXPECT_FALSE(bus.connection().interface()->isServiceRegistered(QStringLiteral("Kesmund.clsMain")).value());
+    const QDBusMessage folder = bus.connection().call(QDBusMessage::createMethodCall(
+        QStringLiteral("Tobrisk.clsMain"), QStringLiteral("/clsMain"), QStringLiteral("Tobrisk._clsMain"), QStringLiteral("DLOC")));
+    EXPECT_EQ(folder.arguments().value(0).toString(), equipment) << folder.errorMessage().toStdString();
 
     EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(start->waitForFinished(20000));
     EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
     EXPECT_TRUE(bus.waitFor(QStringLiteral("Wistral.clsMain"), false));
+    EXPECT_TRUE(bus.waitFor(QStringLiteral("Tobrisk.clsMain"), false));
+    EXPECT_TRUE(bus.waitFor(QStringLiteral("Fenwary.clsMain"), false));
 
     EXPECT_EQ(TempSite::rows(siteDir + "/data/rivedor.mdb", "SELECT Vendor_Number FROM Listing").size(), 6);
     // Every demo company and person has a picture file that loads.

@@ -164,6 +164,36 @@ std::unique_ptr<QProcess> startMailAddIn(const QDBusConnection& bus, const HostP
     return process;
 }
 
+// The stand-in for the sibling add-ins, when the site has any of them installed and none is on the bus
+// yet: started for as long as this host runs. Siblings that cannot start are the add-in's link failures.
+std::unique_ptr<QProcess> startSiblingAddIns(const QDBusConnection& bus, const HostProfile& profile,
+                                             const QString& profileFile)
+{
+    QString first;
+    for (const QString& name : HostProfile::siblingNames()) {
+        const QString progId = name + QStringLiteral(".clsMain");
+        if (profile.siblingFolder(progId).isEmpty())
+            continue;
+        if (onBus(bus, progId))
+            return nullptr;
+        if (first.isEmpty())
+            first = progId;
+    }
+    if (first.isEmpty())
+        return nullptr;
+    const QString exe = ownFolder() + QStringLiteral("/siblings");
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(exe);
+    process->setArguments({QStringLiteral("--profile"), profileFile});
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start();
+    if (!process->waitForStarted(kStartWaitMs) || !waitForName(bus, true, kStartWaitMs, first)) {
+        std::fprintf(stderr, "morv-host: the sibling add-ins %s did not start\n", qPrintable(exe));
+        return nullptr;
+    }
+    return process;
+}
+
 // Starts the add-in's process when its name is not on the bus. It finds the host library beside us,
 // and the host library finds the host's store (alerts, reminders, calendar calls) in `store`.
 bool startAddIn(const QDBusConnection& bus, const QString& store, bool* started, QString* error)
@@ -242,6 +272,7 @@ int run(const QString& siteDir, const Command& command)
         return failure(QStringLiteral("no session bus (run under dbus-run-session)"));
 
     const std::unique_ptr<QProcess> mailAddIn = startMailAddIn(bus, profile, site::Layout::of(siteDir).profile);
+    const std::unique_ptr<QProcess> siblings = startSiblingAddIns(bus, profile, site::Layout::of(siteDir).profile);
     bool started = false;
     if (!startAddIn(bus, profile.path.value(1), &started, &error))
         return failure(error);
