@@ -225,7 +225,7 @@ constexpr SiblingTable kSiblingTables[] = {
     {"Kesmund/stockreg.mdb", "MfgVend", "printf('I%06d', i), printf('COMPANY %06d', i)"},
     {"Orlavex/jobplan.mdb", "JobPlan", "printf('P%06d', i), printf('COMPANY %06d', i)"},
     {"Orlavex/jobplan.mdb", "OpenWO",
-     "printf('W%06d', i), printf('COMPANY %06d', i), printf('COMPANY %06d', i), IIf(i % 2 = 0, 'CONTACT', 'EQUIPMENT')"},
+     "printf('W%06d', i), printf('COMPANY %06d', i), printf('COMPANY %06d', i), CASE WHEN i % 2 = 0 THEN 'CONTACT' ELSE 'EQUIPMENT' END"},
     {"Orlavex/jobplan.mdb", "rTasks", "printf('T%06d', i), printf('COMPANY %06d', i), 'CONTACT'"},
     {"Orlavex/jobdone.mdb", "JobDone",
      "printf('D%06d', i), printf('COMPANY %06d', i), 'CONTACT', printf('COMPANY %06d', i)"},
