@@ -1,5 +1,6 @@
 // Company records on a large site: 100,000 companies in 20 categories of 5,000, a category of 50,
-// 10,000 companies numbered 1000 to 10999, and 100,000 states.
+// 10,000 companies numbered 1000 to 10999, and 100,000 states; for the deletions 300,000 people and
+// the four sibling add-ins with 100,000 rows in every table.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_companies
 #include "associations/frmLookup.h"
 #include "browser/access_rights.h"
@@ -167,9 +168,8 @@ BENCHMARK(BM_WriteNewCompany)->Unit(benchmark::kMillisecond);
 // The shown company deleted as the delete button does it, once confirmed: its row, its three people
 // and its associations in one transaction among 100,000 companies and 300,000 people, the log line,
 // the alert, the list of its category of 50 reloaded and the neighbour shown.
-void BM_DeleteCompany(benchmark::State& state)
+void addPeopleOnce(Directory& d)
 {
-    Directory& d = directory();
     static const bool peopleAdded = [&] {
         testsupport::TempSite::exec(
             d.site.contactFile(),
@@ -178,6 +178,12 @@ void BM_DeleteCompany(benchmark::State& state)
         return true;
     }();
     (void)peopleAdded;
+}
+
+void BM_DeleteCompany(benchmark::State& state)
+{
+    Directory& d = directory();
+    addPeopleOnce(d);
     frmMain& m = forms::get<frmMain>();
     int i = 0;
     for (auto _ : state) {
@@ -207,6 +213,103 @@ void BM_DeleteCompany(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DeleteCompany)->Unit(benchmark::kMillisecond);
+
+// The sibling add-ins' tables, 100,000 rows in each, naming the 100,000 companies.
+struct SiblingTable {
+    const char* file;
+    const char* table;
+    const char* rowOfI;  // the values of row i
+};
+constexpr SiblingTable kSiblingTables[] = {
+    {"Tobrisk/assetreg.mdb", "Equip", "printf('E%06d', i), printf('COMPANY %06d', i)"},
+    {"Kesmund/stockreg.mdb", "MfgVend", "printf('I%06d', i), printf('COMPANY %06d', i)"},
+    {"Orlavex/jobplan.mdb", "JobPlan", "printf('P%06d', i), printf('COMPANY %06d', i)"},
+    {"Orlavex/jobplan.mdb", "OpenWO",
+     "printf('W%06d', i), printf('COMPANY %06d', i), printf('COMPANY %06d', i), CASE WHEN i % 2 = 0 THEN 'CONTACT' ELSE 'EQUIPMENT' END"},
+    {"Orlavex/jobplan.mdb", "rTasks", "printf('T%06d', i), printf('COMPANY %06d', i), 'CONTACT'"},
+    {"Orlavex/jobdone.mdb", "JobDone",
+     "printf('D%06d', i), printf('COMPANY %06d', i), 'CONTACT', printf('COMPANY %06d', i)"},
+    {"Fenwary/orderbook.mdb", "Header",
+     "printf('PO%06d', i), printf('COMPANY %06d', i), 'DEMO SITE', printf('COMPANY %06d', i)"},
+    {"Fenwary/orderbook.mdb", "DefBT", "printf('COMPANY %06d', i)"},
+    {"Fenwary/orderbook.mdb", "DefST", "printf('COMPANY %06d', i)"},
+};
+
+QString siblingFile(const Directory& d, const char* file)
+{
+    return d.site.layout().siblingsDir + QLatin1Char('/') + QLatin1String(file);
+}
+
+const QStringList& siblingFolders(Directory& d)
+{
+    static const QStringList folders = [&] {
+        const QStringList made = d.site.addSiblings();
+        for (const SiblingTable& t : kSiblingTables)
+            testsupport::TempSite::exec(
+                siblingFile(d, t.file),
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
+                               "INSERT INTO %1 SELECT %2 FROM n")
+                    .arg(QLatin1String(t.table), QLatin1String(t.rowOfI)));
+        return made;
+    }();
+    return folders;
+}
+
+// As BM_DeleteCompany, with all four sibling add-ins installed and 100,000 rows in each of their
+// tables: the delete cascade asks each for its folder, opens its files and runs its statements, and the
+// deleted company's inventory brings the notice. With the name columns indexed (argument 1), as the
+// stand-in siblings make their files, and without (0, the indexes dropped).
+void BM_DeleteCompanyWithSiblings(benchmark::State& state)
+{
+    Directory& d = directory();
+    addPeopleOnce(d);
+    const testsupport::FakeSiblings siblings(siblingFolders(d));
+    if (state.range(0) == 0) {
+        for (const SiblingTable& t : kSiblingTables) {
+            const QString file = siblingFile(d, t.file);
+            for (const QString& index : testsupport::TempSite::rows(
+                     file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"),
+                     {QString::fromLatin1(t.table)}))
+                testsupport::TempSite::exec(file, QStringLiteral("DROP INDEX ") + index);
+        }
+    }
+    frmMain& m = forms::get<frmMain>();
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString code = QStringLiteral("DS%1").arg(i);
+        const QString name = QStringLiteral("SMALL SIBLING %1").arg(i++);
+        d.site.addCompanies({{.code = code, .name = name, .category = QStringLiteral("SMALL")}});
+        d.site.addPeople({{.companyCode = code, .name = QStringLiteral("ANNA")},
+                          {.companyCode = code, .name = QStringLiteral("BEN")},
+                          {.companyCode = code, .name = QStringLiteral("CARL")}});
+        d.site.addAssociation(code, QStringLiteral("C000001"));
+        testsupport::TempSite::exec(siblingFile(d, "Tobrisk/assetreg.mdb"),
+                                    QStringLiteral("INSERT INTO Equip VALUES (?, ?)"), {code, name});
+        testsupport::TempSite::exec(siblingFile(d, "Kesmund/stockreg.mdb"),
+                                    QStringLiteral("INSERT INTO MfgVend VALUES (?, ?)"), {code, name});
+        testsupport::TempSite::exec(siblingFile(d, "Orlavex/jobplan.mdb"),
+                                    QStringLiteral("INSERT INTO OpenWO VALUES (?, '', ?, 'CONTACT')"), {code, name});
+        m.Combo1.setText(QStringLiteral("SMALL"));
+        LoadCompanyList();
+        m.Combo2.setText(name);
+        d.boxes.clear();
+        d.boxes.answerNext(forms::vbYes);
+        state.ResumeTiming();
+
+        DeleteCompany();
+
+        state.PauseTiming();
+        if (m.Combo2.text() == name || d.boxes.count() != 3 ||
+            d.boxes.asked(1).title != QLatin1String("Important Notice") ||
+            !testsupport::TempSite::rows(siblingFile(d, "Kesmund/stockreg.mdb"),
+                                         QStringLiteral("SELECT ItemID FROM MfgVend WHERE CompName = ?"), {name})
+                 .isEmpty())
+            state.SkipWithError("the company was not deleted from every sibling");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeleteCompanyWithSiblings)->ArgName("indexed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The lookup editor opened on a table of 100,000 states, as the entry form's state lookup opens it,
 // and closed again.

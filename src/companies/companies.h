@@ -27,10 +27,11 @@ struct CompanyNeighbours {
     // The attributes window for the entry form's attribute values LH1 .. LH6, with its save button.
     std::function<void()> editEntryAttributes;
     // Carries the entry form's rename (lblOrgCo to Text2) into the sibling add-ins' databases.
-    std::function<void()> cascadeCompanyRename;
+    // False when a sibling's data may still name the company (the user has been told).
+    std::function<bool()> cascadeCompanyRename;
     // Carries the deletion of the company the main window still shows into the sibling add-ins'
-    // databases.
-    std::function<void()> cascadeCompanyDelete;
+    // databases. False as for the rename.
+    std::function<bool()> cascadeCompanyDelete;
     // The image zoom window for a picture at its own size, at least this many twips.
     std::function<void(const forms::Picture& picture, double minWidth, double minHeight)> showImageZoom;
     // The defaults screen's default-country list, which the country list's refill fills as well.

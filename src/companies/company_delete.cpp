@@ -38,9 +38,11 @@ void DeleteCompany()
     if (!deleted || declined)
         return;
 
-    resume([] {
+    // Siblings left naming the company have been reported; a plain success would hide that.
+    bool siblingsDone = true;
+    resume([&] {
         if (CompanyHooks().cascadeCompanyDelete)
-            CompanyHooks().cascadeCompanyDelete();
+            siblingsDone = CompanyHooks().cascadeCompanyDelete();
     });
     WriteHostLog(QStringLiteral("Deleted Entry: ") + vb::UCase(m.Label2.caption()));
     resume([&] { m.Combo1.setVisible(false); });
@@ -63,6 +65,6 @@ void DeleteCompany()
         m.Label45.setCaption(QString::number(m.Combo2.listIndex() + 1) + QStringLiteral(" / ") +
                              QString::number(m.Combo2.listCount()));
     });
-    if (!AppSettings().blnBypassConfirm)
+    if (!AppSettings().blnBypassConfirm && siblingsDone)
         forms::MsgBox(QStringLiteral("Record successfully deleted."), forms::vbInformation, QStringLiteral("Success"));
 }

@@ -351,14 +351,16 @@ void UpdateCompany()
         RaiseCompanyAlert(1, before);
     });
     refreshMainWindow();
+    // Siblings left naming the old name have been reported; a plain success would hide that.
+    bool siblingsDone = true;
     if (upperTrimmed(f.lblOrgCo.caption()) != name)
-        resume([] {
+        resume([&] {
             if (CompanyHooks().cascadeCompanyRename)
-                CompanyHooks().cascadeCompanyRename();
+                siblingsDone = CompanyHooks().cascadeCompanyRename();
         });
     resume([&] { main.Combo2.setText(name); });
     WriteHostLog(QStringLiteral("Updated Entry: ") + name);
-    if (!AppSettings().blnBypassConfirm)
+    if (!AppSettings().blnBypassConfirm && siblingsDone)
         forms::MsgBox(QStringLiteral("Record has been successfully updated."), forms::vbInformation, kSuccess);
     resume([&] { f.unload(); });
 }

@@ -33,13 +33,6 @@ QString errorText(const QString& joined)
     return text;
 }
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e))
-        return errorText(runtime->joined());
-    return errorText(vb::RuntimeError(QStringLiteral("Pellorin"), 51, QString::fromLocal8Bit(e.what())).joined());
-}
-
 bool metALock(const std::exception& e)
 {
     const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e);
@@ -53,6 +46,13 @@ LockPause& lockPause()
 }
 
 }  // namespace
+
+QString DatabaseErrorText(const std::exception& e)
+{
+    if (const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e))
+        return errorText(runtime->joined());
+    return errorText(vb::RuntimeError(QStringLiteral("Pellorin"), 51, QString::fromLocal8Bit(e.what())).joined());
+}
 
 // --- DbSession ---------------------------------------------------------------------------------
 
@@ -172,7 +172,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
                 retry.strLastError = lastErrorBefore;
             return true;
         } catch (const std::exception& e) {
-            retry.strLastError = errorText(e);
+            retry.strLastError = DatabaseErrorText(e);
             locked = metALock(e);
         }
         reportCode = session.code();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 
 // What one attempt of a database operation opens. The frame closes every database opened here when
@@ -91,6 +92,10 @@ void ReportDatabaseFailure(const QString& code, const QString& title, const QStr
 dao::Database OpenDatabaseFile(const QString& path);
 // As OpenDatabaseFile, read-only: whatever runs on it can change nothing.
 dao::Database OpenDatabaseFileReadOnly(const QString& path);
+
+// An error as the frame records it in strLastError: "source: number: description", the password never
+// in it.
+QString DatabaseErrorText(const std::exception& e);
 
 // strDataPath + "/" + name; the name alone while strDataPath is empty, which OpenDatabaseFile refuses.
 QString DataFile(const QString& name);

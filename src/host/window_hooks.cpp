@@ -13,6 +13,7 @@
 #include "common/settings.h"
 #include "common/windows_helpers.h"
 #include "companies/companies.h"
+#include "companies/company_cascades.h"
 #include "companies/company_commands.h"
 #include "companies/company_delete.h"
 #include "companies/frmAddEntry.h"
@@ -72,6 +73,8 @@ void RegisterWindowHooks()
     browser.showAttributes = [] { ShowShownCompanyAttributes(); };
     browser.showAttributeValues = [](const QStringList& values) { ShowAttributeValues(values); };
     CompanyHooks().editEntryAttributes = [] { EditEntryAttributes(); };
+    CompanyHooks().cascadeCompanyRename = [] { return CascadeCompanyRename(); };
+    CompanyHooks().cascadeCompanyDelete = [] { return CascadeCompanyDelete(); };
     ClipboardHooks().applyAttributeHeaders = [] { return ApplyAttributeHeaders(); };
     browser.entryFormCategory = []() -> std::optional<QString> {
         const frmAddEntry* entry = forms::holder<frmAddEntry>().peek();

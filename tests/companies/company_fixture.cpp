@@ -12,7 +12,10 @@ void CompanyTest::SetUp()
     BrowserTest::SetUp();
     ResetCompanyState();
     ResetLookupHandover();
-    CompanyHooks().cascadeCompanyRename = [this] { ++renames; };
+    CompanyHooks().cascadeCompanyRename = [this] {
+        ++renames;
+        return true;
+    };
     for (const char* kind : {"ADDED", "EDITED"})
         exec(QStringLiteral("INSERT INTO Alerts (AlertUser, AlertType, AlertPr) VALUES ('ROOT', ?, 'HIGH')"),
              {QString::fromLatin1(kind)});

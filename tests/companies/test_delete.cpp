@@ -19,7 +19,10 @@ protected:
     {
         CompanyTest::SetUp();
         exec(QStringLiteral("INSERT INTO Alerts (AlertUser, AlertType, AlertPr) VALUES ('ROOT', 'DELETED', 'HIGH')"));
-        CompanyHooks().cascadeCompanyDelete = [this] { cascaded << main().Label2.caption(); };
+        CompanyHooks().cascadeCompanyDelete = [this] {
+            cascaded << main().Label2.caption();
+            return true;
+        };
         for (int i = 0; i < 10; ++i)
             addCompany(i);
         addCompanies({{.code = QStringLiteral("X1"), .name = QStringLiteral("OTHER"), .category = QStringLiteral("GENERAL")}});

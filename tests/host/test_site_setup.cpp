@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -34,4 +35,55 @@ TEST(SiteSetup, ANewSiteDoesNotReplaceAConfigurationAnAddInHasOpen)
     EXPECT_TRUE(site::create(options, &error)) << error.toStdString();
     EXPECT_NE(TempSite::rows(first.configFile(), QStringLiteral("SELECT * FROM gConfig")), before)
         << "once it is closed, the new site's folders are in it";
+}
+
+// The sibling add-ins come with the site: a data folder each, named in the profile, holding the files
+// the company cascades reach; the demo site's rows name its companies.
+TEST(SiteSetup, ASiteInstallsTheSiblingAddInsWithTheirDataFiles)
+{
+    TempSite base;  // the secrets and program folder to make the others with
+    struct Case {
+        bool siblings;
+        bool demo;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, false}}) {
+        SCOPED_TRACE(QStringLiteral("siblings %1, demo %2").arg(int(c.siblings)).arg(int(c.demo)).toStdString());
+        QTemporaryDir dir;
+        site::Options options;
+        options.dir = dir.path() + QStringLiteral("/site");
+        options.programDir = dir.path() + QStringLiteral("/program");
+        options.siblings = c.siblings;
+        options.demo = c.demo;
+        QString error;
+        ASSERT_TRUE(site::create(options, &error)) << error.toStdString();
+        const HostProfile profile = HostProfile::load(options.dir + QStringLiteral("/host.profile"));
+        if (!c.siblings) {
+            EXPECT_EQ(profile.siblings, QStringList(4));
+            EXPECT_FALSE(QFileInfo::exists(options.dir + QStringLiteral("/siblings")));
+            continue;
+        }
+        const QString siblings = QDir(options.dir).absolutePath() + QStringLiteral("/siblings/");
+        EXPECT_EQ(profile.siblingFolder(QStringLiteral("Tobrisk.clsMain")), siblings + "Tobrisk");
+        EXPECT_EQ(profile.siblingFolder(QStringLiteral("Kesmund.clsMain")), siblings + "Kesmund");
+        EXPECT_EQ(profile.siblingFolder(QStringLiteral("Orlavex.clsMain")), siblings + "Orlavex");
+        EXPECT_EQ(profile.siblingFolder(QStringLiteral("Fenwary.clsMain")), siblings + "Fenwary");
+        const QString jobplan = siblings + QStringLiteral("Orlavex/jobplan.mdb");
+        const QStringList open = TempSite::rows(jobplan, QStringLiteral("SELECT WONum, Contractor, RoutItem, RoutType FROM OpenWO"));
+        const QStringList counts = {
+            TempSite::rows(siblings + "Tobrisk/assetreg.mdb", "SELECT count(*) FROM Equip WHERE eManufacturer = 'ACME INDUSTRIAL SUPPLY'")[0],
+            TempSite::rows(siblings + "Kesmund/stockreg.mdb", "SELECT count(*) FROM MfgVend WHERE CompName > ''")[0],
+            TempSite::rows(jobplan, "SELECT count(*) FROM JobPlan WHERE Contractor > ''")[0],
+            TempSite::rows(jobplan, "SELECT count(*) FROM rTasks WHERE RoutType = 'CONTACT'")[0],
+            TempSite::rows(siblings + "Orlavex/jobdone.mdb", "SELECT count(*) FROM JobDone WHERE RoutType <> 'CONTACT'")[0],
+            TempSite::rows(siblings + "Fenwary/orderbook.mdb",
+                           "SELECT count(*) FROM Header, DefBT, DefST WHERE Supplier = 'BOLTWORKS FASTENERS'")[0]};
+        if (!c.demo) {
+            EXPECT_TRUE(open.isEmpty());
+            EXPECT_EQ(counts, QStringList({"0", "0", "0", "0", "0", "0"}));
+            continue;
+        }
+        EXPECT_EQ(open, QStringList({"WO-1001|DELTA ELECTRIC CO.|DELTA ELECTRIC CO.|CONTACT",
+                                     "WO-1002||CRANE & HOIST SERVICES|CONTACT", "WO-1003|DELTA ELECTRIC CO.|PUMP-01|EQUIPMENT"}));
+        EXPECT_EQ(counts, QStringList({"1", "3", "2", "1", "1", "1"}));
+    }
 }

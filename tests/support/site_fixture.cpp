@@ -37,6 +37,7 @@ TempSite::TempSite(SchemaLevel level)
     options.dir = layout_.dir;
     options.programDir = programDir_;
     options.level = level;
+    options.siblings = false;
     QString error;
     if (!root_.isValid() || !site::create(options, &error))
         throw std::runtime_error("cannot make the test site: " + error.toStdString());
@@ -85,6 +86,20 @@ bool TempSite::hasCompany(const QString& code) const
                 .isEmpty();
 }
 
+QStringList TempSite::addSiblings() const
+{
+    const QStringList folders = site::createSiblingData(layout_.siblingsDir);
+    HostProfile p = profile();
+    p.siblings = folders;
+    saveProfile(p);
+    return folders;
+}
+
+QString TempSite::siblingFile(const QString& sibling, const QString& file) const
+{
+    return layout_.siblingsDir + QLatin1Char('/') + sibling + QLatin1Char('/') + file;
+}
+
 QStringList TempSite::rows(const QString& file, const QString& sql, const dao::Params& params)
 {
     dao::Database db = dao::Engine::openDatabase(file, site_secrets::connectString());
@@ -130,6 +145,28 @@ QStringList RecordingHost::logUsers() const
     for (const auto& call : fake_->callsTo(QStringLiteral("writeLog")))
         users << (call.args.size() < 2 ? QString() : call.args[1].variant().textOrEmpty());
     return users;
+}
+
+FakeSiblings::FakeSiblings(const QStringList& folders)
+{
+    for (qsizetype i = 0; i < HostProfile::siblingNames().size(); ++i) {
+        const QString progId = HostProfile::siblingNames()[i] + QStringLiteral(".clsMain");
+        if (folders.value(i).isEmpty()) {
+            fakes_.push_back(nullptr);
+            continue;
+        }
+        fakes_.push_back(std::make_shared<automation::testing::FakeObject>(progId));
+        fakes_.back()->setResult(QStringLiteral("DLOC"), folders[i]);
+        registrations_.push_back(std::make_unique<automation::testing::FakeRegistration>(progId, fakes_.back()));
+    }
+}
+
+automation::testing::FakeObject& FakeSiblings::sibling(const QString& name)
+{
+    const qsizetype i = HostProfile::siblingNames().indexOf(name);
+    if (i < 0 || !fakes_[static_cast<std::size_t>(i)])
+        throw std::runtime_error("no such sibling installed: " + name.toStdString());
+    return *fakes_[static_cast<std::size_t>(i)];
 }
 
 }  // namespace testsupport

@@ -63,6 +63,11 @@ public:
     void addAssociation(const QString& codeA, const QString& codeB) const;
     bool hasCompany(const QString& code) const;
 
+    // The four sibling add-ins' data files, each in its folder below the site (made on demand: most
+    // tests need none), named in the profile's [SIBLINGS]. The folders in the profile's order.
+    QStringList addSiblings() const;
+    QString siblingFile(const QString& sibling, const QString& file) const;
+
     // Every row of a SELECT, fields joined with "|", Null shown as "<null>".
     static QStringList rows(const QString& file, const QString& sql, const dao::Params& params = {});
     static void exec(const QString& file, const QString& sql, const dao::Params& params = {});
@@ -91,6 +96,18 @@ public:
 private:
     std::shared_ptr<automation::testing::FakeObject> fake_;
     automation::testing::FakeRegistration registration_;
+};
+
+// The four sibling add-ins as fakes, while in scope: each answers DLOC with its folder (Tobrisk,
+// Kesmund, Orlavex, Fenwary, in this order; an empty folder leaves that sibling not installed).
+class FakeSiblings {
+public:
+    explicit FakeSiblings(const QStringList& folders);
+    automation::testing::FakeObject& sibling(const QString& name);
+
+private:
+    std::vector<std::shared_ptr<automation::testing::FakeObject>> fakes_;
+    std::vector<std::unique_ptr<automation::testing::FakeRegistration>> registrations_;
 };
 
 }  // namespace testsupport

@@ -102,6 +102,7 @@ Layout Layout::of(const QString& dir)
     l.dataDir = l.dir + QStringLiteral("/data");
     l.backupDir = l.dir + QStringLiteral("/backup");
     l.picturesDir = l.dir + QStringLiteral("/pictures");
+    l.siblingsDir = l.dir + QStringLiteral("/siblings");
     return l;
 }
 
@@ -287,6 +288,124 @@ void fillDemoData(const QString& rivedor, const QString& picturesDir)
     addAssociation(rivedor, QStringLiteral("1003"), QStringLiteral("1004"));
 }
 
+namespace {
+
+struct SiblingTable {
+    const char* name;
+    std::vector<const char*> columns;  // the first is the key, a short code unless it is the only one
+    std::vector<const char*> indexes;  // column lists
+};
+struct SiblingDatabase {
+    const char* sibling;
+    const char* file;
+    std::vector<SiblingTable> tables;
+};
+
+const std::vector<SiblingDatabase>& siblingDatabases()
+{
+    static const std::vector<SiblingDatabase> databases = {
+        {"Tobrisk", "assetreg.mdb", {{"Equip", {"EquipID", "eManufacturer"}, {"eManufacturer"}}}},
+        {"Kesmund", "stockreg.mdb", {{"MfgVend", {"ItemID", "CompName"}, {"CompName"}}}},
+        {"Orlavex", "jobplan.mdb",
+         {{"JobPlan", {"PlanID", "Contractor"}, {"Contractor"}},
+          {"OpenWO", {"WONum", "Contractor", "RoutItem", "RoutType"}, {"Contractor", "RoutItem, RoutType"}},
+          {"rTasks", {"TaskID", "RoutItem", "RoutType"}, {"RoutItem, RoutType"}}}},
+        {"Orlavex", "jobdone.mdb",
+         {{"JobDone", {"WONum", "RoutItem", "RoutType", "Contractor"}, {"Contractor", "RoutItem, RoutType"}}}},
+        {"Fenwary", "orderbook.mdb",
+         {{"Header", {"PONum", "Supplier", "BillTo", "ShipTo"}, {"Supplier", "BillTo", "ShipTo"}},
+          {"DefBT", {"Name"}, {}},
+          {"DefST", {"Name"}, {}}}},
+    };
+    return databases;
+}
+
+// Rows for one table of a sibling's file, values in the order of its columns.
+void addSiblingRows(const QString& file, const QString& table, int columns, const std::vector<QStringList>& rows)
+{
+    dao::Database db = openFile(file);
+    const QString sql = QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                            .arg(table, QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?"));
+    db.beginTrans();
+    for (const QStringList& row : rows) {
+        dao::Params params;
+        for (const QString& value : row)
+            params << value;
+        db.execute(sql, params);
+    }
+    db.commitTrans();
+    db.close();
+}
+
+}  // namespace
+
+void createSiblingFiles(const QString& sibling, const QString& folder)
+{
+    if (!HostProfile::siblingNames().contains(sibling))
+        vb::raise(5, QStringLiteral("morv-host"));
+    if (!QDir().mkpath(folder))
+        vb::raise(75, QStringLiteral("morv-host"));
+    for (const SiblingDatabase& d : siblingDatabases()) {
+        if (sibling != QLatin1String(d.sibling))
+            continue;
+        dao::Database db = dao::Engine::createDatabase(folder + QLatin1Char('/') + QLatin1String(d.file), connect());
+        for (const SiblingTable& t : d.tables) {
+            dao::TableDef table = db.createTableDef(QLatin1String(t.name));
+            for (const char* column : t.columns)
+                addTextField(table, QLatin1String(column), column == t.columns.front() && t.columns.size() > 1 ? 20 : 75);
+            db.appendTableDef(table);
+            // a company's rows are found by its name without reading the whole table
+            for (const char* columns : t.indexes)
+                db.execute(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%3)")
+                               .arg(QLatin1String(t.name), QString::fromLatin1(columns).remove(QLatin1Char(' '))
+                                                              .replace(QLatin1Char(','), QLatin1Char('_')),
+                                    QLatin1String(columns)));
+        }
+        db.close();
+    }
+}
+
+QStringList createSiblingData(const QString& dir)
+{
+    QStringList folders;
+    for (const QString& sibling : HostProfile::siblingNames()) {
+        folders << dir + QLatin1Char('/') + sibling;
+        createSiblingFiles(sibling, folders.back());
+    }
+    return folders;
+}
+
+void fillDemoSiblingData(const QStringList& folders)
+{
+    const QString acme = QStringLiteral("ACME INDUSTRIAL SUPPLY");
+    const QString bolts = QStringLiteral("BOLTWORKS FASTENERS");
+    const QString crane = QStringLiteral("CRANE & HOIST SERVICES");
+    const QString delta = QStringLiteral("DELTA ELECTRIC CO.");
+    const QString evergreen = QStringLiteral("EVERGREEN JANITORIAL");
+    const QString fulcrum = QStringLiteral("FULCRUM MACHINE WORKS");
+    const QString site = QStringLiteral("DEMO MAINTENANCE SITE");
+    const QString contact = QStringLiteral("CONTACT");
+    const QString equipment = QStringLiteral("EQUIPMENT");
+    const QString equip = folders.value(0), stock = folders.value(1), jobs = folders.value(2), orders = folders.value(3);
+    addSiblingRows(equip + QStringLiteral("/assetreg.mdb"), QStringLiteral("Equip"), 2,
+                   {{"PUMP-01", acme}, {"PRESS-02", bolts}, {"LATHE-03", fulcrum}, {"HOIST-04", crane}});
+    addSiblingRows(stock + QStringLiteral("/stockreg.mdb"), QStringLiteral("MfgVend"), 2,
+                   {{"BRG-6204", acme}, {"BLT-M10", bolts}, {"SEAL-35", acme}});
+    addSiblingRows(jobs + QStringLiteral("/jobplan.mdb"), QStringLiteral("JobPlan"), 2,
+                   {{"PM-CRANE", crane}, {"PM-PANEL", delta}});
+    addSiblingRows(jobs + QStringLiteral("/jobplan.mdb"), QStringLiteral("OpenWO"), 4,
+                   {{"WO-1001", delta, delta, contact}, {"WO-1002", QString(), crane, contact},
+                    {"WO-1003", delta, QStringLiteral("PUMP-01"), equipment}});
+    addSiblingRows(jobs + QStringLiteral("/jobplan.mdb"), QStringLiteral("rTasks"), 3,
+                   {{"T-01", evergreen, contact}, {"T-02", QStringLiteral("PRESS-02"), equipment}});
+    addSiblingRows(jobs + QStringLiteral("/jobdone.mdb"), QStringLiteral("JobDone"), 4,
+                   {{"WO-0901", crane, contact, crane}, {"WO-0902", QStringLiteral("LATHE-03"), equipment, delta}});
+    addSiblingRows(orders + QStringLiteral("/orderbook.mdb"), QStringLiteral("Header"), 4,
+                   {{"PO-2001", acme, site, site}, {"PO-2002", bolts, site, site}});
+    addSiblingRows(orders + QStringLiteral("/orderbook.mdb"), QStringLiteral("DefBT"), 1, {{site}});
+    addSiblingRows(orders + QStringLiteral("/orderbook.mdb"), QStringLiteral("DefST"), 1, {{site}});
+}
+
 QString generatePassword() { return randomText(6, QStringLiteral("abcdefghijklmnopqrstuvwxyz")); }
 
 QString generateOverrideCode()
@@ -338,6 +457,11 @@ bool create(const Options& options, QString* error)
         writeCompanyInfo(l.companyInfoDir);
         if (options.demo)
             fillDemoData(rivedor, l.picturesDir);
+        if (options.siblings) {
+            profile.siblings = createSiblingData(l.siblingsDir);
+            if (options.demo)
+                fillDemoSiblingData(profile.siblings);
+        }
     } catch (const vb::RuntimeError& e) {
         return failWith(error, e.joined());
     } catch (const std::exception& e) {

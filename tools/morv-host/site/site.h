@@ -23,6 +23,7 @@ struct Layout {
     QString dataDir;         // rivedor.mdb, gSecplg.mdb
     QString backupDir;
     QString picturesDir;     // the demo data's logos and portraits
+    QString siblingsDir;     // the sibling add-ins' data folders, one below it for each
 
     static Layout of(const QString& dir);
 };
@@ -37,6 +38,7 @@ struct Options {
     QString retryCount = QStringLiteral("10");
     bool mailAddIn = true;   // the host's e-mail add-in is installed
     QString smtpRelay;       // the relay it sends through (smtp://host:port); empty: none
+    bool siblings = true;    // the four sibling add-ins are installed, with their data files
 };
 
 // The signed-in user of a new site's profile.
@@ -91,6 +93,18 @@ void addCategory(const QString& rivedor, const QString& category);
 // A handful of companies (one of them INACTIVE), people, categories and associations, with a logo
 // for every company and a portrait for every person drawn into picturesDir. Needs a QGuiApplication.
 void fillDemoData(const QString& rivedor, const QString& picturesDir);
+
+// The sibling add-ins' data files as the stand-in siblings keep them: the tables and columns the
+// company cascades reach, each table with a key column, the name columns indexed. `sibling` is named as
+// in HostProfile::siblingNames(); the folder is created when missing; a file already there is refused
+// (3204), as is an unknown sibling (5).
+void createSiblingFiles(const QString& sibling, const QString& folder);
+// Every sibling's files, each in a folder of its own below `dir` (dir/Tobrisk ...). Returns the
+// folders in the order of HostProfile::siblingNames().
+QStringList createSiblingData(const QString& dir);
+// Equipment, inventory, work orders and purchase orders naming the demo companies, in folders in the
+// order of HostProfile::siblingNames().
+void fillDemoSiblingData(const QStringList& folders);
 
 // Six lower-case letters; seven upper-case letters and digits.
 QString generatePassword();
