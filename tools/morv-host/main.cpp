@@ -34,7 +34,8 @@ int usage(int status)
 {
     std::fprintf(status == 0 ? stdout : stderr,
                  "usage: morv-host init-site DIR [--demo] [--base] [--password P] [--override-code C]\n"
-                 "                 [--program-dir DIR] [--no-mail-add-in] [--smtp-relay smtp://HOST:PORT]\n"
+                 "                 [--program-dir DIR] [--no-mail-add-in] [--no-siblings]\n"
+                 "                 [--smtp-relay smtp://HOST:PORT]\n"
                  "       morv-host [--site DIR] start\n"
                  "       morv-host [--site DIR] alert NAME\n"
                  "       morv-host [--site DIR] view CODE NAME\n"
@@ -92,6 +93,8 @@ int initSite(const QStringList& args)
             programDir = value();
         else if (a == QLatin1String("--no-mail-add-in"))
             options.mailAddIn = false;
+        else if (a == QLatin1String("--no-siblings"))
+            options.siblings = false;
         else if (a == QLatin1String("--smtp-relay"))
             options.smtpRelay = value();
         else if (a.startsWith(QLatin1String("--")) || !options.dir.isEmpty())
