@@ -124,6 +124,7 @@ void RegisterWindowHooks()
     browser.openMailLink = [] { MailCompanyAddress(); };
     SetCompanyViewHook([](const QString& code, const QString& name) { return ShowCompanyView(code, name); });
     browser.printCompanySheet = [] { PrintCompanySheet(); };
+    OutputWindowHooks().printReport = [](frmOutput& output) { PrintReport(output); };
     browser.showBulkPrint = [] { OpenBulkPrint(); };
     browser.mailCompany = [] { MailShownCompany(); };
 

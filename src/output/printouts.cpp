@@ -9,9 +9,13 @@
 #include "common/settings.h"
 #include "common/shown_company.h"
 #include "data/paths.h"
+#include "output/frmOutput.h"
 #include "output/frmPrint.h"
+#include "output/frmRepEdit.h"
+#include "output/frmRepQuery.h"
 #include "output/report_header.h"
 #include "platform/automation/automation.h"
+#include "platform/forms/grid.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
@@ -165,10 +169,18 @@ PrintoutResult RunPrintout(const PrintoutMember& member)
     frmMain& m = forms::get<frmMain>();
     const QString page = PrintPagePath();
     try {
+        if (member.waitNotice) {
+            member.waitNotice(true);
+            forms::DoEvents();
+        }
         setPointer(m, forms::vbHourglass);
         const TagTable tags = PrintoutTags(member);
         WritePage(JoinPath(ProgramFolder(), member.templateName), page, tags);
         result.pageWritten = true;
+        if (member.waitNotice) {
+            member.waitNotice(false);
+            forms::DoEvents();
+        }
 
         frmPrint& print = forms::get<frmPrint>();
         print.Label1.setCaption(vb::Format(double(QFileInfo(page).size()), QStringLiteral("0,000")) +
@@ -193,10 +205,12 @@ PrintoutResult RunPrintout(const PrintoutMember& member)
             print.show(forms::vbModal);
             result.printed = Printing().blnLastPrinted;
         }
-    } catch (const vb::RuntimeError& e) {
-        reportConversionFailure(member.failureCode, e.joined());
     } catch (const std::exception& e) {
-        reportConversionFailure(member.failureCode, QString::fromLocal8Bit(e.what()));
+        const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e);
+        const QString error = runtime ? runtime->joined() : QString::fromLocal8Bit(e.what());
+        if (member.waitNotice)
+            resume([&] { member.waitNotice(false); });
+        reportConversionFailure(member.failureCode, error);
     }
     return result;
 }
@@ -228,3 +242,89 @@ PrintoutResult PrintContactCard()
     card.printNowHeight.reset();
     return RunPrintout(card);
 }
+
+void WriteRecordTable(const forms::FlexGrid& grid, const QString& evenColour, const PageSink& sink,
+                      const std::function<void(qsizetype done, qsizetype rows)>& progress)
+{
+    // Each heading-and-value pair opens its own row: without the "<TR>" the page's browser nests the
+    // cells of each record one level deeper than the last.
+    const QByteArray labelCell("<TR><TD WIDTH =\"19%\" VALIGN='TOP' BGCOLOR=");
+    const QByteArray valueCell("<TD WIDTH =\"81%\" VALIGN='TOP' BGCOLOR=");
+    const QByteArray font("><SPAN STYLE=\"Font-Size : 7pt\"><FONT FACE=\"Arial, Helvetica\">");
+    const QByteArray bold("<b>");
+    const QByteArray valueEnd("</b></TD></FONT></SPAN></TR>");
+    const QByteArray rule("<TR><TD><HR></TD><TD><HR></TD></TR>");
+    const QByteArray even = vb::toWindows1252(HtmlEscape(evenColour));
+    const QByteArray odd("#FFFFFF");
+
+    const int rows = grid.rows();
+    const int cols = grid.cols();
+    std::vector<QByteArray> headings;
+    headings.reserve(static_cast<std::size_t>(std::max(cols, 0)));
+    for (int c = 0; c < cols; ++c)
+        headings.push_back(vb::toWindows1252(HtmlEscapeLines(grid.textMatrix(0, c))));
+
+    sink("<TABLE BORDER=\"0\" CELLPADDING=\"0\" CELLSPACING=\"0\" WIDTH=\"650\">");
+    QByteArray colour;  // the first record has no background of its own
+    for (int r = 1; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            sink(labelCell);
+            sink(colour);
+            sink(font);
+            sink(headings[static_cast<std::size_t>(c)]);
+            sink(valueCell);
+            sink(colour);
+            sink(font);
+            sink(bold);
+            sink(vb::toWindows1252(HtmlEscapeLines(grid.textMatrix(r, c))));
+            sink(valueEnd);
+        }
+        sink(rule);
+        colour = (r % 2) ? even : odd;
+        if (progress)
+            progress(r, rows);
+    }
+    sink("</TABLE>");
+}
+
+PrintoutMember ReportPrintout(frmOutput& output)
+{
+    PrintoutMember report;
+    report.templateName = QStringLiteral("rptpnt.htm");
+    report.failureCode = QStringLiteral("PL378");
+    report.peopleList = false;
+    report.honoursMailRender = false;
+    report.letMessagesRunBeforePrintNow = true;
+    const frmRepQuery* catalogue = forms::holder<frmRepQuery>().peek();
+    const frmRepEdit* editor = forms::holder<frmRepEdit>().peek();
+    if (catalogue && catalogue->isLoaded() && catalogue->visible())
+        report.reportTitle = catalogue->List1.text();
+    else if (editor && editor->isLoaded() && editor->visible())
+        report.reportTitle = editor->List1.text();
+    report.recordCount = QString::number(std::max(output.MFG1.rows() - 1, 0));
+    report.waitNotice = [&output](bool shown) {
+        output.Picture4.setVisible(shown);
+        output.Label3.setVisible(shown);
+    };
+    report.moreTags = [&output](TagTable& tags) {
+        const QString colour = AppSettings().strPrintBgColor;
+        tags.setWriter(QStringLiteral("_!_"), [&output, colour](const PageSink& sink) {
+            QString shown;
+            WriteRecordTable(output.MFG1, colour, sink, [&](qsizetype done, qsizetype rows) {
+                // Repainted only when the whole percentage moves: 100,000 records need not mean
+                // 100,000 repaints of the same text.
+                const QString caption = QStringLiteral("Processing... please wait. (") +
+                                        vb::Format(double(done) / double(rows) * 100.0, QStringLiteral("0")) +
+                                        QStringLiteral("%)");
+                if (caption == shown)
+                    return;
+                shown = caption;
+                output.Label3.setCaption(caption);
+                output.Label3.refresh();
+            });
+        });
+    };
+    return report;
+}
+
+PrintoutResult PrintReport(frmOutput& output) { return RunPrintout(ReportPrintout(output)); }
