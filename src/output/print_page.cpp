@@ -61,6 +61,35 @@ TagTable::Entry& TagTable::entry(const QString& tag)
     return entries_.emplace_back(Entry{bytes, {}, {}});
 }
 
+QByteArray HtmlEscapedBytes(const QString& value, bool lines)
+{
+    QByteArray out;
+    out.reserve(value.size() + 16);
+    const QChar* p = value.constData();
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c >= 0x80)  // beyond ASCII the code page decides: the long way for the whole value
+            return vb::toWindows1252(lines ? HtmlEscapeLines(value) : HtmlEscape(value));
+        switch (c) {
+        case u'&': out += "&amp;"; break;
+        case u'<': out += "&lt;"; break;
+        case u'>': out += "&gt;"; break;
+        case u'"': out += "&quot;"; break;
+        case u'\'': out += "&#39;"; break;
+        case u'\r':
+            if (lines && i + 1 < n && p[i + 1] == u'\n') {
+                out += "<br>";
+                ++i;
+                break;
+            }
+            [[fallthrough]];
+        default: out += char(c);
+        }
+    }
+    return out;
+}
+
 void TagTable::set(const QString& tag, const QString& value)
 {
     Entry& e = entry(tag);

@@ -262,7 +262,7 @@ void WriteRecordTable(const forms::FlexGrid& grid, const QString& evenColour, co
     std::vector<QByteArray> headings;
     headings.reserve(static_cast<std::size_t>(std::max(cols, 0)));
     for (int c = 0; c < cols; ++c)
-        headings.push_back(vb::toWindows1252(HtmlEscapeLines(grid.textMatrix(0, c))));
+        headings.push_back(HtmlEscapedBytes(grid.textMatrix(0, c), true));
 
     sink("<TABLE BORDER=\"0\" CELLPADDING=\"0\" CELLSPACING=\"0\" WIDTH=\"650\">");
     QByteArray colour;  // the first record has no background of its own
@@ -276,7 +276,7 @@ void WriteRecordTable(const forms::FlexGrid& grid, const QString& evenColour, co
             sink(colour);
             sink(font);
             sink(bold);
-            sink(vb::toWindows1252(HtmlEscapeLines(grid.textMatrix(r, c))));
+            sink(HtmlEscapedBytes(grid.textMatrix(r, c), true));
             sink(valueEnd);
         }
         sink(rule);

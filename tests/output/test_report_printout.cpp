@@ -216,6 +216,31 @@ TEST_F(ReportPrintTest, AMissingTemplateGivesPL378WithTheNoticeHiddenAndNoWindow
     EXPECT_THAT(modals.shown(), ElementsAre("frmRepQuery", "frmOutput"));
 }
 
+TEST_F(ReportPrintTest, EveryHeadingAndValueIsEscapedIntoThePagesCodePage)
+{
+    const struct {
+        const char* name;
+        QString text;
+        QByteArray page;
+    } cases[] = {
+        {"markup", QStringLiteral("<b>A & B</b>"), "&lt;b&gt;A &amp; B&lt;/b&gt;"},
+        {"quotes", QStringLiteral("say \"hi\" it's"), "say &quot;hi&quot; it&#39;s"},
+        {"two lines", QStringLiteral("one\r\ntwo"), "one<br>two"},
+        {"a lone CR or LF stays", QStringLiteral("a\rb\nc"), "a\rb\nc"},
+        {"Windows-1252 letters", QStringLiteral("CAF\u00C9 \u20AC5 <\u00E9>"), "CAF\xC9 \x80" "5 &lt;\xE9&gt;"},
+        {"beyond the code page", QStringLiteral("\u6F22\r\n&"), "&#28450;<br>&amp;"},
+        {"empty", QString(), ""},
+    };
+    frmOutput& output = forms::get<frmOutput>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        output.MFG1.showTable({c.text}, {c.text});
+        QByteArray table;
+        WriteRecordTable(output.MFG1, QStringLiteral("#ABCDEF"), [&](QByteArrayView b) { table.append(b); });
+        EXPECT_EQ(table, kTableOpen + pair("", "", "") + pair("", c.page, c.page) + kRule + kTableClose);
+    }
+}
+
 TEST_F(ReportPrintTest, ARecordTableHoldsEveryRecordOfAVeryLargeReport)
 {
     constexpr int kRecords = 70000;  // more than a 16-bit record number can count
