@@ -309,18 +309,21 @@ PrintoutMember ReportPrintout(frmOutput& output)
     report.moreTags = [&output](TagTable& tags) {
         const QString colour = AppSettings().strPrintBgColor;
         tags.setWriter(QStringLiteral("_!_"), [&output, colour](const PageSink& sink) {
-            QString shown;
+            qint64 shownTenths = -1;
             WriteRecordTable(output.MFG1, colour, sink, [&](qsizetype done, qsizetype rows) {
-                // Repainted only when the whole percentage moves: 100,000 records need not mean
-                // 100,000 repaints of the same text.
+                // Repainted only when the shown percentage can move: 100,000 records need not mean
+                // 100,000 repaints of the same text. Within one tenth of a percent it rounds alike.
+                const qint64 tenths = qint64(done) * 1000 / qint64(rows);
+                if (tenths == shownTenths)
+                    return;
+                shownTenths = tenths;
                 const QString caption = QStringLiteral("Processing... please wait. (") +
                                         vb::Format(double(done) / double(rows) * 100.0, QStringLiteral("0")) +
                                         QStringLiteral("%)");
-                if (caption == shown)
-                    return;
-                shown = caption;
-                output.Label3.setCaption(caption);
-                output.Label3.refresh();
+                if (caption != output.Label3.caption()) {
+                    output.Label3.setCaption(caption);
+                    output.Label3.refresh();
+                }
             });
         });
     };
