@@ -61,16 +61,18 @@ TagTable::Entry& TagTable::entry(const QString& tag)
     return entries_.emplace_back(Entry{bytes, {}, {}});
 }
 
-QByteArray HtmlEscapedBytes(const QString& value, bool lines)
+void AppendHtmlEscaped(QByteArray& out, const QString& value, bool lines)
 {
-    QByteArray out;
-    out.reserve(value.size() + 16);
+    const qsizetype start = out.size();
     const QChar* p = value.constData();
     const qsizetype n = value.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i].unicode();
-        if (c >= 0x80)  // beyond ASCII the code page decides: the long way for the whole value
-            return vb::toWindows1252(lines ? HtmlEscapeLines(value) : HtmlEscape(value));
+        if (c >= 0x80) {  // beyond ASCII the code page decides: the long way for the whole value
+            out.truncate(start);
+            out += vb::toWindows1252(lines ? HtmlEscapeLines(value) : HtmlEscape(value));
+            return;
+        }
         switch (c) {
         case u'&': out += "&amp;"; break;
         case u'<': out += "&lt;"; break;
@@ -87,7 +89,6 @@ QByteArray HtmlEscapedBytes(const QString& value, bool lines)
         default: out += char(c);
         }
     }
-    return out;
 }
 
 void TagTable::set(const QString& tag, const QString& value)

@@ -17,9 +17,9 @@ QString HtmlEscapeLines(const QString& value);
 // Where the bytes of a page go, piece after piece.
 using PageSink = std::function<void(QByteArrayView bytes)>;
 
-// HtmlEscape (or HtmlEscapeLines when `lines`) straight to the page's bytes; the fast way for the
-// many small values of a report's record table.
-QByteArray HtmlEscapedBytes(const QString& value, bool lines);
+// HtmlEscape (or HtmlEscapeLines when `lines`) straight to the page's bytes, appended to `out`; the
+// fast way for the many small values of a report's record table.
+void AppendHtmlEscaped(QByteArray& out, const QString& value, bool lines);
 
 // The tags of one printout and their values, as the page's bytes.
 class TagTable {

@@ -248,38 +248,40 @@ void WriteRecordTable(const forms::FlexGrid& grid, const QString& evenColour, co
 {
     // Each heading-and-value pair opens its own row: without the "<TR>" the page's browser nests the
     // cells of each record one level deeper than the last.
-    const QByteArray labelCell("<TR><TD WIDTH =\"19%\" VALIGN='TOP' BGCOLOR=");
-    const QByteArray valueCell("<TD WIDTH =\"81%\" VALIGN='TOP' BGCOLOR=");
-    const QByteArray font("><SPAN STYLE=\"Font-Size : 7pt\"><FONT FACE=\"Arial, Helvetica\">");
-    const QByteArray bold("<b>");
-    const QByteArray valueEnd("</b></TD></FONT></SPAN></TR>");
-    const QByteArray rule("<TR><TD><HR></TD><TD><HR></TD></TR>");
-    const QByteArray even = vb::toWindows1252(HtmlEscape(evenColour));
+    static const QByteArray labelCell("<TR><TD WIDTH =\"19%\" VALIGN='TOP' BGCOLOR=");
+    static const QByteArray valueCell("<TD WIDTH =\"81%\" VALIGN='TOP' BGCOLOR=");
+    static const QByteArray font("><SPAN STYLE=\"Font-Size : 7pt\"><FONT FACE=\"Arial, Helvetica\">");
+    static const QByteArray valueEnd("</b></TD></FONT></SPAN></TR>");
+    static const QByteArray rule("<TR><TD><HR></TD><TD><HR></TD></TR>");
+    QByteArray even;
+    AppendHtmlEscaped(even, evenColour, false);
     const QByteArray odd("#FFFFFF");
 
     const int rows = grid.rows();
     const int cols = grid.cols();
-    std::vector<QByteArray> headings;
-    headings.reserve(static_cast<std::size_t>(std::max(cols, 0)));
+    std::vector<QByteArray> headings(static_cast<std::size_t>(std::max(cols, 0)));
     for (int c = 0; c < cols; ++c)
-        headings.push_back(HtmlEscapedBytes(grid.textMatrix(0, c), true));
+        AppendHtmlEscaped(headings[static_cast<std::size_t>(c)], grid.textMatrix(0, c), true);
 
     sink("<TABLE BORDER=\"0\" CELLPADDING=\"0\" CELLSPACING=\"0\" WIDTH=\"650\">");
     QByteArray colour;  // the first record has no background of its own
+    QByteArray record;  // one record's rows, handed on whole
     for (int r = 1; r < rows; ++r) {
+        record.resize(0);
         for (int c = 0; c < cols; ++c) {
-            sink(labelCell);
-            sink(colour);
-            sink(font);
-            sink(headings[static_cast<std::size_t>(c)]);
-            sink(valueCell);
-            sink(colour);
-            sink(font);
-            sink(bold);
-            sink(HtmlEscapedBytes(grid.textMatrix(r, c), true));
-            sink(valueEnd);
+            record += labelCell;
+            record += colour;
+            record += font;
+            record += headings[static_cast<std::size_t>(c)];
+            record += valueCell;
+            record += colour;
+            record += font;
+            record += "<b>";
+            AppendHtmlEscaped(record, grid.textMatrix(r, c), true);
+            record += valueEnd;
         }
-        sink(rule);
+        record += rule;
+        sink(record);
         colour = (r % 2) ? even : odd;
         if (progress)
             progress(r, rows);
