@@ -1,4 +1,5 @@
-// A report over 100,000 companies: run into the output window, exported to CSV and to a workbook.
+// A report over 100,000 companies: run into the output window, exported to CSV and to a workbook,
+// and written into the printout's page.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_reports
 #include "common/host_context.h"
 #include "common/retry_state.h"
@@ -6,11 +7,13 @@
 #include "host/window_hooks.h"
 #include "output/frmOutput.h"
 #include "output/frmRepQuery.h"
+#include "output/printouts.h"
 #include "platform/automation/excel_app.h"
 #include "platform/forms/testing.h"
 #include "support/site_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -46,6 +49,8 @@ struct Directory {
         Retry().strDataPath = site.dataDir();
         RegisterWindowHooks();
         automation::RegisterExcelApplication(out.path(), [](const QString&) { return true; });
+        QFile::copy(QStringLiteral(PELLORIN_BUILD_PROGRAM_DIR "/rptpnt.htm"),
+                    QDir(site.programDir()).filePath(QStringLiteral("rptpnt.htm")));
     }
 };
 
@@ -88,6 +93,21 @@ void BM_SpreadsheetExport(benchmark::State& state)
         output.Command1.click();
 }
 BENCHMARK(BM_SpreadsheetExport)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The print button's page: the shipped template with the record table of every row, as the print
+// window then loads it.
+void BM_ReportPage(benchmark::State& state)
+{
+    Directory& d = directory();
+    RunReportSqlIntoOutput(kReport);
+    frmOutput& output = forms::get<frmOutput>();
+    const QString templ = QDir(d.site.programDir()).filePath(QStringLiteral("rptpnt.htm"));
+    for (auto _ : state)
+        WritePage(templ, PrintPagePath(), PrintoutTags(ReportPrintout(output)));
+    state.counters["rows"] = output.MFG1.rows() - 1;
+    state.counters["bytes"] = static_cast<double>(QFileInfo(PrintPagePath()).size());
+}
+BENCHMARK(BM_ReportPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -128,6 +128,7 @@ void RegisterWindowHooks()
     browser.openMailLink = [] { MailCompanyAddress(); };
     SetCompanyViewHook([](const QString& code, const QString& name) { return ShowCompanyView(code, name); });
     browser.printCompanySheet = [] { PrintCompanySheet(); };
+    OutputWindowHooks().printReport = [](frmOutput& output) { PrintReport(output); };
     browser.showBulkPrint = [] { OpenBulkPrint(); };
     browser.mailCompany = [] { MailShownCompany(); };
     browser.showLinks = [] { ShowLinks(); };

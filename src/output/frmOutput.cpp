@@ -37,9 +37,9 @@ QString csvField(QString text)
 
 }  // namespace
 
-OutputHooks& OutputWindowHooks()
+OutputWindowNeighbours& OutputWindowHooks()
 {
-    static OutputHooks hooks;
+    static OutputWindowNeighbours hooks;
     return hooks;
 }
 

@@ -44,7 +44,7 @@ private:
 QByteArray ReportCsv(const forms::FlexGrid& grid);
 
 // The report printout behind the print button; the printing module sets it.
-struct OutputHooks {
+struct OutputWindowNeighbours {
     std::function<void(frmOutput& output)> printReport;
 };
-OutputHooks& OutputWindowHooks();
+OutputWindowNeighbours& OutputWindowHooks();

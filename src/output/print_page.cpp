@@ -52,17 +52,57 @@ QString HtmlEscapeLines(const QString& value)
     return out;
 }
 
-void TagTable::set(const QString& tag, const QString& value)
+TagTable::Entry& TagTable::entry(const QString& tag)
 {
     const QByteArray bytes = vb::toWindows1252(tag);
-    const QByteArray page = vb::toWindows1252(value);
-    for (Entry& e : entries_) {
-        if (e.tag == bytes) {
-            e.value = page;
+    for (Entry& e : entries_)
+        if (e.tag == bytes)
+            return e;
+    return entries_.emplace_back(Entry{bytes, {}, {}});
+}
+
+void AppendHtmlEscaped(QByteArray& out, const QString& value, bool lines)
+{
+    const qsizetype start = out.size();
+    const QChar* p = value.constData();
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c >= 0x80) {  // beyond ASCII the code page decides: the long way for the whole value
+            out.truncate(start);
+            out += vb::toWindows1252(lines ? HtmlEscapeLines(value) : HtmlEscape(value));
             return;
         }
+        switch (c) {
+        case u'&': out += "&amp;"; break;
+        case u'<': out += "&lt;"; break;
+        case u'>': out += "&gt;"; break;
+        case u'"': out += "&quot;"; break;
+        case u'\'': out += "&#39;"; break;
+        case u'\r':
+            if (lines && i + 1 < n && p[i + 1] == u'\n') {
+                out += "<br>";
+                ++i;
+                break;
+            }
+            [[fallthrough]];
+        default: out += char(c);
+        }
     }
-    entries_.push_back({bytes, page});
+}
+
+void TagTable::set(const QString& tag, const QString& value)
+{
+    Entry& e = entry(tag);
+    e.value = vb::toWindows1252(value);
+    e.writer = nullptr;
+}
+
+void TagTable::setWriter(const QString& tag, std::function<void(const PageSink&)> writer)
+{
+    Entry& e = entry(tag);
+    e.value.clear();
+    e.writer = std::move(writer);
 }
 
 bool TagTable::has(const QString& tag) const
@@ -74,7 +114,7 @@ bool TagTable::has(const QString& tag) const
     return false;
 }
 
-QByteArray TagTable::apply(const QByteArray& line) const
+void TagTable::apply(QByteArrayView line, const PageSink& sink) const
 {
     // Which first bytes begin a tag, to pass over the rest of the line quickly.
     bool starts[256] = {};
@@ -82,8 +122,6 @@ QByteArray TagTable::apply(const QByteArray& line) const
         if (!e.tag.isEmpty())
             starts[static_cast<unsigned char>(e.tag[0])] = true;
 
-    QByteArray out;
-    out.reserve(line.size() + 64);
     const qsizetype n = line.size();
     qsizetype copied = 0;
     qsizetype i = 0;
@@ -94,7 +132,7 @@ QByteArray TagTable::apply(const QByteArray& line) const
         }
         const Entry* hit = nullptr;
         for (const Entry& e : entries_) {
-            if (!e.tag.isEmpty() && e.tag.size() <= n - i && std::memcmp(line.constData() + i, e.tag.constData(),
+            if (!e.tag.isEmpty() && e.tag.size() <= n - i && std::memcmp(line.data() + i, e.tag.constData(),
                                                                            static_cast<size_t>(e.tag.size())) == 0) {
                 hit = &e;
                 break;
@@ -104,14 +142,24 @@ QByteArray TagTable::apply(const QByteArray& line) const
             ++i;
             continue;
         }
-        out.append(line.constData() + copied, i - copied);
-        out.append(hit->value);
+        if (i > copied)
+            sink(line.sliced(copied, i - copied));
+        if (hit->writer)
+            hit->writer(sink);
+        else if (!hit->value.isEmpty())
+            sink(hit->value);
         i += hit->tag.size();
         copied = i;
     }
-    if (copied == 0)
-        return line;
-    out.append(line.constData() + copied, n - copied);
+    if (n > copied)
+        sink(line.sliced(copied));
+}
+
+QByteArray TagTable::apply(const QByteArray& line) const
+{
+    QByteArray out;
+    out.reserve(line.size() + 64);
+    apply(QByteArrayView(line), [&](QByteArrayView bytes) { out.append(bytes); });
     return out;
 }
 
@@ -126,11 +174,23 @@ void WritePage(const QString& templateFile, const QString& pageFile, const TagTa
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fileError(75, QStringLiteral("Path/File access error"), pageFile);
 
-    auto writeLine = [&](const QByteArray& line) {
-        QByteArray bytes = tags.apply(line);
-        bytes.append("\r\n", 2);
-        if (out.write(bytes) != bytes.size())
+    // The page goes out in blocks, whatever the size of the pieces the tags hand over.
+    QByteArray pending;
+    constexpr qsizetype kBlock = 1 << 16;
+    pending.reserve(kBlock * 2);
+    auto flushPending = [&] {
+        if (!pending.isEmpty() && out.write(pending) != pending.size())
             fileError(61, QStringLiteral("Disk full"), pageFile);
+        pending.resize(0);  // keeps the block allocated
+    };
+    const PageSink sink = [&](QByteArrayView bytes) {
+        pending.append(bytes);
+        if (pending.size() >= kBlock)
+            flushPending();
+    };
+    auto writeLine = [&](const QByteArray& line) {
+        tags.apply(QByteArrayView(line), sink);
+        sink(QByteArrayView("\r\n", 2));
     };
 
     // Read in blocks; a line may run across blocks, and a CR at a block's end may be the start of CR LF.
@@ -169,6 +229,7 @@ void WritePage(const QString& templateFile, const QString& pageFile, const TagTa
     // A last line without an ending is written too; a template that ends with one has no empty line after it.
     if (!line.isEmpty())
         writeLine(line);
+    flushPending();
     if (!out.flush())
         fileError(61, QStringLiteral("Disk full"), pageFile);
     out.close();

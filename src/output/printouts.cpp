@@ -9,9 +9,13 @@
 #include "common/settings.h"
 #include "common/shown_company.h"
 #include "data/paths.h"
+#include "output/frmOutput.h"
 #include "output/frmPrint.h"
+#include "output/frmRepEdit.h"
+#include "output/frmRepQuery.h"
 #include "output/report_header.h"
 #include "platform/automation/automation.h"
+#include "platform/forms/grid.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
@@ -165,10 +169,18 @@ PrintoutResult RunPrintout(const PrintoutMember& member)
     frmMain& m = forms::get<frmMain>();
     const QString page = PrintPagePath();
     try {
+        if (member.waitNotice) {
+            member.waitNotice(true);
+            forms::DoEvents();
+        }
         setPointer(m, forms::vbHourglass);
         const TagTable tags = PrintoutTags(member);
         WritePage(JoinPath(ProgramFolder(), member.templateName), page, tags);
         result.pageWritten = true;
+        if (member.waitNotice) {
+            member.waitNotice(false);
+            forms::DoEvents();
+        }
 
         frmPrint& print = forms::get<frmPrint>();
         print.Label1.setCaption(vb::Format(double(QFileInfo(page).size()), QStringLiteral("0,000")) +
@@ -193,10 +205,12 @@ PrintoutResult RunPrintout(const PrintoutMember& member)
             print.show(forms::vbModal);
             result.printed = Printing().blnLastPrinted;
         }
-    } catch (const vb::RuntimeError& e) {
-        reportConversionFailure(member.failureCode, e.joined());
     } catch (const std::exception& e) {
-        reportConversionFailure(member.failureCode, QString::fromLocal8Bit(e.what()));
+        const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e);
+        const QString error = runtime ? runtime->joined() : QString::fromLocal8Bit(e.what());
+        if (member.waitNotice)
+            resume([&] { member.waitNotice(false); });
+        reportConversionFailure(member.failureCode, error);
     }
     return result;
 }
@@ -228,3 +242,94 @@ PrintoutResult PrintContactCard()
     card.printNowHeight.reset();
     return RunPrintout(card);
 }
+
+void WriteRecordTable(const forms::FlexGrid& grid, const QString& evenColour, const PageSink& sink,
+                      const std::function<void(qsizetype done, qsizetype rows)>& progress)
+{
+    // Each heading-and-value pair opens its own row: without the "<TR>" the page's browser nests the
+    // cells of each record one level deeper than the last.
+    static const QByteArray labelCell("<TR><TD WIDTH =\"19%\" VALIGN='TOP' BGCOLOR=");
+    static const QByteArray valueCell("<TD WIDTH =\"81%\" VALIGN='TOP' BGCOLOR=");
+    static const QByteArray font("><SPAN STYLE=\"Font-Size : 7pt\"><FONT FACE=\"Arial, Helvetica\">");
+    static const QByteArray valueEnd("</b></TD></FONT></SPAN></TR>");
+    static const QByteArray rule("<TR><TD><HR></TD><TD><HR></TD></TR>");
+    QByteArray even;
+    AppendHtmlEscaped(even, evenColour, false);
+    const QByteArray odd("#FFFFFF");
+
+    const int rows = grid.rows();
+    const int cols = grid.cols();
+    std::vector<QByteArray> headings(static_cast<std::size_t>(std::max(cols, 0)));
+    for (int c = 0; c < cols; ++c)
+        AppendHtmlEscaped(headings[static_cast<std::size_t>(c)], grid.textMatrix(0, c), true);
+
+    sink("<TABLE BORDER=\"0\" CELLPADDING=\"0\" CELLSPACING=\"0\" WIDTH=\"650\">");
+    QByteArray colour;  // the first record has no background of its own
+    QByteArray record;  // one record's rows, handed on whole
+    for (int r = 1; r < rows; ++r) {
+        record.resize(0);
+        for (int c = 0; c < cols; ++c) {
+            record += labelCell;
+            record += colour;
+            record += font;
+            record += headings[static_cast<std::size_t>(c)];
+            record += valueCell;
+            record += colour;
+            record += font;
+            record += "<b>";
+            AppendHtmlEscaped(record, grid.textMatrix(r, c), true);
+            record += valueEnd;
+        }
+        record += rule;
+        sink(record);
+        colour = (r % 2) ? even : odd;
+        if (progress)
+            progress(r, rows);
+    }
+    sink("</TABLE>");
+}
+
+PrintoutMember ReportPrintout(frmOutput& output)
+{
+    PrintoutMember report;
+    report.templateName = QStringLiteral("rptpnt.htm");
+    report.failureCode = QStringLiteral("PL378");
+    report.peopleList = false;
+    report.honoursMailRender = false;
+    report.letMessagesRunBeforePrintNow = true;
+    const frmRepQuery* catalogue = forms::holder<frmRepQuery>().peek();
+    const frmRepEdit* editor = forms::holder<frmRepEdit>().peek();
+    if (catalogue && catalogue->isLoaded() && catalogue->visible())
+        report.reportTitle = catalogue->List1.text();
+    else if (editor && editor->isLoaded() && editor->visible())
+        report.reportTitle = editor->List1.text();
+    report.recordCount = QString::number(std::max(output.MFG1.rows() - 1, 0));
+    report.waitNotice = [&output](bool shown) {
+        output.Picture4.setVisible(shown);
+        output.Label3.setVisible(shown);
+    };
+    report.moreTags = [&output](TagTable& tags) {
+        const QString colour = AppSettings().strPrintBgColor;
+        tags.setWriter(QStringLiteral("_!_"), [&output, colour](const PageSink& sink) {
+            qint64 shownTenths = -1;
+            WriteRecordTable(output.MFG1, colour, sink, [&](qsizetype done, qsizetype rows) {
+                // Repainted only when the shown percentage can move: 100,000 records need not mean
+                // 100,000 repaints of the same text. Within one tenth of a percent it rounds alike.
+                const qint64 tenths = qint64(done) * 1000 / qint64(rows);
+                if (tenths == shownTenths)
+                    return;
+                shownTenths = tenths;
+                const QString caption = QStringLiteral("Processing... please wait. (") +
+                                        vb::Format(double(done) / double(rows) * 100.0, QStringLiteral("0")) +
+                                        QStringLiteral("%)");
+                if (caption != output.Label3.caption()) {
+                    output.Label3.setCaption(caption);
+                    output.Label3.refresh();
+                }
+            });
+        });
+    };
+    return report;
+}
+
+PrintoutResult PrintReport(frmOutput& output) { return RunPrintout(ReportPrintout(output)); }

@@ -9,7 +9,9 @@
 
 namespace forms {
 class Form;
+class FlexGrid;
 }
+class frmOutput;
 
 // The HTML printouts: a template of the program folder copied into the page tbltmp.htm with the
 // replacement tags filled in, then shown in the print window for preview or printed at once.
@@ -64,6 +66,10 @@ struct PrintoutMember {
     double printNowTop = -5000;                // print at once: the window's place off the screen
     std::optional<double> printNowHeight = 200;
     std::function<void(TagTable&)> moreTags;   // tags of the member's own (the report's record table)
+    // The member's wait notice: shown (true) before the pointer turns to the hourglass, hidden (false)
+    // once the page is written or the printout failed. Messages run once after each change but the
+    // last (a failure goes straight on to its box).
+    std::function<void(bool shown)> waitNotice;
 };
 PrintoutResult RunPrintout(const PrintoutMember& member);
 
@@ -76,6 +82,18 @@ PrintoutResult PrintCompanySheet();
 // The contact card of the person in the contact form: frmAddContact.Command10_Click. Nothing when
 // the form's name box is blank.
 PrintoutResult PrintContactCard();
+
+// The report printout of the output window's grid: frmOutput.Command10_Click. The report's title is
+// the selected entry of the window that ran it (the catalogue, else the editor, whichever is shown).
+PrintoutResult PrintReport(frmOutput& output);
+PrintoutMember ReportPrintout(frmOutput& output);
+
+// The record table of a report grid, the value of "_!_": for every record, one row per grid column
+// (column 0 included, so that a record opens with an empty row) holding the heading and the record's
+// value, then a rule row. Headings and values are escaped. `progress` hears after each record the
+// records done so far out of every grid row, headings included (the percentage the window shows).
+void WriteRecordTable(const forms::FlexGrid& grid, const QString& evenColour, const PageSink& sink,
+                      const std::function<void(qsizetype done, qsizetype rows)>& progress = {});
 
 // The page every printout writes: the program folder's tbltmp.htm.
 QString PrintPagePath();
