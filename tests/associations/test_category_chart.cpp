@@ -8,6 +8,7 @@
 #include "common/host_context.h"
 #include "common/settings.h"
 
+#include <QWidget>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -220,6 +221,7 @@ TEST_F(CategoryChartTest, TransferChecksItsChoicesBeforeWritingAnything)
 
     modals.onNext<frmResource>([&](frmResource& chart) {
         modals.onNext<frmXFer>([&](frmXFer& transfer) {
+            EXPECT_FALSE(transfer.widget()->windowFlags().testFlag(Qt::WindowCloseButtonHint));  // no close box
             // where the focus is within the dialog, as the user would find it on coming back to it
             auto focused = [&]() -> QString {
                 const QWidget* at = transfer.widget()->focusWidget();

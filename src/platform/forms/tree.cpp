@@ -38,7 +38,18 @@ struct TreeStore {
     TreeView* owner = nullptr;
     // Set by the tree: the view must catch up (expanded state changed from code).
     std::function<void()> touched;
+    // Set by the tree: the node at this position was collapsed.
+    std::function<void(int)> collapsed;
 };
+
+// Whether the node at `position` lies somewhere under the node at `ancestor`.
+bool isUnder(const TreeStore& store, int position, int ancestor)
+{
+    for (int at = position; at >= 0; at = store.items[static_cast<size_t>(at)].parent)
+        if (store.items[static_cast<size_t>(at)].parent == ancestor)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -197,6 +208,8 @@ void Node::setExpanded(bool expanded)
     if (item.expanded == now)
         return;
     item.expanded = now;
+    if (!now && s.collapsed)
+        s.collapsed(index_ - 1);
     if (s.touched)
         s.touched();
 }
@@ -237,6 +250,12 @@ TreeView::TreeView(Form* form) : Control(form, new TreeWidget, Layer::Windowed),
 {
     TreeWidget* view = viewOf(this);
     d->store->owner = this;
+    // A node collapsed over the selected node takes the selection, as the Windows tree does, without
+    // a NodeClick.
+    d->store->collapsed = [this](int position) {
+        if (d->selected >= 0 && isUnder(*d->store, d->selected, position))
+            d->selected = position;
+    };
     d->store->touched = [this] {
         if (!d->resetOpen) {
             d->model->beginReset();
@@ -270,9 +289,17 @@ TreeView::TreeView(Form* form) : Control(form, new TreeWidget, Layer::Windowed),
         if (const int at = positionOf(index); !d->syncing && at >= 0)
             d->store->items[static_cast<size_t>(at)].expanded = true;
     });
-    QObject::connect(view, &QTreeView::collapsed, view, [this, positionOf](const QModelIndex& index) {
-        if (const int at = positionOf(index); !d->syncing && at >= 0)
-            d->store->items[static_cast<size_t>(at)].expanded = false;
+    QObject::connect(view, &QTreeView::collapsed, view, [this, view, positionOf](const QModelIndex& index) {
+        const int at = positionOf(index);
+        if (d->syncing || at < 0)
+            return;
+        d->store->items[static_cast<size_t>(at)].expanded = false;
+        if (d->selected < 0 || !isUnder(*d->store, d->selected, at))
+            return;
+        d->selected = at;
+        ++d->syncing;
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        --d->syncing;
     });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view, [this, view, positionOf] {
         if (d->syncing)
@@ -297,6 +324,7 @@ TreeView::~TreeView()
 {
     d->store->owner = nullptr;
     d->store->touched = nullptr;
+    d->store->collapsed = nullptr;
     // The view outlives this part of the tree: it must not ask a model whose nodes are gone.
     if (TreeWidget* view = viewOf(this)) {
         view->catchUp = nullptr;
@@ -385,6 +413,10 @@ void TreeView::setSelectedItem(const Node& node)
         if (node.store_.lock() != d->store)
             detail::raiseError(35605, QStringLiteral("Control has been deleted."));
         d->selected = node.index_ - 1;
+        // A node selected inside a collapsed one is brought into sight.
+        Node::Store& s = *d->store;
+        for (int at = s.items[static_cast<size_t>(d->selected)].parent; at >= 0; at = s.items[static_cast<size_t>(at)].parent)
+            s.items[static_cast<size_t>(at)].expanded = true;
     }
     d->store->touched();
 }

@@ -36,7 +36,8 @@ public:
     QString text() const;
     int image() const;        // its picture's number in the image list, 0 for none
     bool expanded() const;
-    // Expanding a node that has no children leaves it collapsed, as the Windows tree does.
+    // Expanding a node that has no children leaves it collapsed, as the Windows tree does; collapsing
+    // one over the selected node selects it instead, without a NodeClick.
     void setExpanded(bool expanded);
     int children() const;     // how many it has
     Node child() const;       // its first child, or Nothing
@@ -65,7 +66,8 @@ enum TreeRelationship : int { tvwFirst = 0, tvwLast = 1, tvwNext = 2, tvwPreviou
 // next handles an event, so adding or expanding many nodes costs one relayout.
 //
 // A press on a node selects it; NodeClick follows a left click on a node and a change of the
-// selection by the keys. The + and - buttons and the keys expand and collapse, which Expanded reads.
+// selection by the keys. The + and - buttons and the keys expand and collapse, which Expanded reads;
+// a node collapsed over the selected one takes the selection, whether the user or the code collapses it.
 class TreeView : public Control {
 public:
     explicit TreeView(Form* form);
@@ -84,7 +86,8 @@ public:
     Node node(const QString& key) const;    // 35601 "Element not found"
 
     Node selectedItem() const;              // Nothing when no node is selected
-    void setSelectedItem(const Node& node); // Nothing clears the selection
+    // Nothing clears the selection; the nodes above one out of sight are expanded to show it.
+    void setSelectedItem(const Node& node);
 
     ImageList* imageList() const;
     void setImageList(ImageList* images);

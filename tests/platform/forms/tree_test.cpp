@@ -232,6 +232,49 @@ TEST_F(TreeTest, SelectionFromCodeIsShownAndClearingTheNodesLeavesNothingSelecte
     EXPECT_TRUE(shown().isEmpty());
 }
 
+TEST_F(TreeTest, CollapsingANodeOverTheSelectedOneSelectsItWithoutANodeClick)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> collapse;
+    };
+    const Case cases[] = {
+        {"from code", [this] { f.tv1.node(1).setExpanded(false); }},
+        {"by the user's button", [this] { t::clickExpander(f.tv1, f.tv1.node(1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.tv1.clearNodes();
+        addFixture();
+        f.tv1.node(1).setExpanded(true);
+        f.tv1.node(2).setExpanded(true);
+        t::clickNode(f.tv1, f.tv1.node(6));  // WEST, under NORTH
+        f.log.clear();
+
+        c.collapse();
+        f.tv1.node(2).setExpanded(false);  // nothing selected under SOUTH: the selection stays
+
+        EXPECT_FALSE(f.tv1.node(1).expanded());
+        EXPECT_EQ(f.tv1.selectedItem().text(), "NORTH");
+        EXPECT_TRUE(f.tv1.selectedItem().parent().isNothing());
+        f.tv1.syncView();
+        EXPECT_EQ(viewOf(f.tv1).selectionModel()->selectedIndexes().value(0).data().toString(), "NORTH");
+        EXPECT_TRUE(f.log.isEmpty());
+    }
+}
+
+TEST_F(TreeTest, SelectingANodeFromCodeBringsItIntoSight)
+{
+    addFixture();
+
+    f.tv1.setSelectedItem(f.tv1.node(5));  // NORTH, under the collapsed SOUTH
+
+    EXPECT_TRUE(f.tv1.node(2).expanded());
+    EXPECT_FALSE(f.tv1.node(1).expanded());
+    EXPECT_EQ(shown(), (QStringList{"NORTH", "SOUTH", "  NORTH", "EAST"}));
+    EXPECT_TRUE(f.log.isEmpty());
+}
+
 TEST_F(TreeTest, EachNodeShowsItsPictureFromTheImageList)
 {
     addFixture();
