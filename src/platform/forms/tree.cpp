@@ -339,13 +339,15 @@ Node TreeView::addNode(const QString& relative, int relationship, const QString&
 {
     Node::Store& s = *d->store;
     int parent = -1;
+    int relativeAt = -1;
     if (!relative.isEmpty()) {
-        if (relationship != tvwChild)
+        if (relationship < tvwFirst || relationship > tvwChild)
             detail::raiseError(5, QStringLiteral("Invalid procedure call or argument"));
         const auto found = s.keys.constFind(relative);
         if (found == s.keys.constEnd())
             notFound();
-        parent = found.value();
+        relativeAt = found.value();
+        parent = relationship == tvwChild ? relativeAt : s.items[static_cast<size_t>(relativeAt)].parent;
     }
     if (!key.isEmpty() && s.keys.contains(key))
         detail::raiseError(35602, QStringLiteral("Key is not unique in collection"));
@@ -358,14 +360,21 @@ Node TreeView::addNode(const QString& relative, int relationship, const QString&
     s.touched();
     const int position = static_cast<int>(s.items.size());
     std::vector<int>& siblings = parent < 0 ? s.roots : s.items[static_cast<size_t>(parent)].children;
+    // Where among its siblings: last, unless placed first, or next to or before its relative.
+    size_t row = siblings.size();
+    if (relativeAt >= 0 && relationship != tvwChild && relationship != tvwLast) {
+        const auto relativeRow = static_cast<size_t>(s.items[static_cast<size_t>(relativeAt)].row);
+        row = relationship == tvwFirst ? 0 : relationship == tvwNext ? relativeRow + 1 : relativeRow;
+    }
     TreeItem item;
     item.key = key;
     item.text = text;
     item.image = image;
     item.parent = parent;
-    item.row = static_cast<int>(siblings.size());
-    siblings.push_back(position);
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(row), position);
     s.items.push_back(std::move(item));
+    for (size_t i = row; i < siblings.size(); ++i)
+        s.items[static_cast<size_t>(siblings[i])].row = static_cast<int>(i);
     if (!key.isEmpty())
         s.keys.insert(key, position);
     return Node(d->store, position + 1, s.generation);

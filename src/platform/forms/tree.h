@@ -74,11 +74,13 @@ public:
     ~TreeView() override;
 
     // ---- Nodes collection ----
-    // Adds a root (relative empty) or, with tvwChild, the last child of the node whose key is
-    // `relative`. An empty key gives a node without one. A key already used is 35602 "Key is not
-    // unique in collection"; a relative no node has as key 35601 "Element not found"; another
-    // relationship 5 "Invalid procedure call or argument"; an image while no image list is set 35613
-    // "ImageList must be initialized before it can be used", one the list does not have 35600.
+    // Adds the last root (relative empty) or a node placed by the node whose key is `relative`: its
+    // last child (tvwChild), or its sibling first, last, next after it or just before it (tvwFirst,
+    // tvwLast, tvwNext, tvwPrevious). An empty key gives a node without one. A key already used is
+    // 35602 "Key is not unique in collection"; a relative no node has as key 35601 "Element not
+    // found"; another relationship 5 "Invalid procedure call or argument"; an image while no image
+    // list is set 35613 "ImageList must be initialized before it can be used", one the list does not
+    // have 35600.
     Node addNode(const QString& relative, int relationship, const QString& key, const QString& text, int image = 0);
     void clearNodes();
     int nodeCount() const;
