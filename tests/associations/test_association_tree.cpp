@@ -9,6 +9,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/tree.h"
 
+#include <QApplication>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -199,17 +200,25 @@ TEST_F(AssociationTreeTest, JumpingShowsTheSelectedNodesCompanyAndClosesBothWind
     }
 }
 
-TEST_F(AssociationTreeTest, WithNoNodeSelectedTheJumpOnlyResetsTheCategoryAndCloses)
+TEST_F(AssociationTreeTest, TheTreeTakesTheFocusWithTheFirstCompanySelectedAndAJumpWithNoneSelectedOnlyResetsTheCategory)
 {
     addCompanies({{.code = QStringLiteral("N1"), .name = QStringLiteral("NORTH PUMPS"), .category = QStringLiteral("PUMPS")},
                   {.code = QStringLiteral("S2"), .name = QStringLiteral("SOUTH VALVES"), .category = QStringLiteral("VALVES")}});
     startBrowsing();
     chooseCategory(QStringLiteral("VALVES"));
+    QString selectedAtOpening;
 
-    openTree([&](frmHeir& tree) { tree.Command3.click(); });
+    openTree([&](frmHeir& tree) {
+        QApplication::processEvents();  // the window takes the focus
+        selectedAtOpening = tree.tv1.selectedItem().text();
+        tree.tv1.setSelectedItem(forms::Node());
+        tree.Command3.click();
+    });
 
+    EXPECT_EQ(selectedAtOpening, "NORTH PUMPS");
     EXPECT_EQ(main().Combo1.text(), kAll);
     EXPECT_EQ(main().Label2.caption(), "NORTH PUMPS");  // the first company of the whole list
+    EXPECT_FALSE(forms::isLoaded<frmHeir>());
     EXPECT_FALSE(forms::isLoaded<frmRelative>());
 }
 

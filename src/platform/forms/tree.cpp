@@ -126,9 +126,16 @@ private:
 class TreeWidget : public QTreeView {
 public:
     std::function<void()> catchUp;
+    std::function<void()> focused;
     bool pressing = false;  // a press is on its way through the view
 
 protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        if (focused)
+            focused();
+        QTreeView::focusInEvent(event);
+    }
     bool event(QEvent* event) override
     {
         if (catchUp)
@@ -280,6 +287,19 @@ TreeView::TreeView(Form* form) : Control(form, new TreeWidget, Layer::Windowed),
     bridge().watch(view->viewport());
     bridge().setMouseClicks(true);
     view->catchUp = [this] { syncView(); };
+    // A tree that takes the focus with nothing selected selects the first node in sight, as the
+    // Windows tree does, without a NodeClick.
+    view->focused = [this, view] {
+        syncView();
+        if (d->selected >= 0 || d->store->roots.empty())
+            return;
+        const QModelIndex top = view->indexAt(QPoint(0, 0));
+        const auto id = static_cast<size_t>(top.internalId());
+        d->selected = top.isValid() && id < d->store->items.size() ? static_cast<int>(id) : d->store->roots.front();
+        ++d->syncing;
+        view->selectionModel()->setCurrentIndex(d->model->indexOf(d->selected), QItemSelectionModel::ClearAndSelect);
+        --d->syncing;
+    };
 
     auto positionOf = [this](const QModelIndex& index) {
         const auto id = static_cast<size_t>(index.internalId());
@@ -328,6 +348,7 @@ TreeView::~TreeView()
     // The view outlives this part of the tree: it must not ask a model whose nodes are gone.
     if (TreeWidget* view = viewOf(this)) {
         view->catchUp = nullptr;
+        view->focused = nullptr;
         if (d->resetOpen)
             d->model->endReset();
         view->setModel(nullptr);

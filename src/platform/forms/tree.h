@@ -67,7 +67,8 @@ enum TreeRelationship : int { tvwFirst = 0, tvwLast = 1, tvwNext = 2, tvwPreviou
 //
 // A press on a node selects it; NodeClick follows a left click on a node and a change of the
 // selection by the keys. The + and - buttons and the keys expand and collapse, which Expanded reads;
-// a node collapsed over the selected one takes the selection, whether the user or the code collapses it.
+// a node collapsed over the selected one takes the selection, whether the user or the code collapses it,
+// and a tree that takes the focus with nothing selected selects its first node in sight.
 class TreeView : public Control {
 public:
     explicit TreeView(Form* form);

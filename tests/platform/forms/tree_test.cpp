@@ -283,6 +283,27 @@ TEST_F(TreeTest, CollapsingANodeOverTheSelectedOneSelectsItWithoutANodeClick)
     }
 }
 
+TEST_F(TreeTest, TakingTheFocusWithNothingSelectedSelectsTheFirstNodeInSight)
+{
+    addFixture();
+    f.setFocus();
+    QApplication::processEvents();
+    f.tv1.setFocus();
+    QApplication::processEvents();
+
+    EXPECT_EQ(f.tv1.selectedItem().text(), "NORTH");
+    EXPECT_TRUE(f.tv1.selectedItem().parent().isNothing());
+    EXPECT_TRUE(f.log.isEmpty());
+
+    // with a node selected, the focus leaves it as it is
+    t::clickNode(f.tv1, f.tv1.node(3));
+    f.setFocus();
+    QApplication::processEvents();
+    f.tv1.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(f.tv1.selectedItem().text(), "EAST");
+}
+
 TEST_F(TreeTest, SelectingANodeFromCodeBringsItIntoSight)
 {
     addFixture();
