@@ -41,8 +41,8 @@ void OpenCategoryBreakdown(std::optional<bool> transfer);
 void LoadTransferCategories();
 
 // ---- Deleting every company of a category ----
-// The administration screen's bulk-delete button: the category lists refilled, the dialog shown
-// modally under the screen's header picture.
+// The administration screen's bulk-delete button, once the screen has refilled the category lists:
+// the dialog shown modally under the screen's header picture.
 void ShowBulkDelete(const forms::Picture& headerPicture);
 // The category lists' refill reaches the dialog's list here (every category, no " ALL CATEGORIES").
 void FillBulkDeleteCategories(const QStringList& categories);

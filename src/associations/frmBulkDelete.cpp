@@ -18,7 +18,6 @@ const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
 
 void ShowBulkDelete(const forms::Picture& headerPicture)
 {
-    LoadCategoryCombos();
     frmBulkDelete& dialog = forms::get<frmBulkDelete>();
     resume([&] { dialog.Picture3.setPicture(headerPicture); });
     dialog.show(forms::vbModal);
@@ -36,7 +35,7 @@ frmBulkDelete::frmBulkDelete()
 {
     FORMS_NAME_CONTROLS(Shape1, Picture3, Picture2, picFade, Label1, Combo1, Picture1, Label2, Label3, Command1, Command5);
     setCaption(QStringLiteral("Bulk Delete"));
-    setBorderStyle(forms::vbFixedDialog);
+    look::DialogWithoutCloseBox(*this);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
     look::SetInnerSize(*this, 5160, 4665);

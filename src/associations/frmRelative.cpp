@@ -278,11 +278,12 @@ void frmRelative::Command2_Click()
                 tree.tv1.addNode(QStringLiteral("X") + nameOfCode.value(row.parent), forms::tvwChild, QString(),
                                  nameOfCode.value(row.child), 2);
             }
-        });
-    HideWaitNotice();
+        },
+        FailureReport::WithError, [this] { HideWaitNotice(); });
     if (!built)
         return;
     resume([&] { tree.Picture3.setPicture(Picture1.picture()); });
+    HideWaitNotice();
     resume([&] { tree.ShowSkipped(skipped); });
     tree.show(forms::vbModal);
 }

@@ -32,7 +32,7 @@ frmXFer::frmXFer()
 {
     FORMS_NAME_CONTROLS(Shape1, Picture1, Picture2, picFade, Label2, Combo1, Label1, Combo2, Command2, Command5);
     setCaption(QStringLiteral("Category Transfer"));
-    setBorderStyle(forms::vbFixedDialog);
+    look::DialogWithoutCloseBox(*this);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 5280, 3360);

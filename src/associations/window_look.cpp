@@ -76,6 +76,12 @@ void MaximiseBoxOnly(forms::Form& form, bool closeBox)
     form.widget()->setWindowFlags(flags);
 }
 
+void DialogWithoutCloseBox(forms::Form& form)
+{
+    form.setBorderStyle(forms::vbFixedDialog);
+    form.widget()->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
 bool LargeFonts() { return forms::twipsPerPixelX() == 12; }
 
 namespace {

@@ -21,6 +21,8 @@ void PictureButton(forms::CommandButton& button, const QString& glyph, const QSt
 void SetInnerSize(forms::Form& form, double widthTwips, double heightTwips);
 // A window the user may maximise and restore but not minimise; `closeBox` gives it a close box.
 void MaximiseBoxOnly(forms::Form& form, bool closeBox);
+// A fixed dialog with a title bar but no close box: it closes through its own buttons.
+void DialogWithoutCloseBox(forms::Form& form);
 // The screen has large fonts: 12 twips a pixel.
 bool LargeFonts();
 

@@ -153,7 +153,7 @@ void PauseAfterLock(std::chrono::milliseconds pause)
 }
 
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
-                          const DatabaseAttempt& attempt, FailureReport report)
+                          const DatabaseAttempt& attempt, FailureReport report, const std::function<void()>& beforeReport)
 {
     RetryState& retry = Retry();
     const QString lastErrorBefore = retry.strLastError;
@@ -198,6 +198,12 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
     }
     if (report == FailureReport::SentenceOnly)
         retry.strLastError = lastErrorBefore;
+    if (beforeReport) {
+        try {
+            beforeReport();
+        } catch (...) {
+        }
+    }
     const QString text = report == FailureReport::SentenceOnly
                              ? reportSentence
                              : reportSentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")");

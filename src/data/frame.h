@@ -64,8 +64,11 @@ enum class FailureReport { WithError, SentenceOnly, LogOnly };
 // "ERROR: " code " : " title and one critical box. True when an attempt went through.
 // An attempt that met a lock (a file in use, a write lock held) is followed by the pause of
 // LockBackoff before the next; other failures are retried at once.
+// `beforeReport`, when given, runs once the attempts have run out, before the log line and the box
+// (a wait notice taken down before the box goes up).
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
-                          const DatabaseAttempt& attempt, FailureReport report = FailureReport::WithError);
+                          const DatabaseAttempt& attempt, FailureReport report = FailureReport::WithError,
+                          const std::function<void()>& beforeReport = {});
 
 // The pause after attempt `attempt` (1 for the first) of an operation allowed `retryCount` attempts
 // met a lock. The pauses of one operation come to 2.6 to 5.3 s for ten attempts and 3.7 to 7.5 s for

@@ -6,8 +6,10 @@
 #include "associations/frmHeir.h"
 #include "associations/frmRelative.h"
 #include "common/settings.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/tree.h"
 
+#include <QApplication>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -15,6 +17,22 @@ using ::testing::IsEmpty;
 namespace t = forms::testing;
 
 namespace {
+
+// Passes the boxes on, noting something the moment each one is shown.
+class BoxWatch : public forms::BoxService {
+public:
+    explicit BoxWatch(std::function<void()> note) : note_(std::move(note)) {}
+    int msgBox(const forms::ShownBox& box) override
+    {
+        note_();
+        return next->msgBox(box);
+    }
+    QString inputBox(const forms::ShownBox& box) override { return next->inputBox(box); }
+    std::shared_ptr<forms::BoxService> next;
+
+private:
+    std::function<void()> note_;
+};
 
 class AssociationTreeTest : public AssociationsTest {
 protected:
@@ -143,41 +161,64 @@ TEST_F(AssociationTreeTest, RowsItCannotPlaceAreLeftOutAndCountedInsteadOfKeepin
     EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_F(AssociationTreeTest, JumpingFromAChildShowsThatCompanyAndClosesBothWindows)
+TEST_F(AssociationTreeTest, JumpingShowsTheSelectedNodesCompanyAndClosesBothWindows)
 {
     addCompanies({{.code = QStringLiteral("N1"), .name = QStringLiteral("NORTH PUMPS"), .category = QStringLiteral("PUMPS")},
                   {.code = QStringLiteral("S2"), .name = QStringLiteral("SOUTH VALVES"), .category = QStringLiteral("VALVES")}});
     site.addAssociation(QStringLiteral("N1"), QStringLiteral("S2"));
     startBrowsing();
-    chooseCategory(QStringLiteral("PUMPS"));
+    struct Jump {
+        const char* name;
+        bool collapseAfterwards;
+        const char* shown;
+    };
+    const Jump jumps[] = {
+        {"from a child: the associated company, not the root", false, "SOUTH VALVES"},
+        // collapsing a root over the selected child selects the root
+        {"from a child, all collapsed afterwards: the root", true, "NORTH PUMPS"},
+    };
+    for (const Jump& jump : jumps) {
+        SCOPED_TRACE(jump.name);
+        chooseCategory(QStringLiteral("PUMPS"));
 
-    openTree([&](frmHeir& tree) {
-        tree.Command1.click();
-        t::clickNode(tree.tv1, tree.tv1.node(1).child());
-        tree.Command3.click();
-    });
+        openTree([&](frmHeir& tree) {
+            tree.Command1.click();
+            t::clickNode(tree.tv1, tree.tv1.node(1).child());
+            if (jump.collapseAfterwards)
+                tree.Command2.click();
+            tree.Command3.click();
+        });
 
-    EXPECT_FALSE(forms::isLoaded<frmHeir>());
-    EXPECT_FALSE(forms::isLoaded<frmRelative>());
-    EXPECT_EQ(main().Combo1.text(), kAll);
-    EXPECT_EQ(main().Label2.caption(), "SOUTH VALVES");
-    EXPECT_TRUE(main().Picture2.visible());
-    EXPECT_TRUE(main().Combo1.visible());
-    EXPECT_TRUE(main().Combo2.visible());
-    EXPECT_EQ(modals.leftOpen(), 0);
+        EXPECT_FALSE(forms::isLoaded<frmHeir>());
+        EXPECT_FALSE(forms::isLoaded<frmRelative>());
+        EXPECT_EQ(main().Combo1.text(), kAll);
+        EXPECT_EQ(main().Label2.caption(), jump.shown);
+        EXPECT_TRUE(main().Picture2.visible());
+        EXPECT_TRUE(main().Combo1.visible());
+        EXPECT_TRUE(main().Combo2.visible());
+        EXPECT_EQ(modals.leftOpen(), 0);
+    }
 }
 
-TEST_F(AssociationTreeTest, WithNoNodeSelectedTheJumpOnlyResetsTheCategoryAndCloses)
+TEST_F(AssociationTreeTest, TheTreeTakesTheFocusWithTheFirstCompanySelectedAndAJumpWithNoneSelectedOnlyResetsTheCategory)
 {
     addCompanies({{.code = QStringLiteral("N1"), .name = QStringLiteral("NORTH PUMPS"), .category = QStringLiteral("PUMPS")},
                   {.code = QStringLiteral("S2"), .name = QStringLiteral("SOUTH VALVES"), .category = QStringLiteral("VALVES")}});
     startBrowsing();
     chooseCategory(QStringLiteral("VALVES"));
+    QString selectedAtOpening;
 
-    openTree([&](frmHeir& tree) { tree.Command3.click(); });
+    openTree([&](frmHeir& tree) {
+        QApplication::processEvents();  // the window takes the focus
+        selectedAtOpening = tree.tv1.selectedItem().text();
+        tree.tv1.setSelectedItem(forms::Node());
+        tree.Command3.click();
+    });
 
+    EXPECT_EQ(selectedAtOpening, "NORTH PUMPS");
     EXPECT_EQ(main().Combo1.text(), kAll);
     EXPECT_EQ(main().Label2.caption(), "NORTH PUMPS");  // the first company of the whole list
+    EXPECT_FALSE(forms::isLoaded<frmHeir>());
     EXPECT_FALSE(forms::isLoaded<frmRelative>());
 }
 
@@ -187,10 +228,15 @@ TEST_F(AssociationTreeTest, AFailedBuildReportsPL350AndLeavesTheAssociationsWind
     startBrowsing();
     bool stillOpen = false;
 
+    bool noticeUpWithTheBox = true;
     modals.onNext<frmRelative>([&](frmRelative& window) {
+        // the wait notice is down before the box goes up
+        auto watch = std::make_shared<BoxWatch>([&] { noticeUpWithTheBox = window.Label2.visible() || window.Picture3.visible(); });
+        watch->next = forms::setBoxService(watch);
         removeContactDatabase();
         window.Command2.click();
         restoreContactDatabase();
+        forms::setBoxService(watch->next);
         stillOpen = window.isLoaded() && window.visible();
         EXPECT_FALSE(window.Label2.visible());
         window.Command5.click();
@@ -198,6 +244,7 @@ TEST_F(AssociationTreeTest, AFailedBuildReportsPL350AndLeavesTheAssociationsWind
     ShowAssociatedCompanies(true);
 
     EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(noticeUpWithTheBox);
     EXPECT_THAT(modals.shown(), ElementsAre("frmRelative"));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.asked(0).title, "PL350 : Retrieval Error");

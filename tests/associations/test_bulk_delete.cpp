@@ -3,10 +3,13 @@
 #include "associations_fixture.h"
 
 #include "associations/associations.h"
+#include "admin/frmAdmin.h"
 #include "associations/frmBulkDelete.h"
+#include "browser/browser.h"
 #include "common/host_context.h"
 #include "common/settings.h"
 
+#include <QWidget>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -33,10 +36,17 @@ protected:
         site::addCategory(site.contactFile(), QStringLiteral("EMPTY"));
     }
 
-    // Opens the dialog as the administration screen does; `user` acts in it.
+    // The administration screen's button; `user` acts in the dialog.
     void openBulkDelete(std::function<void(frmBulkDelete&)> user)
     {
         modals.onNext<frmBulkDelete>(std::move(user));
+        forms::get<frmAdmin>().Command5.click();
+    }
+    // The dialog as the screen opens it, for a user whose level no longer admits it.
+    void openBulkDeleteAsTheScreenDoes(std::function<void(frmBulkDelete&)> user)
+    {
+        modals.onNext<frmBulkDelete>(std::move(user));
+        LoadCategoryCombos();
         ShowBulkDelete(main().Picture1.picture());
     }
     static void chooseIn(forms::ComboBox& combo, const QString& entry)
@@ -57,6 +67,7 @@ TEST_F(BulkDeleteTest, DeletesTheCategorysCompaniesWithTheirPeopleAndAssociation
     boxes.answerNext(forms::vbYes);
 
     openBulkDelete([&](frmBulkDelete& dialog) {
+        EXPECT_FALSE(dialog.widget()->windowFlags().testFlag(Qt::WindowCloseButtonHint));  // no close box
         offered = comboEntries(dialog.Combo1);
         EXPECT_EQ(dialog.Combo1.listIndex(), -1);
         chooseIn(dialog.Combo1, QStringLiteral("VENDORS"));
@@ -104,7 +115,7 @@ TEST_F(BulkDeleteTest, NothingIsDeletedWithoutAChoiceAYesAndAnAdministrator)
         if (c.boxes > 0)
             boxes.answerNext(c.answer);
         bool stillOpen = false;
-        openBulkDelete([&](frmBulkDelete& dialog) {
+        openBulkDeleteAsTheScreenDoes([&](frmBulkDelete& dialog) {
             if (!c.category.isEmpty())
                 chooseIn(dialog.Combo1, c.category);
             dialog.Command1.click();
@@ -135,6 +146,29 @@ TEST_F(BulkDeleteTest, ACategoryWithoutCompaniesStillLogsRefreshesAndReports)
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.asked(1).text, "Bulk deletion has been completed.");
     EXPECT_THAT(comboEntries(main().Combo1), ::testing::Contains("EMPTY"));
+}
+
+TEST_F(BulkDeleteTest, OpeningReadsTheCategoriesOnceSoAFailedReadIsReportedOnce)
+{
+    startBrowsing();
+    bool opened = false;
+    removeContactDatabase();
+
+    openBulkDelete([&](frmBulkDelete& dialog) {
+        opened = true;
+        dialog.Command5.click();
+    });
+
+    restoreContactDatabase();
+    EXPECT_TRUE(opened);
+    int categoryBoxes = 0;
+    for (const forms::ShownBox& box : boxes.shown())
+        categoryBoxes += box.title.startsWith("PL317 ") ? 1 : 0;
+    EXPECT_EQ(categoryBoxes, 1);
+    int categoryReports = 0;
+    for (const QString& line : hostLog())
+        categoryReports += line.startsWith("ERROR: PL317 ") ? 1 : 0;
+    EXPECT_EQ(categoryReports, 1);
 }
 
 TEST_F(BulkDeleteTest, ALockedDatabaseReportsPL345AndDeletesNothing)

@@ -8,6 +8,7 @@
 #include "common/host_context.h"
 #include "common/settings.h"
 
+#include <QWidget>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -104,6 +105,13 @@ TEST_F(CategoryChartTest, SelectingABarTellsItsCountInTheInformationLine)
             t::clickSeries(chart.m1, seriesOf(chart.m1, QString::fromLatin1(category)));
             lines << chart.Label1.caption();
         }
+        // a second click on the bar selected selects its data point, which tells nothing new
+        chart.Label1.setCaption(QString());
+        t::click(chart.Check1);
+        t::clickSeries(chart.m1, seriesOf(chart.m1, QStringLiteral("VENDORS")));
+        EXPECT_TRUE(chart.isLoaded());
+        EXPECT_EQ(chart.Label1.caption(), "");
+        t::click(chart.Check1);
         // a bar of no height cannot be hit; the chart still reports its selection
         chart.m1.userSelected(seriesOf(chart.m1, QStringLiteral("GENERAL")));
         lines << chart.Label1.caption();
@@ -220,6 +228,7 @@ TEST_F(CategoryChartTest, TransferChecksItsChoicesBeforeWritingAnything)
 
     modals.onNext<frmResource>([&](frmResource& chart) {
         modals.onNext<frmXFer>([&](frmXFer& transfer) {
+            EXPECT_FALSE(transfer.widget()->windowFlags().testFlag(Qt::WindowCloseButtonHint));  // no close box
             // where the focus is within the dialog, as the user would find it on coming back to it
             auto focused = [&]() -> QString {
                 const QWidget* at = transfer.widget()->focusWidget();

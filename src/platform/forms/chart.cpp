@@ -73,6 +73,7 @@ struct Chart::Data {
     std::vector<QString> colLabels = std::vector<QString>(1);
     std::vector<SeriesLabels> seriesLabels = std::vector<SeriesLabels>(1);
     int selected = 0;
+    int selectedPoint = 0;
 
     bool dirty = true;          // the drawing is behind the data
     bool syncPosted = false;
@@ -97,6 +98,8 @@ struct Chart::Data {
         col = std::min(col, cols);
         if (selected > cols)
             selected = 0;
+        if (selected == 0 || selectedPoint > rows)
+            selectedPoint = 0;
     }
 };
 
@@ -173,8 +176,10 @@ bool Chart::allowSelections() const { return d->allowSelections; }
 void Chart::setAllowSelections(bool allow)
 {
     d->allowSelections = allow;
-    if (!allow)
+    if (!allow) {
         d->selected = 0;
+        d->selectedPoint = 0;
+    }
     redrawLater();
 }
 
@@ -256,6 +261,7 @@ double Chart::seriesValueLabelSize(int series) const
 }
 
 int Chart::selectedSeries() const { return d->selected; }
+int Chart::selectedPoint() const { return d->selectedPoint; }
 
 namespace {
 
@@ -340,26 +346,33 @@ void Chart::syncChart()
     }
 
     d->drawn = series;
-    QObject::connect(series, &QBarSeries::clicked, view, [this, series](int, QBarSet* set) {
+    QObject::connect(series, &QBarSeries::clicked, view, [this, series](int index, QBarSet* set) {
         const int number = static_cast<int>(series->barSets().indexOf(set)) + 1;
         if (number >= 1)
-            userSelected(number);
+            userSelected(number, index + 1);
     });
     --d->syncing;
 }
 
-void Chart::userSelected(int series)
+void Chart::userSelected(int series, int row)
 {
-    if (series < 1 || series > d->cols || !d->allowSelections)
+    if (series < 1 || series > d->cols || row < 1 || row > d->rows || !d->allowSelections)
         return;
     const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
     const int flags = (keys & Qt::ShiftModifier ? VtChMouseFlagShiftKeyDown : 0) |
                       (keys & Qt::ControlModifier ? VtChMouseFlagControlKeyDown : 0);
     int cancel = 0;
+    if (series == d->selected) {
+        detail::guarded([&] { PointSelected(series, row, flags, cancel); });
+        if (!cancel)
+            d->selectedPoint = row;
+        return;
+    }
     detail::guarded([&] { SeriesSelected(series, flags, cancel); });
     if (cancel)
         return;
     d->selected = series;
+    d->selectedPoint = 0;
     // The handler may have changed the chart; otherwise only the outlines change.
     if (d->dirty || !d->drawn)
         return;

@@ -18,7 +18,9 @@ enum ChartMouseFlags : int { VtChMouseFlagShiftKeyDown = 4, VtChMouseFlagControl
 // cells hold 0 and new labels are empty; a count or a cell outside the grid is error 380.
 //
 // A click on a bar selects its series while AllowSelections is on: SeriesSelected reports the
-// series' number (its column), and setting Cancel leaves the selection as it was.
+// series' number (its column), and setting Cancel leaves the selection as it was. As in the original
+// chart, a click on a bar of the series already selected selects that one data point instead:
+// PointSelected reports the series and the point (its row), and SeriesSelected is not raised.
 //
 // Changes are drawn together when the chart next handles an event, so filling many cells costs one
 // rebuild of the drawing.
@@ -61,11 +63,13 @@ public:
     double seriesValueLabelSize(int series) const;
 
     int selectedSeries() const;          // 0 when none is selected
+    int selectedPoint() const;           // the selected data point's row; 0 when only a series or nothing is
 
-    Event<int, int, int&> SeriesSelected;  // Series, MouseFlags, Cancel
+    Event<int, int, int&> SeriesSelected;      // Series, MouseFlags, Cancel
+    Event<int, int, int, int&> PointSelected;  // Series, DataPoint, MouseFlags, Cancel
 
     // ---- Used by the implementation and the tests ----
-    void userSelected(int series);       // the user clicked a bar of that series
+    void userSelected(int series, int row = 1);  // the user clicked that bar
     void syncChart();                    // draws the pending changes now
     QPointF barCentre(int series, int row = 1);  // in the view, pixels; null when not drawn
 

@@ -38,7 +38,18 @@ struct TreeStore {
     TreeView* owner = nullptr;
     // Set by the tree: the view must catch up (expanded state changed from code).
     std::function<void()> touched;
+    // Set by the tree: the node at this position was collapsed.
+    std::function<void(int)> collapsed;
 };
+
+// Whether the node at `position` lies somewhere under the node at `ancestor`.
+bool isUnder(const TreeStore& store, int position, int ancestor)
+{
+    for (int at = position; at >= 0; at = store.items[static_cast<size_t>(at)].parent)
+        if (store.items[static_cast<size_t>(at)].parent == ancestor)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -115,9 +126,16 @@ private:
 class TreeWidget : public QTreeView {
 public:
     std::function<void()> catchUp;
+    std::function<void()> focused;
     bool pressing = false;  // a press is on its way through the view
 
 protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        if (focused)
+            focused();
+        QTreeView::focusInEvent(event);
+    }
     bool event(QEvent* event) override
     {
         if (catchUp)
@@ -197,6 +215,8 @@ void Node::setExpanded(bool expanded)
     if (item.expanded == now)
         return;
     item.expanded = now;
+    if (!now && s.collapsed)
+        s.collapsed(index_ - 1);
     if (s.touched)
         s.touched();
 }
@@ -237,6 +257,12 @@ TreeView::TreeView(Form* form) : Control(form, new TreeWidget, Layer::Windowed),
 {
     TreeWidget* view = viewOf(this);
     d->store->owner = this;
+    // A node collapsed over the selected node takes the selection, as the Windows tree does, without
+    // a NodeClick.
+    d->store->collapsed = [this](int position) {
+        if (d->selected >= 0 && isUnder(*d->store, d->selected, position))
+            d->selected = position;
+    };
     d->store->touched = [this] {
         if (!d->resetOpen) {
             d->model->beginReset();
@@ -261,6 +287,19 @@ TreeView::TreeView(Form* form) : Control(form, new TreeWidget, Layer::Windowed),
     bridge().watch(view->viewport());
     bridge().setMouseClicks(true);
     view->catchUp = [this] { syncView(); };
+    // A tree that takes the focus with nothing selected selects the first node in sight, as the
+    // Windows tree does, without a NodeClick.
+    view->focused = [this, view] {
+        syncView();
+        if (d->selected >= 0 || d->store->roots.empty())
+            return;
+        const QModelIndex top = view->indexAt(QPoint(0, 0));
+        const auto id = static_cast<size_t>(top.internalId());
+        d->selected = top.isValid() && id < d->store->items.size() ? static_cast<int>(id) : d->store->roots.front();
+        ++d->syncing;
+        view->selectionModel()->setCurrentIndex(d->model->indexOf(d->selected), QItemSelectionModel::ClearAndSelect);
+        --d->syncing;
+    };
 
     auto positionOf = [this](const QModelIndex& index) {
         const auto id = static_cast<size_t>(index.internalId());
@@ -270,9 +309,17 @@ TreeView::TreeView(Form* form) : Control(form, new TreeWidget, Layer::Windowed),
         if (const int at = positionOf(index); !d->syncing && at >= 0)
             d->store->items[static_cast<size_t>(at)].expanded = true;
     });
-    QObject::connect(view, &QTreeView::collapsed, view, [this, positionOf](const QModelIndex& index) {
-        if (const int at = positionOf(index); !d->syncing && at >= 0)
-            d->store->items[static_cast<size_t>(at)].expanded = false;
+    QObject::connect(view, &QTreeView::collapsed, view, [this, view, positionOf](const QModelIndex& index) {
+        const int at = positionOf(index);
+        if (d->syncing || at < 0)
+            return;
+        d->store->items[static_cast<size_t>(at)].expanded = false;
+        if (d->selected < 0 || !isUnder(*d->store, d->selected, at))
+            return;
+        d->selected = at;
+        ++d->syncing;
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        --d->syncing;
     });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view, [this, view, positionOf] {
         if (d->syncing)
@@ -297,9 +344,11 @@ TreeView::~TreeView()
 {
     d->store->owner = nullptr;
     d->store->touched = nullptr;
+    d->store->collapsed = nullptr;
     // The view outlives this part of the tree: it must not ask a model whose nodes are gone.
     if (TreeWidget* view = viewOf(this)) {
         view->catchUp = nullptr;
+        view->focused = nullptr;
         if (d->resetOpen)
             d->model->endReset();
         view->setModel(nullptr);
@@ -311,13 +360,15 @@ Node TreeView::addNode(const QString& relative, int relationship, const QString&
 {
     Node::Store& s = *d->store;
     int parent = -1;
+    int relativeAt = -1;
     if (!relative.isEmpty()) {
-        if (relationship != tvwChild)
+        if (relationship < tvwFirst || relationship > tvwChild)
             detail::raiseError(5, QStringLiteral("Invalid procedure call or argument"));
         const auto found = s.keys.constFind(relative);
         if (found == s.keys.constEnd())
             notFound();
-        parent = found.value();
+        relativeAt = found.value();
+        parent = relationship == tvwChild ? relativeAt : s.items[static_cast<size_t>(relativeAt)].parent;
     }
     if (!key.isEmpty() && s.keys.contains(key))
         detail::raiseError(35602, QStringLiteral("Key is not unique in collection"));
@@ -330,14 +381,21 @@ Node TreeView::addNode(const QString& relative, int relationship, const QString&
     s.touched();
     const int position = static_cast<int>(s.items.size());
     std::vector<int>& siblings = parent < 0 ? s.roots : s.items[static_cast<size_t>(parent)].children;
+    // Where among its siblings: last, unless placed first, or next to or before its relative.
+    size_t row = siblings.size();
+    if (relativeAt >= 0 && relationship != tvwChild && relationship != tvwLast) {
+        const auto relativeRow = static_cast<size_t>(s.items[static_cast<size_t>(relativeAt)].row);
+        row = relationship == tvwFirst ? 0 : relationship == tvwNext ? relativeRow + 1 : relativeRow;
+    }
     TreeItem item;
     item.key = key;
     item.text = text;
     item.image = image;
     item.parent = parent;
-    item.row = static_cast<int>(siblings.size());
-    siblings.push_back(position);
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(row), position);
     s.items.push_back(std::move(item));
+    for (size_t i = row; i < siblings.size(); ++i)
+        s.items[static_cast<size_t>(siblings[i])].row = static_cast<int>(i);
     if (!key.isEmpty())
         s.keys.insert(key, position);
     return Node(d->store, position + 1, s.generation);
@@ -385,6 +443,10 @@ void TreeView::setSelectedItem(const Node& node)
         if (node.store_.lock() != d->store)
             detail::raiseError(35605, QStringLiteral("Control has been deleted."));
         d->selected = node.index_ - 1;
+        // A node selected inside a collapsed one is brought into sight.
+        Node::Store& s = *d->store;
+        for (int at = s.items[static_cast<size_t>(d->selected)].parent; at >= 0; at = s.items[static_cast<size_t>(at)].parent)
+            s.items[static_cast<size_t>(at)].expanded = true;
     }
     d->store->touched();
 }

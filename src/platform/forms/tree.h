@@ -36,7 +36,8 @@ public:
     QString text() const;
     int image() const;        // its picture's number in the image list, 0 for none
     bool expanded() const;
-    // Expanding a node that has no children leaves it collapsed, as the Windows tree does.
+    // Expanding a node that has no children leaves it collapsed, as the Windows tree does; collapsing
+    // one over the selected node selects it instead, without a NodeClick.
     void setExpanded(bool expanded);
     int children() const;     // how many it has
     Node child() const;       // its first child, or Nothing
@@ -65,18 +66,22 @@ enum TreeRelationship : int { tvwFirst = 0, tvwLast = 1, tvwNext = 2, tvwPreviou
 // next handles an event, so adding or expanding many nodes costs one relayout.
 //
 // A press on a node selects it; NodeClick follows a left click on a node and a change of the
-// selection by the keys. The + and - buttons and the keys expand and collapse, which Expanded reads.
+// selection by the keys. The + and - buttons and the keys expand and collapse, which Expanded reads;
+// a node collapsed over the selected one takes the selection, whether the user or the code collapses it,
+// and a tree that takes the focus with nothing selected selects its first node in sight.
 class TreeView : public Control {
 public:
     explicit TreeView(Form* form);
     ~TreeView() override;
 
     // ---- Nodes collection ----
-    // Adds a root (relative empty) or, with tvwChild, the last child of the node whose key is
-    // `relative`. An empty key gives a node without one. A key already used is 35602 "Key is not
-    // unique in collection"; a relative no node has as key 35601 "Element not found"; another
-    // relationship 5 "Invalid procedure call or argument"; an image while no image list is set 35613
-    // "ImageList must be initialized before it can be used", one the list does not have 35600.
+    // Adds the last root (relative empty) or a node placed by the node whose key is `relative`: its
+    // last child (tvwChild), or its sibling first, last, next after it or just before it (tvwFirst,
+    // tvwLast, tvwNext, tvwPrevious). An empty key gives a node without one. A key already used is
+    // 35602 "Key is not unique in collection"; a relative no node has as key 35601 "Element not
+    // found"; another relationship 5 "Invalid procedure call or argument"; an image while no image
+    // list is set 35613 "ImageList must be initialized before it can be used", one the list does not
+    // have 35600.
     Node addNode(const QString& relative, int relationship, const QString& key, const QString& text, int image = 0);
     void clearNodes();
     int nodeCount() const;
@@ -84,7 +89,8 @@ public:
     Node node(const QString& key) const;    // 35601 "Element not found"
 
     Node selectedItem() const;              // Nothing when no node is selected
-    void setSelectedItem(const Node& node); // Nothing clears the selection
+    // Nothing clears the selection; the nodes above one out of sight are expanded to show it.
+    void setSelectedItem(const Node& node);
 
     ImageList* imageList() const;
     void setImageList(ImageList* images);

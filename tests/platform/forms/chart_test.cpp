@@ -30,6 +30,9 @@ public:
             if (cancelNext)
                 Cancel = 1;
         });
+        m1.PointSelected.connect([this](int Series, int DataPoint, int MouseFlags, int&) {
+            log << QStringLiteral("PointSelected %1 %2 %3").arg(Series).arg(DataPoint).arg(MouseFlags);
+        });
     }
     Chart m1{this};
     QStringList log;
@@ -151,6 +154,22 @@ TEST_F(ChartTest, AClickOnABarSelectsItsSeries)
 
     t::clickSeries(f.m1, 3);
     EXPECT_EQ(f.m1.selectedSeries(), 3);
+}
+
+TEST_F(ChartTest, ASecondClickOnTheSelectedSeriesSelectsItsPointInstead)
+{
+    fill({{"GENERAL", "5"}, {"VENDORS", "3"}, {"TOOLS", "4"}});
+
+    t::clickSeries(f.m1, 2);
+    t::clickSeries(f.m1, 2);
+    t::clickSeries(f.m1, 2);
+    EXPECT_EQ(f.m1.selectedSeries(), 2);
+    EXPECT_EQ(f.m1.selectedPoint(), 1);
+    t::clickSeries(f.m1, 3);
+
+    EXPECT_EQ(f.log, (QStringList{"SeriesSelected 2 0", "PointSelected 2 1 0", "PointSelected 2 1 0", "SeriesSelected 3 0"}));
+    EXPECT_EQ(f.m1.selectedSeries(), 3);
+    EXPECT_EQ(f.m1.selectedPoint(), 0);
 }
 
 TEST_F(ChartTest, CancelKeepsTheSelectionAndSelectionsCanBeTurnedOff)

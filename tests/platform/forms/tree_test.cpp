@@ -112,6 +112,26 @@ TEST_F(TreeTest, RootsAndChildrenKeepTheOrderTheyWereAddedIn)
     EXPECT_EQ(shown(), (QStringList{"NORTH", "SOUTH", "EAST"}));
 }
 
+TEST_F(TreeTest, ANodeIsPlacedBesideItsRelativeAsTheRelationshipSays)
+{
+    addFixture();
+
+    f.tv1.addNode("XSOUTH", tvwNext, "XAFTER", "AFTER SOUTH", 1);
+    f.tv1.addNode("XSOUTH", tvwPrevious, "XBEFORE", "BEFORE SOUTH", 1);
+    f.tv1.addNode("XEAST", tvwFirst, "XFIRST", "FIRST", 1);
+    f.tv1.addNode("XNORTH", tvwLast, "XLAST", "LAST", 1);
+    f.tv1.node(1).setExpanded(true);
+    const Node west = f.tv1.node(6);
+    f.tv1.setSelectedItem(west);
+
+    EXPECT_EQ(shown(), (QStringList{"FIRST", "NORTH", "  SOUTH", "  WEST", "BEFORE SOUTH", "SOUTH", "AFTER SOUTH", "EAST",
+                                    "LAST"}));
+    EXPECT_EQ(f.tv1.node(QStringLiteral("XBEFORE")).next().text(), "SOUTH");
+    EXPECT_EQ(f.tv1.node(QStringLiteral("XAFTER")).index(), 7);  // indexes keep the order of adding
+    EXPECT_TRUE(f.tv1.node(QStringLiteral("XFIRST")).parent().isNothing());
+    EXPECT_TRUE(f.tv1.selectedItem() == west);
+}
+
 TEST_F(TreeTest, RefusesWhatTheNodesCollectionRefusesWithVbErrors)
 {
     addFixture();
@@ -124,7 +144,7 @@ TEST_F(TreeTest, RefusesWhatTheNodesCollectionRefusesWithVbErrors)
     const Case cases[] = {
         {"a key already used", [&] { f.tv1.addNode({}, 0, "XEAST", "EAST AGAIN", 1); }, 35602},
         {"a relative no node has", [&] { f.tv1.addNode("XNONE", tvwChild, {}, "LOST", 2); }, 35601},
-        {"a relative placed as its next sibling", [&] { f.tv1.addNode("XEAST", tvwNext, {}, "NEXT", 1); }, 5},
+        {"a relationship there is none of", [&] { f.tv1.addNode("XEAST", 7, {}, "ODD", 1); }, 5},
         {"an image the list lacks", [&] { f.tv1.addNode({}, 0, "XBIG", "BIG", 3); }, 35600},
         {"an index past the last node", [&] { (void)f.tv1.node(7); }, 35600},
         {"a key no node has", [&] { (void)f.tv1.node(QStringLiteral("XNONE")); }, 35601},
@@ -230,6 +250,70 @@ TEST_F(TreeTest, SelectionFromCodeIsShownAndClearingTheNodesLeavesNothingSelecte
     f.tv1.clearNodes();
     EXPECT_TRUE(f.tv1.selectedItem().isNothing());
     EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(TreeTest, CollapsingANodeOverTheSelectedOneSelectsItWithoutANodeClick)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> collapse;
+    };
+    const Case cases[] = {
+        {"from code", [this] { f.tv1.node(1).setExpanded(false); }},
+        {"by the user's button", [this] { t::clickExpander(f.tv1, f.tv1.node(1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.tv1.clearNodes();
+        addFixture();
+        f.tv1.node(1).setExpanded(true);
+        f.tv1.node(2).setExpanded(true);
+        t::clickNode(f.tv1, f.tv1.node(6));  // WEST, under NORTH
+        f.log.clear();
+
+        c.collapse();
+        f.tv1.node(2).setExpanded(false);  // nothing selected under SOUTH: the selection stays
+
+        EXPECT_FALSE(f.tv1.node(1).expanded());
+        EXPECT_EQ(f.tv1.selectedItem().text(), "NORTH");
+        EXPECT_TRUE(f.tv1.selectedItem().parent().isNothing());
+        f.tv1.syncView();
+        EXPECT_EQ(viewOf(f.tv1).selectionModel()->selectedIndexes().value(0).data().toString(), "NORTH");
+        EXPECT_TRUE(f.log.isEmpty());
+    }
+}
+
+TEST_F(TreeTest, TakingTheFocusWithNothingSelectedSelectsTheFirstNodeInSight)
+{
+    addFixture();
+    f.setFocus();
+    QApplication::processEvents();
+    f.tv1.setFocus();
+    QApplication::processEvents();
+
+    EXPECT_EQ(f.tv1.selectedItem().text(), "NORTH");
+    EXPECT_TRUE(f.tv1.selectedItem().parent().isNothing());
+    EXPECT_TRUE(f.log.isEmpty());
+
+    // with a node selected, the focus leaves it as it is
+    t::clickNode(f.tv1, f.tv1.node(3));
+    f.setFocus();
+    QApplication::processEvents();
+    f.tv1.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(f.tv1.selectedItem().text(), "EAST");
+}
+
+TEST_F(TreeTest, SelectingANodeFromCodeBringsItIntoSight)
+{
+    addFixture();
+
+    f.tv1.setSelectedItem(f.tv1.node(5));  // NORTH, under the collapsed SOUTH
+
+    EXPECT_TRUE(f.tv1.node(2).expanded());
+    EXPECT_FALSE(f.tv1.node(1).expanded());
+    EXPECT_EQ(shown(), (QStringList{"NORTH", "SOUTH", "  NORTH", "EAST"}));
+    EXPECT_TRUE(f.log.isEmpty());
 }
 
 TEST_F(TreeTest, EachNodeShowsItsPictureFromTheImageList)
