@@ -56,13 +56,6 @@ const forms::Picture& noImage()
     return picture;
 }
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e))
-        return runtime->joined();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // The write of a save is made once: the frame with a retry count of one for it.
 bool runSingleAttempt(const QString& code, const QString& title, const QString& sentence, const DatabaseAttempt& attempt)
 {
@@ -215,7 +208,7 @@ void frmAddContact::design()
         {&Command16, "SAVE", "Click to save / update contact information."},
         {&Command9, "<", "View previous record."},
         {&Command7, ">", "Advance to next record."},
-        {&Command10, "PRINT", "Click to print contact information."},
+        {&Command10, "PRINT", "Click to PRINT contact information."},
         {&Command20, "CLIP", "Click here to copy this information to your clipboard."},
         {&cmdMail, "MAIL", "E-Mail contact information."},
         {&Command25, "REM", "Create a reminder."},
@@ -519,7 +512,7 @@ void frmAddContact::Command16_Click()
             return;
         }
     } catch (const std::exception& e) {
-        Retry().strLastError = errorText(e);
+        Retry().strLastError = DatabaseErrorText(e);
         showSelectors();
         ReportDatabaseFailure(QStringLiteral("PL309"), QStringLiteral("Update Error"),
                               QStringLiteral("Could not update database.") + kCrLf + QStringLiteral("(") +

@@ -333,6 +333,51 @@ TEST_F(ContactFormTest, AFailedCheckOrWriteIsReportedAndTheFormStaysOpen)
     EXPECT_THAT(alerts(), IsEmpty());
 }
 
+TEST_F(ContactFormTest, EveryButtonAndBoxTellsWhatItDoes)
+{
+    startBrowsing();
+    addPerson([&](frmAddContact& f) {
+        struct Tip {
+            const forms::Control* control;
+            const char* text;
+        };
+        const Tip tips[] = {
+            {&f.Text1, "Enter the name of the contact here."},
+            {&f.Text2, "Enter the contact's title / position  here."},
+            {&f.Text3, "Enter the contact's home phone number here."},
+            {&f.Text4, "Enter the contact's work number / extension here."},
+            {&f.Text5, "Enter the contact's cellular number here."},
+            {&f.Text6, "Enter the contact's pager number / PIN here."},
+            {&f.Text7, "Enter the contact's e-mail address here."},
+            {&f.Text8, "Notes / Additional Information"},
+            {&f.Check1, "Select to keep form visible after saving."},
+            {&f.Check2, "Select to update all records using this name."},
+            {&f.Command16, "Click to save / update contact information."},
+            {&f.Command9, "View previous record."},
+            {&f.Command7, "Advance to next record."},
+            {&f.Command5, "Click to close the contact information window."},
+            {&f.Command8, "Click to display the call timer."},
+            {&f.Command1, "Click to select an image file."},
+            {&f.Command2, "Click to delete the current image file."},
+            {&f.imgPic, "Contact image. Click to view image at normal size."},
+            {&f.Picture11, "Increase font size."},
+            {&f.Picture8, "Decrease font size."},
+            {&f.Picture9, "Return font size to default setting."},
+            {&f.Command20, "Click here to copy this information to your clipboard."},
+            {&f.Command10, "Click to PRINT contact information."},
+            {&f.Command25, "Create a reminder."},
+            {&f.Command4, "Click to view calendar."},
+            {&f.Picture25, "Click to send e-mail."},
+            {&f.cmdMail, "E-Mail contact information."},
+        };
+        for (const Tip& tip : tips) {
+            SCOPED_TRACE(tip.text);
+            EXPECT_EQ(tip.control->toolTipText(), QString::fromLatin1(tip.text));
+        }
+        f.Command5.click();
+    });
+}
+
 TEST_F(ContactFormTest, AddingWhileNoCompanyIsShownOpensNothing)
 {
     site::addCategory(site.contactFile(), QStringLiteral("EMPTY"));
