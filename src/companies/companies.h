@@ -32,8 +32,6 @@ struct CompanyNeighbours {
     // Carries the deletion of the company the main window still shows into the sibling add-ins'
     // databases. False as for the rename.
     std::function<bool()> cascadeCompanyDelete;
-    // The image zoom window for a picture at its own size, at least this many twips.
-    std::function<void(const forms::Picture& picture, double minWidth, double minHeight)> showImageZoom;
     // The defaults screen's default-country list, which the country list's refill fills as well.
     std::function<forms::ComboBox*()> defaultsCountryList;
 };

@@ -1,6 +1,7 @@
 #include "companies/frmAddEntry.h"
 
 #include "browser/artwork.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/lookup_handover.h"
 #include "common/resume.h"
@@ -280,10 +281,7 @@ void frmAddEntry::Command1_Click()
 
 void frmAddEntry::Image1_Click()
 {
-    resume([&] {
-        if (CompanyHooks().showImageZoom)
-            CompanyHooks().showImageZoom(Image1.picture(), 2800, 1650);
-    });
+    resume([&] { ShowImageZoom(Image1.picture(), 2800, 1650); });
 }
 
 // ---- Lookups and attributes ---------------------------------------------------------------------------------

@@ -17,7 +17,7 @@ constexpr forms::Color kGrey = forms::RGB(224, 224, 224);
 QString headerKey(int n) { return QStringLiteral("ATTR%1H").arg(n); }
 
 void designStrip(forms::Form& form, forms::PictureBox& picture1, forms::PictureBox& picture2, forms::PictureBox& fade,
-                 double width)
+                 double width, const QString& title)
 {
     form.setBorderStyle(forms::vbFixedDialog);
     form.setStartUpPosition(forms::vbStartUpOwner);
@@ -27,6 +27,7 @@ void designStrip(forms::Form& form, forms::PictureBox& picture1, forms::PictureB
     picture1.setBorderStyle(forms::vbBSNoBorder);
     picture2.move(width - 1760, 310, 1275, 285);
     picture2.setBorderStyle(forms::vbBSNoBorder);
+    picture2.setPicture(artwork::ButtonFace(title, 85, 19));
     fade.move(0, 960, width, 105);
     fade.setBorderStyle(forms::vbBSNoBorder);
 }
@@ -78,7 +79,7 @@ frmAddParams::frmAddParams()
 {
     FORMS_NAME_CONTROLS(Picture1, Picture2, picFade, L1, L2, L3, L4, L5, L6, t1, t2, t3, t4, t5, t6, cmdSave, cmdClose);
     setCaption(QStringLiteral("Attributes"));
-    designStrip(*this, Picture1, Picture2, picFade, 4560);
+    designStrip(*this, Picture1, Picture2, picFade, 4560, QStringLiteral("ATTRIBUTES"));
     designRows(headers(), values(), 255);
     for (forms::Label* l : headers())
         l->setCaption(QStringLiteral("?"));
@@ -110,7 +111,7 @@ frmAddParamsHdr::frmAddParamsHdr()
     FORMS_NAME_CONTROLS(Picture1, Picture2, picFade, Label1, Label2, Label3, Label4, Label5, Label6, t1, t2, t3, t4, t5,
                         t6, cmdSave, cmdClose);
     setCaption(QStringLiteral("Attribute Definitions"));
-    designStrip(*this, Picture1, Picture2, picFade, 4560);
+    designStrip(*this, Picture1, Picture2, picFade, 4560, QStringLiteral("DEFINITIONS"));
     const std::array<forms::Label*, 6> labels{&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
     designRows(labels, boxes(), 40);
     for (std::size_t i = 0; i < 6; ++i)

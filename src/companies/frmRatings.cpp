@@ -57,6 +57,7 @@ frmRatings::frmRatings()
     Picture8.setBorderStyle(forms::vbBSNoBorder);
     Picture9.move(3240, 310, 1275, 285);
     Picture9.setBorderStyle(forms::vbBSNoBorder);
+    Picture9.setPicture(artwork::ButtonFace(QStringLiteral("RATINGS"), 85, 19));
     picFade.move(0, 960, 4695, 105);
     picFade.setBorderStyle(forms::vbBSNoBorder);
     Label7.move(120, 1065, 4000, 255);

@@ -3,6 +3,7 @@
 #include "company_fixture.h"
 
 #include "associations/frmLookup.h"
+#include "browser/frmBigLogo.h"
 #include "common/lookup_handover.h"
 #include "common/retry_state.h"
 #include "common/shown_company.h"
@@ -156,6 +157,15 @@ TEST_F(EntryFormTest, ThePicturePickerPreviewsTheChosenFileAndCancelChangesNothi
         EXPECT_EQ(f.Image1.picture().toImage().pixelColor(0, 0), QColor(Qt::red));
         EXPECT_TRUE(f.Text4.hasFocus());
 
+        // a click on the preview shows the picture in the zoom window, no smaller than its least size
+        modals.onNext<frmBigLogo>([](frmBigLogo& zoom) {
+            EXPECT_EQ(zoom.Image1.picture().toImage().pixelColor(0, 0), QColor(Qt::red));
+            EXPECT_EQ(zoom.width(), 2800);
+            EXPECT_EQ(zoom.height(), 1650);
+            zoom.unload();
+        });
+        t::click(f.Image1);
+
         dialogs.cancelNext();
         f.Command1.click();
         dialogs.acceptUnchanged();
@@ -177,6 +187,7 @@ TEST_F(EntryFormTest, ThePicturePickerPreviewsTheChosenFileAndCancelChangesNothi
 
     main().Command14.click();
 
+    EXPECT_EQ(modals.shown().count(QStringLiteral("frmBigLogo")), 1);
     ASSERT_EQ(dialogs.fileDialogs().size(), 3u);
     EXPECT_EQ(dialogs.fileDialogs()[0].title, "Select Image File:");
     EXPECT_EQ(dialogs.fileDialogs()[0].fileName, "*.BMP;*.JPG;*.PSD;*.TGA;*.GIF;*.TIF;*.PCX;*.MIC;*.SWF;*.PDF");
