@@ -12,7 +12,6 @@
 #include "common/resume.h"
 #include "common/retry_state.h"
 #include "data/paths.h"
-#include "data/settings_store.h"
 #include "platform/vb/variant.h"
 
 #include <QFileInfo>
@@ -161,11 +160,6 @@ void frmBackup::restore(const QString& database, const QString& backupFile)
                       forms::vbOKOnly | forms::vbCritical, QStringLiteral("No Database Found"));
         return;
     }
-    if (forms::MsgBox(QStringLiteral("The active database will be replaced by the backup database.") + kCrLf + kCrLf +
-                          QStringLiteral("Do you want to restore your database from the backup?"),
-                      forms::vbYesNo | forms::vbQuestion | forms::vbDefaultButton2,
-                      QStringLiteral("Restore Database")) != forms::vbYes)
-        return;
     try {
         RestoreContactDatabase(backupFile, database);
     } catch (const std::exception& e) {
@@ -173,8 +167,7 @@ void frmBackup::restore(const QString& database, const QString& backupFile)
                       e);
         return;
     }
-    // The settings kept in the contact database (Keys) are those of the backup now.
-    resume([] { LoadSecuritySettings(); });
+    // The settings in memory stay as they were until they are next loaded.
     resume([] { ApplyAccessRights(); });
     resume([] { LoadCategoryCombos(); });
     resume([] { LoadCompanyList(); });

@@ -1,6 +1,7 @@
 #include "exchange/exchange_runs.h"
 
 #include "common/host_context.h"
+#include "common/retry_state.h"
 #include "data/frame.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
@@ -59,6 +60,14 @@ bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange:
     const QString stamp = vb::Format(now, Host().strDateFormat) + QLatin1Char(' ') + vb::Format(now, QStringLiteral("hh:mm:ss am/pm"));
     const exchange::ExportWriter writer(type, kind);
     const int fields = static_cast<int>(exchange::ExportFields(kind).size());
+    // An export is tried once: the administrator sees the failure at once and runs it again.
+    RetryState& retry = Retry();
+    struct RestoreCount {
+        RetryState& retry;
+        int16_t count;
+        ~RestoreCount() { retry.intRetryCount = count; }
+    } restore{retry, retry.intRetryCount};
+    retry.intRetryCount = 1;
     return RunDatabaseOperation(
         QStringLiteral("PL311"), QStringLiteral("Export Error"), QStringLiteral("Could not export data."), [&](DbSession& s) {
             ExportFile file(fileName);

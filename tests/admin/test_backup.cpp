@@ -42,9 +42,8 @@ protected:
     {
         openBackup([](frmBackup& b) { click(b.Command1); });
     }
-    void restore(int answer = forms::vbYes)
+    void restore()
     {
-        boxes.answerNext(answer);
         openBackup([](frmBackup& b) {
             click(b.Option2);
             click(b.Command1);
@@ -176,34 +175,28 @@ TEST_F(BackupTest, ABackupThatIsNoContactDatabaseOfTheSiteIsRefused)
         const QByteArray before = bytesOf(site.contactFile());
         const QStringList folder = filesIn(site.dataDir());
         restore();
-        ASSERT_EQ(boxes.count(), 2) << shownBoxes().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(boxes.asked(0).title, QStringLiteral("Restore Database"));
-        EXPECT_EQ(boxes.asked(1).title, QStringLiteral("Restoration Failed"));
-        EXPECT_TRUE(boxes.asked(1).text.startsWith(QStringLiteral("Restoring your database could not be performed.")));
-        EXPECT_TRUE(boxes.asked(1).text.contains(QString::fromLatin1(c.detail))) << boxes.asked(1).text.toStdString();
+        ASSERT_EQ(boxes.count(), 1) << shownBoxes().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(boxes.asked(0).title, QStringLiteral("Restoration Failed"));
+        EXPECT_EQ(boxes.asked(0).icon(), forms::vbCritical);
+        EXPECT_TRUE(boxes.asked(0).text.startsWith(QStringLiteral("Restoring your database could not be performed.")));
+        EXPECT_TRUE(boxes.asked(0).text.contains(QString::fromLatin1(c.detail))) << boxes.asked(0).text.toStdString();
         EXPECT_EQ(bytesOf(site.contactFile()), before);
         EXPECT_EQ(filesIn(site.dataDir()), folder) << "no copy of it left behind, nothing kept";
         EXPECT_FALSE(logged(QStringLiteral("Performed database restoration.")));
     }
 }
 
-TEST_F(BackupTest, RestoringAsksFirstAndIsRefusedWhileTheDatabaseIsInUse)
+TEST_F(BackupTest, RestoringIsRefusedWhileTheDatabaseIsInUse)
 {
     backUp();
     site.addCompanies({{"C3", "CRANES"}});
     boxes.clear();
-    restore(forms::vbNo);
-    EXPECT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.asked(0).buttons, forms::vbYesNo | forms::vbQuestion | forms::vbDefaultButton2);
-    EXPECT_THAT(companies(), ElementsAre("A1", "B2", "C3"));
-
-    boxes.clear();
     dao::Database other = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
     restore();
     other.close();
-    ASSERT_EQ(boxes.count(), 2);
-    EXPECT_EQ(boxes.asked(1).title, QStringLiteral("Restoration Failed"));
-    EXPECT_TRUE(boxes.asked(1).text.contains(QStringLiteral("3045")));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, QStringLiteral("Restoration Failed"));
+    EXPECT_TRUE(boxes.asked(0).text.contains(QStringLiteral("3045")));
     EXPECT_THAT(companies(), ElementsAre("A1", "B2", "C3"));
     EXPECT_TRUE(logged(QStringLiteral("ERROR: Restoration Failed")));
 }
@@ -220,13 +213,10 @@ TEST_F(BackupTest, ARestoreKeepsTheReplacedDatabaseSoItCanBeUndone)
     EXPECT_THAT(companies(), ElementsAre("A1", "B2"));
     EXPECT_THAT(testsupport::TempSite::rows(keptCopy(), QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY 1")),
                 ElementsAre("A1", "B2", "C3"));
-    EXPECT_THAT(shownBoxes(), ElementsAre(QStringLiteral("Restore Database: The active database will be replaced by the "
-                                                         "backup database.") +
-                                              kCrLf + kCrLf +
-                                              QStringLiteral("Do you want to restore your database from the backup?"),
-                                          QStringLiteral("Success: Restoration has been completed.")));
+    EXPECT_THAT(shownBoxes(), ElementsAre(QStringLiteral("Success: Restoration has been completed.")))
+        << "no question first, and shown even when bypassed";
     EXPECT_TRUE(logged(QStringLiteral("Performed database restoration.")));
-    EXPECT_FALSE(AppSettings().blnBypassConfirm) << "the settings are those of the restored database";
+    EXPECT_FALSE(AppSettings().blnBypassConfirm) << "closing the administration screen loads the restored settings";
     EXPECT_THAT(selectorEntries(), ElementsAre("ACME", "BOLTS"));
     EXPECT_EQ(main().Combo1.text(), QStringLiteral(" ALL CATEGORIES"));
     EXPECT_THAT(filesIn(site.dataDir()), ElementsAre("RIVEDOR.OLD", "gSecplg.mdb", "rivedor.mdb"));
@@ -256,7 +246,7 @@ TEST_F(BackupTest, AJournalLeftBesideTheDatabaseNeverMeetsTheRestoredFile)
     ASSERT_TRUE(QFile::copy(site.root() + QStringLiteral("/journal"), site.contactFile() + QStringLiteral("-journal")));
     boxes.clear();
     restore();
-    EXPECT_EQ(shownBoxes().value(1), QStringLiteral("Success: Restoration has been completed."));
+    EXPECT_EQ(shownBoxes().value(0), QStringLiteral("Success: Restoration has been completed."));
     EXPECT_FALSE(QFile::exists(site.contactFile() + QStringLiteral("-journal")));
     EXPECT_THAT(companies(), ElementsAre("A1", "B2"));
 }

@@ -2,6 +2,9 @@
 // byte for byte, and what a failure leaves.
 #include "exchange_fixture.h"
 
+#include "common/retry_state.h"
+#include "common/site_secrets.h"
+#include "data/frame.h"
 #include "exchange/exchange.h"
 #include "exchange/frmExport.h"
 
@@ -270,6 +273,29 @@ TEST_F(ExportTest, AFailureIsReportedAndLeavesAnEarlierFileAndTheScreenAsTheyWer
     EXPECT_THAT(hostLog(), Contains("ERROR: PL311 : Export Error (Pellorin)"));
     EXPECT_THAT(hostLog(), Not(Contains("Performed data export. (Pellorin)")));
     EXPECT_EQ(modals.leftOpen(), 1);  // the screen stayed open for another try
+}
+
+TEST_F(ExportTest, ADatabaseInSoleUseElsewhereIsReportedAtOnceWithoutRetrying)
+{
+    startBrowsing();
+    Retry().intRetryCount = 5;
+    int pauses = 0;
+    SetLockPause([&](std::chrono::milliseconds) { ++pauses; });
+    openExport([&](frmExport& f) {
+        choose(f.Combo1, kAll);
+        forms::testing::type(f.Text1, path(QStringLiteral("out.txt")));
+        choose(f.Combo2, QStringLiteral("Pipe-delimited file"));
+        dao::Database other = dao::Engine::openDatabase(site.contactFile(), true, false, site_secrets::connectString());
+        f.Command3.click();
+        other.close();
+    });
+    SetLockPause(nullptr);
+    EXPECT_EQ(pauses, 0) << "one attempt, so no pause before another";
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "PL311 : Export Error");
+    EXPECT_TRUE(boxes.asked(0).text.contains(QStringLiteral("3045"))) << boxes.asked(0).text.toStdString();
+    EXPECT_EQ(Retry().intRetryCount, 5) << "the site's retry count stays for every other operation";
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.txt"))));
 }
 
 TEST_F(ExportTest, AFolderThatDoesNotExistIsAPathNotFound)
