@@ -2,6 +2,7 @@
 #include "browser/browser_fixture.h"
 
 #include "common/registry_settings.h"
+#include "common/site_secrets.h"
 #include "common/settings.h"
 #include "browser/frmDataZoom.h"
 #include "output/frmOutput.h"
@@ -293,9 +294,11 @@ TEST_F(ReportTest, CopyAndCsvExport)
         dialogs.chooseFile(file);
         boxes.answerNext(forms::vbNo);
         output.Command3.click();  // asked before overwriting; kept
+        dialogs.chooseFile(dir.filePath(QStringLiteral("missing/out.csv")));
+        output.Command3.click();
         output.Command5.click();
     });
-    ASSERT_EQ(dialogs.fileDialogs().size(), 3u);
+    ASSERT_EQ(dialogs.fileDialogs().size(), 4u);
     EXPECT_EQ(dialogs.fileDialogs()[0].title, "Select location and filename to save file");
     EXPECT_EQ(dialogs.fileDialogs()[0].fileName, "*.csv");
     QFile csv(file);
@@ -303,11 +306,14 @@ TEST_F(ReportTest, CopyAndCsvExport)
     EXPECT_EQ(csv.readAll(), QByteArray("COMPANY_NAME,NOTES,N,\r\n"
                                         "ACME,\"O'NEIL said \"\"hi\"\" 1234\",1234,\r\n"
                                         "\"BOLT, NUT & CO\",,1234,\r\n"));
-    ASSERT_EQ(boxes.count(), 3);
+    ASSERT_EQ(boxes.count(), 4);
     EXPECT_EQ(boxes.asked(0).text, "Selected entry has been copied to your clipboard.");
     EXPECT_EQ(boxes.asked(1).title, "Success");
     EXPECT_EQ(boxes.asked(1).text, "Data successfully exported.");
     EXPECT_EQ(boxes.asked(2).buttons & 7, forms::vbYesNo);
+    EXPECT_EQ(boxes.asked(3).title, "PL388 : File Error");
+    EXPECT_TRUE(boxes.asked(3).text.startsWith("Could not export data to file.\r\n("));
+    EXPECT_EQ(hostLog().filter(QStringLiteral("ERROR: PL388 : File Error")).size(), 1);
 }
 
 }  // namespace
@@ -485,6 +491,111 @@ TEST_F(ReportEditorTest, OnlyAdministratorsChangeReports)
         EXPECT_EQ(boxes.asked(i).title, "Invalid Access");
 }
 
+TEST_F(ReportEditorTest, FailedChangesReportTheirCodeAndLeaveTheEditorAsItWas)
+{
+    addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT 1 AS A"));
+    startBrowsing();
+    dao::Database writer = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+    editor([&](frmRepEdit& e) {
+        writer.beginExclusiveTrans();
+        e.Text1.setText(QStringLiteral("SELECT 'B' AS B"));
+        e.Command17.click();
+        EXPECT_EQ(e.Text1.text(), "SELECT ~B~ AS B");  // the box keeps the stored form
+        EXPECT_FALSE(saved(e));
+
+        boxes.answerNext(forms::vbYes);
+        e.Command13.click();
+        EXPECT_EQ(e.List1.text(), "AAA FIRST");
+
+        modals.onNext<frmInputBox>([&](frmInputBox& box) {
+            box.Text2.setText(QStringLiteral("NEW ONE"));
+            box.Command2.click();
+            EXPECT_TRUE(box.isLoaded());
+            box.Command1.click();
+        });
+        e.Command14.click();
+
+        writer.rollback();
+        e.Command17.click();  // tried again: stored, and shown with apostrophes
+        EXPECT_EQ(e.Text1.text(), "SELECT 'B' AS B");
+        EXPECT_TRUE(saved(e));
+        e.Command5.click();
+    });
+    writer.close();
+    QStringList titles;
+    for (const forms::ShownBox& b : boxes.shown())
+        titles << b.title;
+    EXPECT_THAT(titles, ElementsAre("PL354 : Update Failed", "Delete Report", "PL353 : Update Failed",
+                                    "PL357 : Update Failed"));
+    EXPECT_TRUE(boxes.asked(0).text.startsWith("Could not update database.\r\n("));
+    for (const char* line : {"ERROR: PL354 : Update Failed", "ERROR: PL353 : Update Failed", "ERROR: PL357 : Update Failed"})
+        EXPECT_EQ(hostLog().filter(QString::fromLatin1(line)).size(), 1) << line;
+    EXPECT_THAT(rows(QStringLiteral("SELECT RepSQL FROM Reports WHERE RepTitle = 'AAA FIRST'")), ElementsAre("SELECT ~B~ AS B"));
+    EXPECT_THAT(rows(QStringLiteral("SELECT RepTitle FROM Reports WHERE RepTitle = 'NEW ONE'")), IsEmpty());
+}
+
+TEST_F(ReportEditorTest, AnEmptyTableLeavesNothingToDeleteOrRun)
+{
+    exec(QStringLiteral("DELETE * FROM Reports"));
+    startBrowsing();
+    editor([&](frmRepEdit& e) {
+        EXPECT_EQ(e.List1.listCount(), 0);
+        EXPECT_EQ(e.Label4.caption(), "0");
+        EXPECT_TRUE(e.Text1.text().isEmpty());
+        e.Command13.click();
+        forms::testing::pressKey(e.List1, 46);
+        e.Command4.click();
+        e.Command5.click();
+    });
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(modals.shown(), QStringList({"frmRepEdit"}));
+}
+
+TEST_F(ReportEditorTest, AnUnknownLevelKeepsTheOptionAndTheDeleteKeyDeletes)
+{
+    addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT 1 AS A"), QStringLiteral("2"));
+    addReport(QStringLiteral("AAB ODD"), QStringLiteral("SELECT 2 AS B"), QStringLiteral("9"));
+    startBrowsing();
+    editor([&](frmRepEdit& e) {
+        EXPECT_TRUE(e.Option3.value());
+        select(e, QStringLiteral("AAB ODD"));
+        EXPECT_TRUE(e.Option3.value());  // as the report before left it
+        EXPECT_TRUE(saved(e));
+        boxes.answerNext(forms::vbYes);
+        forms::testing::pressKey(e.List1, 46);
+        e.Command5.click();
+    });
+    EXPECT_THAT(rows(QStringLiteral("SELECT RepTitle FROM Reports WHERE RepTitle LIKE 'AA*'")), ElementsAre("AAA FIRST"));
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).text, "Are you sure you want to delete report: \r\nAAB ODD?");
+}
+
+TEST_F(ReportEditorTest, ATestRunOpensMaximisedOnlyWhenTheSettingIsOne)
+{
+    addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT 1 AS A"));
+    startBrowsing();
+    const struct {
+        QString stored;
+        bool maximised;
+    } cases[] = {{"1", true}, {"0", false}, {"", false}, {"2", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        RegVars().strRegKey = QStringLiteral("MorvConsole");
+        RegVars().strRegValueName = QStringLiteral("PL_RPMax");
+        RegVars().strRegValue = c.stored;
+        SaveConsoleSetting();
+        editor([&](frmRepEdit& e) {
+            modals.onNext<frmOutput>([&](frmOutput& output) {
+                EXPECT_EQ(output.windowState() == forms::vbMaximized, c.maximised);
+                output.Command5.click();
+            });
+            e.Command4.click();
+            e.Command5.click();
+        });
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(ReportEditorTest, ATestRunOfWrongSqlEndsInPL355WithoutTheWindow)
 {
     addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT NOSUCH FROM NOWHERE"));
@@ -595,6 +706,43 @@ TEST_F(ReportTest, TheSummaryCountsSevenTables)
     addCompanies({{.code = QStringLiteral("C3"), .name = QStringLiteral("CHIPS")}});
     EXPECT_EQ(shown()[0], "3");
     EXPECT_EQ(boxes.count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportTest, UnreadableDatabaseStillOpensTheCatalogueAndTheSummary)
+{
+    startBrowsing();
+    AppSettings().blnBypassConfirm = true;  // failure boxes are shown all the same
+    // A missing contact database: every read fails.
+    const QString away = site.contactFile() + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(site.contactFile(), away));
+    catalogue([&](frmRepQuery& query) {
+        EXPECT_EQ(query.List1.listCount(), 0);
+        EXPECT_EQ(query.Label2.caption(), "0");
+        query.Command4.click();  // nothing selected: nothing runs
+        query.Command5.click();
+    });
+    QStringList counts;
+    modals.onNext<frmSummary>([&](frmSummary& s) {
+        for (const forms::Label* l : {&s.Label4, &s.Label5, &s.Label6, &s.Label11, &s.Label13, &s.Label12, &s.Label14})
+            counts << l->caption();
+        s.Command15.click();
+    });
+    ShowSummary(main().Picture1.picture());
+    ASSERT_TRUE(QFile::rename(away, site.contactFile()));
+    EXPECT_EQ(counts, QStringList(7, QStringLiteral("0")));
+    EXPECT_EQ(modals.shown(), QStringList({"frmRepQuery", "frmSummary"}));
+    QStringList titles;
+    for (const forms::ShownBox& b : boxes.shown())
+        titles << b.title;
+    EXPECT_THAT(titles, ElementsAre("PL371 : Retrieval Error", "PL375 : Retrieval Error"));
+    EXPECT_EQ(boxes.asked(1).icon(), forms::vbCritical);
+    EXPECT_TRUE(boxes.asked(1).text.startsWith("Could not retrieve data from database.\r\n("));
+    for (const char* line : {"ERROR: PL371 : Retrieval Error", "ERROR: PL375 : Retrieval Error"})
+        EXPECT_EQ(hostLog().filter(QString::fromLatin1(line)).size(), 1) << line;
 }
 
 }  // namespace
