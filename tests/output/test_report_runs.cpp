@@ -244,6 +244,27 @@ TEST_F(ReportTest, TheGridIsStyledAndTheWidthsSet)
     });
 }
 
+TEST_F(ReportTest, ResizingKeepsTheButtonsAtTheFootAndTheGridAboveThem)
+{
+    startBrowsing();
+    run(QStringLiteral("COMPANY LISTING"), [&](frmOutput& output) {
+        output.move(0, 0, 15000, 10500);
+        const double w = output.width();
+        const double h = output.height();
+        for (const forms::CommandButton* b : {&output.Command1, &output.Command2, &output.Command3, &output.Command5,
+                                              &output.Command10})
+            EXPECT_DOUBLE_EQ(b->top(), h - 1050);
+        EXPECT_DOUBLE_EQ(output.Command5.left(), w - 750);
+        EXPECT_DOUBLE_EQ(output.MFG1.width(), w - 90);
+        EXPECT_DOUBLE_EQ(output.MFG1.top() + output.MFG1.height(), h - 1050 - 100);
+        EXPECT_DOUBLE_EQ(output.Label2.top(), h / 2);
+        EXPECT_DOUBLE_EQ(output.Label1.top(), h / 2 - 480);
+        EXPECT_DOUBLE_EQ(output.Label3.top(), h - 1050 + 135);
+        EXPECT_DOUBLE_EQ(output.Picture2.left(), w - 2700);
+        output.Command5.click();
+    });
+}
+
 TEST_F(ReportTest, TheMaximiseChoiceIsKept)
 {
     startBrowsing();
