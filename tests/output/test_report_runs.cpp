@@ -13,6 +13,7 @@
 #include "output/report_sql.h"
 #include "platform/automation/automation.h"
 #include "platform/automation/excel_app.h"
+#include "platform/automation/testing.h"
 
 #include <QDir>
 #include <QFile>
@@ -383,6 +384,46 @@ TEST_F(ReportTest, TheSpreadsheetExportWritesTheGridIntoAWorkbook)
     const QByteArray styles = unzipped(opened[0], QStringLiteral("xl/styles.xml"));
     EXPECT_TRUE(styles.contains("<b/>"));
     EXPECT_TRUE(styles.contains("FF824EFC"));  // red 130, green 78, blue 252
+}
+
+TEST_F(ReportTest, TheSpreadsheetExportCallsTheApplicationCellByCellAndShowsItsProgress)
+{
+    addCompanies({{.code = QStringLiteral("C3"), .name = QStringLiteral("O'NEIL")}});
+    addReport(QStringLiteral("CODES"),
+              QStringLiteral("SELECT COMPANY_NAME, 1234 AS N FROM LISTING ORDER BY COMPANY_NAME"));
+    startBrowsing();
+    auto excel = std::make_shared<automation::testing::FakeObject>(QStringLiteral("Excel"));
+    automation::testing::FakeRegistration registration(QStringLiteral("Excel.application"), excel);
+    excel->setResult(QStringLiteral("Columns.AddressLocal"), vb::Variant(QStringLiteral("$T:$T")));
+    QStringList progress;
+    run(QStringLiteral("CODES"), [&](frmOutput& output) {
+        excel->setHandler(QStringLiteral("Cells.Value"), [&](const automation::Values& args) {
+            if (args.value(1).variant().toLong() == 1)
+                progress << output.Label2.caption();
+            return automation::Value();
+        });
+        output.Command1.click();
+        progress << output.Label2.caption();
+        output.Command5.click();
+    });
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(progress, QStringList({"0%", "0%", "25%", "50%", "75%"}));
+    QStringList cells;
+    for (const automation::testing::Call& call : excel->callsTo(QStringLiteral("Cells.Value")))
+        cells << QStringLiteral("%1,%2=%3").arg(call.args.value(0).variant().toLong()).arg(call.args.value(1).variant().toLong())
+                     .arg(call.args.value(2).variant().textOrEmpty());
+    EXPECT_EQ(cells, QStringList({"1,1='COMPANY_NAME", "1,2='N", "2,1='ACME", "2,2=1234", "3,1='BOLT, NUT & CO",
+                                  "3,2=1234", "4,1='O'NEIL", "4,2=1234"}));
+    QStringList members = excel->members();
+    members.removeAll(QStringLiteral("Cells.Value"));
+    EXPECT_EQ(members.count(QStringLiteral("Columns.ColumnWidth")), 26);
+    members.removeAll(QStringLiteral("Columns.ColumnWidth"));
+    EXPECT_EQ(members, QStringList({"Workbooks.Add", "Columns.AutoFit", "Columns.AddressLocal", "Range.AutoFormat",
+                                    "Columns.AutoFit", "Columns.AddressLocal", "Range.AutoFormat", "Range.Font.Bold",
+                                    "Range.Interior.Color", "Visible"}));
+    const QList<automation::testing::Call> formats = excel->callsTo(QStringLiteral("Range.AutoFormat"));
+    ASSERT_EQ(formats.size(), 2);
+    EXPECT_EQ(formats[0].args.value(1).variant().textOrEmpty(), "T20");
 }
 
 TEST_F(ReportTest, WithoutASpreadsheetApplicationTheExportEndsInABox)
