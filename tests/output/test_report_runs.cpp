@@ -299,6 +299,11 @@ TEST_F(ReportTest, CopyAndCsvExport)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("out.csv"));
     run(QStringLiteral("NOTES"), [&](frmOutput& output) {
+        forms::testing::click(output.MFG1, forms::vbLeftButton, float(output.MFG1.colWidth(0) + 100), 400);
+        EXPECT_EQ(output.MFG1.col(), 1);
+        EXPECT_GE(output.MFG1.row(), 1);
+        EXPECT_FALSE(output.MFG1.text().isEmpty());
+        EXPECT_EQ(output.MFG1.toolTipText(), output.MFG1.text());  // the clicked cell's text
         output.MFG1.setRow(1);
         output.MFG1.setCol(1);
         output.Command2.click();
