@@ -11,7 +11,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <tuple>
 
@@ -237,12 +237,13 @@ void frmOutput::Command3_Click()
                          forms::vbYesNo | forms::vbExclamation, QStringLiteral("Save As")) != forms::vbYes)
         return;
     try {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // A file replaced only once the new one is whole: a failed export keeps the old one.
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
             throw vb::RuntimeError(QStringLiteral("Pellorin"), 75,
                                    QStringLiteral("Path/File access error: %1").arg(out.errorString()));
         const QByteArray bytes = ReportCsv(MFG1);
-        if (out.write(bytes) != bytes.size() || !out.flush())
+        if (out.write(bytes) != bytes.size() || !out.commit())
             throw vb::RuntimeError(QStringLiteral("Pellorin"), 57,
                                    QStringLiteral("Device I/O error: %1").arg(out.errorString()));
     } catch (const vb::RuntimeError& e) {

@@ -192,7 +192,9 @@ void frmRepEdit::Command17_Click()
     if (vb::Trim(title).isEmpty())
         return;
     const QString level = Option1.value() ? QStringLiteral("0") : Option3.value() ? QStringLiteral("2") : QStringLiteral("1");
-    const QString stored = vb::Trim(QString(Text1.text()).replace(QLatin1Char('\''), QLatin1Char('~')));
+    // The box itself takes the stored form; a failed save leaves it showing the tildes.
+    Text1.setText(QString(Text1.text()).replace(QLatin1Char('\''), QLatin1Char('~')));
+    const QString stored = vb::Trim(Text1.text());
     const bool ok = RunDatabaseOperation(QStringLiteral("PL354"), kUpdateFailed, kCouldNotUpdate, [&](DbSession& s) {
         dao::Database& db = s.openForWrite(contacts());
         db.execute(QStringLiteral("Update Reports set RepSQL = ?, MinAccess = ? where RepTitle = ?"), {stored, level, title});

@@ -2,6 +2,7 @@
 #include "browser/browser_fixture.h"
 
 #include "common/registry_settings.h"
+#include "common/site_secrets.h"
 #include "common/settings.h"
 #include "browser/frmDataZoom.h"
 #include "output/frmOutput.h"
@@ -12,6 +13,7 @@
 #include "output/report_sql.h"
 #include "platform/automation/automation.h"
 #include "platform/automation/excel_app.h"
+#include "platform/automation/testing.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,6 +245,27 @@ TEST_F(ReportTest, TheGridIsStyledAndTheWidthsSet)
     });
 }
 
+TEST_F(ReportTest, ResizingKeepsTheButtonsAtTheFootAndTheGridAboveThem)
+{
+    startBrowsing();
+    run(QStringLiteral("COMPANY LISTING"), [&](frmOutput& output) {
+        output.move(0, 0, 15000, 10500);
+        const double w = output.width();
+        const double h = output.height();
+        for (const forms::CommandButton* b : {&output.Command1, &output.Command2, &output.Command3, &output.Command5,
+                                              &output.Command10})
+            EXPECT_DOUBLE_EQ(b->top(), h - 1050);
+        EXPECT_DOUBLE_EQ(output.Command5.left(), w - 750);
+        EXPECT_DOUBLE_EQ(output.MFG1.width(), w - 90);
+        EXPECT_DOUBLE_EQ(output.MFG1.top() + output.MFG1.height(), h - 1050 - 100);
+        EXPECT_DOUBLE_EQ(output.Label2.top(), h / 2);
+        EXPECT_DOUBLE_EQ(output.Label1.top(), h / 2 - 480);
+        EXPECT_DOUBLE_EQ(output.Label3.top(), h - 1050 + 135);
+        EXPECT_DOUBLE_EQ(output.Picture2.left(), w - 2700);
+        output.Command5.click();
+    });
+}
+
 TEST_F(ReportTest, TheMaximiseChoiceIsKept)
 {
     startBrowsing();
@@ -276,6 +299,11 @@ TEST_F(ReportTest, CopyAndCsvExport)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("out.csv"));
     run(QStringLiteral("NOTES"), [&](frmOutput& output) {
+        forms::testing::click(output.MFG1, forms::vbLeftButton, float(output.MFG1.colWidth(0) + 100), 400);
+        EXPECT_EQ(output.MFG1.col(), 1);
+        EXPECT_GE(output.MFG1.row(), 1);
+        EXPECT_FALSE(output.MFG1.text().isEmpty());
+        EXPECT_EQ(output.MFG1.toolTipText(), output.MFG1.text());  // the clicked cell's text
         output.MFG1.setRow(1);
         output.MFG1.setCol(1);
         output.Command2.click();
@@ -293,9 +321,11 @@ TEST_F(ReportTest, CopyAndCsvExport)
         dialogs.chooseFile(file);
         boxes.answerNext(forms::vbNo);
         output.Command3.click();  // asked before overwriting; kept
+        dialogs.chooseFile(dir.filePath(QStringLiteral("missing/out.csv")));
+        output.Command3.click();
         output.Command5.click();
     });
-    ASSERT_EQ(dialogs.fileDialogs().size(), 3u);
+    ASSERT_EQ(dialogs.fileDialogs().size(), 4u);
     EXPECT_EQ(dialogs.fileDialogs()[0].title, "Select location and filename to save file");
     EXPECT_EQ(dialogs.fileDialogs()[0].fileName, "*.csv");
     QFile csv(file);
@@ -303,11 +333,14 @@ TEST_F(ReportTest, CopyAndCsvExport)
     EXPECT_EQ(csv.readAll(), QByteArray("COMPANY_NAME,NOTES,N,\r\n"
                                         "ACME,\"O'NEIL said \"\"hi\"\" 1234\",1234,\r\n"
                                         "\"BOLT, NUT & CO\",,1234,\r\n"));
-    ASSERT_EQ(boxes.count(), 3);
+    ASSERT_EQ(boxes.count(), 4);
     EXPECT_EQ(boxes.asked(0).text, "Selected entry has been copied to your clipboard.");
     EXPECT_EQ(boxes.asked(1).title, "Success");
     EXPECT_EQ(boxes.asked(1).text, "Data successfully exported.");
     EXPECT_EQ(boxes.asked(2).buttons & 7, forms::vbYesNo);
+    EXPECT_EQ(boxes.asked(3).title, "PL388 : File Error");
+    EXPECT_TRUE(boxes.asked(3).text.startsWith("Could not export data to file.\r\n("));
+    EXPECT_EQ(hostLog().filter(QStringLiteral("ERROR: PL388 : File Error")).size(), 1);
 }
 
 }  // namespace
@@ -356,6 +389,46 @@ TEST_F(ReportTest, TheSpreadsheetExportWritesTheGridIntoAWorkbook)
     const QByteArray styles = unzipped(opened[0], QStringLiteral("xl/styles.xml"));
     EXPECT_TRUE(styles.contains("<b/>"));
     EXPECT_TRUE(styles.contains("FF824EFC"));  // red 130, green 78, blue 252
+}
+
+TEST_F(ReportTest, TheSpreadsheetExportCallsTheApplicationCellByCellAndShowsItsProgress)
+{
+    addCompanies({{.code = QStringLiteral("C3"), .name = QStringLiteral("O'NEIL")}});
+    addReport(QStringLiteral("CODES"),
+              QStringLiteral("SELECT COMPANY_NAME, 1234 AS N FROM LISTING ORDER BY COMPANY_NAME"));
+    startBrowsing();
+    auto excel = std::make_shared<automation::testing::FakeObject>(QStringLiteral("Excel"));
+    automation::testing::FakeRegistration registration(QStringLiteral("Excel.application"), excel);
+    excel->setResult(QStringLiteral("Columns.AddressLocal"), vb::Variant(QStringLiteral("$T:$T")));
+    QStringList progress;
+    run(QStringLiteral("CODES"), [&](frmOutput& output) {
+        excel->setHandler(QStringLiteral("Cells.Value"), [&](const automation::Values& args) {
+            if (args.value(1).variant().toLong() == 1)
+                progress << output.Label2.caption();
+            return automation::Value();
+        });
+        output.Command1.click();
+        progress << output.Label2.caption();
+        output.Command5.click();
+    });
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(progress, QStringList({"0%", "0%", "25%", "50%", "75%"}));
+    QStringList cells;
+    for (const automation::testing::Call& call : excel->callsTo(QStringLiteral("Cells.Value")))
+        cells << QStringLiteral("%1,%2=%3").arg(call.args.value(0).variant().toLong()).arg(call.args.value(1).variant().toLong())
+                     .arg(call.args.value(2).variant().textOrEmpty());
+    EXPECT_EQ(cells, QStringList({"1,1='COMPANY_NAME", "1,2='N", "2,1='ACME", "2,2=1234", "3,1='BOLT, NUT & CO",
+                                  "3,2=1234", "4,1='O'NEIL", "4,2=1234"}));
+    QStringList members = excel->members();
+    members.removeAll(QStringLiteral("Cells.Value"));
+    EXPECT_EQ(members.count(QStringLiteral("Columns.ColumnWidth")), 26);
+    members.removeAll(QStringLiteral("Columns.ColumnWidth"));
+    EXPECT_EQ(members, QStringList({"Workbooks.Add", "Columns.AutoFit", "Columns.AddressLocal", "Range.AutoFormat",
+                                    "Columns.AutoFit", "Columns.AddressLocal", "Range.AutoFormat", "Range.Font.Bold",
+                                    "Range.Interior.Color", "Visible"}));
+    const QList<automation::testing::Call> formats = excel->callsTo(QStringLiteral("Range.AutoFormat"));
+    ASSERT_EQ(formats.size(), 2);
+    EXPECT_EQ(formats[0].args.value(1).variant().textOrEmpty(), "T20");
 }
 
 TEST_F(ReportTest, WithoutASpreadsheetApplicationTheExportEndsInABox)
@@ -485,6 +558,111 @@ TEST_F(ReportEditorTest, OnlyAdministratorsChangeReports)
         EXPECT_EQ(boxes.asked(i).title, "Invalid Access");
 }
 
+TEST_F(ReportEditorTest, FailedChangesReportTheirCodeAndLeaveTheEditorAsItWas)
+{
+    addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT 1 AS A"));
+    startBrowsing();
+    dao::Database writer = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+    editor([&](frmRepEdit& e) {
+        writer.beginExclusiveTrans();
+        e.Text1.setText(QStringLiteral("SELECT 'B' AS B"));
+        e.Command17.click();
+        EXPECT_EQ(e.Text1.text(), "SELECT ~B~ AS B");  // the box keeps the stored form
+        EXPECT_FALSE(saved(e));
+
+        boxes.answerNext(forms::vbYes);
+        e.Command13.click();
+        EXPECT_EQ(e.List1.text(), "AAA FIRST");
+
+        modals.onNext<frmInputBox>([&](frmInputBox& box) {
+            box.Text2.setText(QStringLiteral("NEW ONE"));
+            box.Command2.click();
+            EXPECT_TRUE(box.isLoaded());
+            box.Command1.click();
+        });
+        e.Command14.click();
+
+        writer.rollback();
+        e.Command17.click();  // tried again: stored, and shown with apostrophes
+        EXPECT_EQ(e.Text1.text(), "SELECT 'B' AS B");
+        EXPECT_TRUE(saved(e));
+        e.Command5.click();
+    });
+    writer.close();
+    QStringList titles;
+    for (const forms::ShownBox& b : boxes.shown())
+        titles << b.title;
+    EXPECT_THAT(titles, ElementsAre("PL354 : Update Failed", "Delete Report", "PL353 : Update Failed",
+                                    "PL357 : Update Failed"));
+    EXPECT_TRUE(boxes.asked(0).text.startsWith("Could not update database.\r\n("));
+    for (const char* line : {"ERROR: PL354 : Update Failed", "ERROR: PL353 : Update Failed", "ERROR: PL357 : Update Failed"})
+        EXPECT_EQ(hostLog().filter(QString::fromLatin1(line)).size(), 1) << line;
+    EXPECT_THAT(rows(QStringLiteral("SELECT RepSQL FROM Reports WHERE RepTitle = 'AAA FIRST'")), ElementsAre("SELECT ~B~ AS B"));
+    EXPECT_THAT(rows(QStringLiteral("SELECT RepTitle FROM Reports WHERE RepTitle = 'NEW ONE'")), IsEmpty());
+}
+
+TEST_F(ReportEditorTest, AnEmptyTableLeavesNothingToDeleteOrRun)
+{
+    exec(QStringLiteral("DELETE * FROM Reports"));
+    startBrowsing();
+    editor([&](frmRepEdit& e) {
+        EXPECT_EQ(e.List1.listCount(), 0);
+        EXPECT_EQ(e.Label4.caption(), "0");
+        EXPECT_TRUE(e.Text1.text().isEmpty());
+        e.Command13.click();
+        forms::testing::pressKey(e.List1, 46);
+        e.Command4.click();
+        e.Command5.click();
+    });
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(modals.shown(), QStringList({"frmRepEdit"}));
+}
+
+TEST_F(ReportEditorTest, AnUnknownLevelKeepsTheOptionAndTheDeleteKeyDeletes)
+{
+    addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT 1 AS A"), QStringLiteral("2"));
+    addReport(QStringLiteral("AAB ODD"), QStringLiteral("SELECT 2 AS B"), QStringLiteral("9"));
+    startBrowsing();
+    editor([&](frmRepEdit& e) {
+        EXPECT_TRUE(e.Option3.value());
+        select(e, QStringLiteral("AAB ODD"));
+        EXPECT_TRUE(e.Option3.value());  // as the report before left it
+        EXPECT_TRUE(saved(e));
+        boxes.answerNext(forms::vbYes);
+        forms::testing::pressKey(e.List1, 46);
+        e.Command5.click();
+    });
+    EXPECT_THAT(rows(QStringLiteral("SELECT RepTitle FROM Reports WHERE RepTitle LIKE 'AA*'")), ElementsAre("AAA FIRST"));
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).text, "Are you sure you want to delete report: \r\nAAB ODD?");
+}
+
+TEST_F(ReportEditorTest, ATestRunOpensMaximisedOnlyWhenTheSettingIsOne)
+{
+    addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT 1 AS A"));
+    startBrowsing();
+    const struct {
+        QString stored;
+        bool maximised;
+    } cases[] = {{"1", true}, {"0", false}, {"", false}, {"2", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        RegVars().strRegKey = QStringLiteral("MorvConsole");
+        RegVars().strRegValueName = QStringLiteral("PL_RPMax");
+        RegVars().strRegValue = c.stored;
+        SaveConsoleSetting();
+        editor([&](frmRepEdit& e) {
+            modals.onNext<frmOutput>([&](frmOutput& output) {
+                EXPECT_EQ(output.windowState() == forms::vbMaximized, c.maximised);
+                output.Command5.click();
+            });
+            e.Command4.click();
+            e.Command5.click();
+        });
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(ReportEditorTest, ATestRunOfWrongSqlEndsInPL355WithoutTheWindow)
 {
     addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT NOSUCH FROM NOWHERE"));
@@ -595,6 +773,43 @@ TEST_F(ReportTest, TheSummaryCountsSevenTables)
     addCompanies({{.code = QStringLiteral("C3"), .name = QStringLiteral("CHIPS")}});
     EXPECT_EQ(shown()[0], "3");
     EXPECT_EQ(boxes.count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportTest, UnreadableDatabaseStillOpensTheCatalogueAndTheSummary)
+{
+    startBrowsing();
+    AppSettings().blnBypassConfirm = true;  // failure boxes are shown all the same
+    // A missing contact database: every read fails.
+    const QString away = site.contactFile() + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(site.contactFile(), away));
+    catalogue([&](frmRepQuery& query) {
+        EXPECT_EQ(query.List1.listCount(), 0);
+        EXPECT_EQ(query.Label2.caption(), "0");
+        query.Command4.click();  // nothing selected: nothing runs
+        query.Command5.click();
+    });
+    QStringList counts;
+    modals.onNext<frmSummary>([&](frmSummary& s) {
+        for (const forms::Label* l : {&s.Label4, &s.Label5, &s.Label6, &s.Label11, &s.Label13, &s.Label12, &s.Label14})
+            counts << l->caption();
+        s.Command15.click();
+    });
+    ShowSummary(main().Picture1.picture());
+    ASSERT_TRUE(QFile::rename(away, site.contactFile()));
+    EXPECT_EQ(counts, QStringList(7, QStringLiteral("0")));
+    EXPECT_EQ(modals.shown(), QStringList({"frmRepQuery", "frmSummary"}));
+    QStringList titles;
+    for (const forms::ShownBox& b : boxes.shown())
+        titles << b.title;
+    EXPECT_THAT(titles, ElementsAre("PL371 : Retrieval Error", "PL375 : Retrieval Error"));
+    EXPECT_EQ(boxes.asked(1).icon(), forms::vbCritical);
+    EXPECT_TRUE(boxes.asked(1).text.startsWith("Could not retrieve data from database.\r\n("));
+    for (const char* line : {"ERROR: PL371 : Retrieval Error", "ERROR: PL375 : Retrieval Error"})
+        EXPECT_EQ(hostLog().filter(QString::fromLatin1(line)).size(), 1) << line;
 }
 
 }  // namespace
