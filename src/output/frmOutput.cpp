@@ -190,8 +190,12 @@ void frmOutput::Command1_Click()
                 excel->call(QStringLiteral("Cells.Value"), {int32_t(r + 1), int32_t(c),
                                                            number ? text : QStringLiteral("'") + text});
             }
-            Label2.setCaption(QString::number(100LL * r / rows) + QStringLiteral("%"));
-            Label2.refresh();
+            // Repainted only when the percentage moves: the same caption drawn again shows nothing new.
+            const QString progress = QString::number(100LL * r / rows) + QStringLiteral("%");
+            if (progress != Label2.caption()) {
+                Label2.setCaption(progress);
+                Label2.refresh();
+            }
         }
         for (char letter = 'A'; letter <= 'Z'; ++letter)
             excel->call(QStringLiteral("Columns.ColumnWidth"),
