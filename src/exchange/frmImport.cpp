@@ -7,6 +7,7 @@
 #include "common/host_context.h"
 #include "common/resume.h"
 #include "exchange/exchange_runs.h"
+#include "exchange/header_band.h"
 #include "platform/vb/variant.h"
 
 frmImport::frmImport()
@@ -17,18 +18,7 @@ frmImport::frmImport()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 6120, 6300);
 
-    Shape1.move(0, 0, 6120, 930);
-    Shape1.setBackStyle(forms::vbOpaque);
-    Shape1.setBackColor(forms::RGB(0, 0, 128));
-    Shape1.setBorderColor(forms::RGB(0, 0, 255));
-    Shape1.setBorderWidth(3);
-    Picture3.move(60, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.move(4060, 320, 1800, 480);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setPicture(artwork::ButtonFace(QStringLiteral("DATA IMPORT"), 120, 32, forms::RGB(0, 0, 128)));
-    picFade.move(0, 930, 6120, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    ExchangeHeader(Shape1, Picture3, Picture1, picFade, 6120, QStringLiteral("DATA IMPORT"), 120, 4060, 320, 1800);
 
     Frame1.setCaption(QStringLiteral(" Activity "));
     Frame1.move(120, 1110, 5775, 1095);

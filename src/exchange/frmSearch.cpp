@@ -5,6 +5,7 @@
 #include "common/resume.h"
 #include "common/windows_helpers.h"
 #include "exchange/exchange_runs.h"
+#include "exchange/header_band.h"
 
 namespace {
 
@@ -20,18 +21,7 @@ frmSearch::frmSearch()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 5460, 6600);
 
-    Shape1.move(0, 0, 5460, 930);
-    Shape1.setBackStyle(forms::vbOpaque);
-    Shape1.setBackColor(forms::RGB(0, 0, 128));
-    Shape1.setBorderColor(forms::RGB(0, 0, 255));
-    Shape1.setBorderWidth(3);
-    Picture2.move(60, 0, 1275, 930);
-    Picture2.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.move(5460 - 1200, 360, 1020, 480);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setPicture(artwork::ButtonFace(QStringLiteral("SEARCH"), 68, 32, forms::RGB(0, 0, 128)));
-    picFade.move(0, 930, 5460, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    ExchangeHeader(Shape1, Picture2, Picture1, picFade, 5460, QStringLiteral("SEARCH"), 68, 5460 - 1200, 360, 1020);
 
     Label2.setCaption(QStringLiteral("Enter Search Word/Phrase:"));
     Label2.setBackStyle(forms::vbTransparent);
