@@ -22,17 +22,11 @@ automation::ObjectPtr CreateSiblingObject(const QString& progId)
 
 void LoadSiblingDataFolders()
 {
-    SiblingFolders& f = Siblings();
-    const std::pair<const char*, QString*> siblings[] = {
-        {"Tobrisk.clsMain", &f.strTobriskPath},
-        {"Kesmund.clsMain", &f.strKesmundPath},
-        {"Orlavex.clsMain", &f.strOrlavexPath},
-        {"Fenwary.clsMain", &f.strFenwaryPath},
-    };
-    for (const auto& [progId, folder] : siblings) {
+    for (const SiblingAddIn& s : kSiblingAddIns) {
         try {
-            const automation::ObjectPtr sibling = CreateSiblingObject(QString::fromLatin1(progId));
-            *folder = vb::Trim(sibling->call(QStringLiteral("DLOC")).textOrEmpty());
+            const automation::ObjectPtr sibling =
+                CreateSiblingObject(QString::fromLatin1(s.name) + QStringLiteral(".clsMain"));
+            Siblings().*s.folder = vb::Trim(sibling->call(QStringLiteral("DLOC")).textOrEmpty());
         } catch (const vb::RuntimeError&) {
             // not installed, or it failed: keep what it told us before
         }

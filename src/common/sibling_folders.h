@@ -13,6 +13,18 @@ struct SiblingFolders {
 };
 SiblingFolders& Siblings();
 
+// The four siblings in their fixed order: the name they go by and their folder variable.
+struct SiblingAddIn {
+    const char* name;  // "Tobrisk"; its ProgID is the name and ".clsMain"
+    QString SiblingFolders::*folder;
+};
+inline constexpr SiblingAddIn kSiblingAddIns[] = {
+    {"Tobrisk", &SiblingFolders::strTobriskPath},
+    {"Kesmund", &SiblingFolders::strKesmundPath},
+    {"Orlavex", &SiblingFolders::strOrlavexPath},
+    {"Fenwary", &SiblingFolders::strFenwaryPath},
+};
+
 // Asks each sibling for its folder, in the order equipment, inventory, maintenance, purchasing. A sibling
 // that is not installed or fails keeps what it answered before; nothing is shown or logged.
 void LoadSiblingDataFolders();

@@ -16,30 +16,12 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// Positions in kSiblingAddIns.
 enum class Sibling { Equipment, Inventory, Maintenance, Purchasing };
 
-QString nameOf(Sibling s)
-{
-    switch (s) {
-    case Sibling::Equipment: return QStringLiteral("Tobrisk");
-    case Sibling::Inventory: return QStringLiteral("Kesmund");
-    case Sibling::Maintenance: return QStringLiteral("Orlavex");
-    case Sibling::Purchasing: return QStringLiteral("Fenwary");
-    }
-    return QString();
-}
-
-QString folderOf(Sibling s)
-{
-    const SiblingFolders& f = Siblings();
-    switch (s) {
-    case Sibling::Equipment: return f.strTobriskPath;
-    case Sibling::Inventory: return f.strKesmundPath;
-    case Sibling::Maintenance: return f.strOrlavexPath;
-    case Sibling::Purchasing: return f.strFenwaryPath;
-    }
-    return QString();
-}
+const SiblingAddIn& addInOf(Sibling s) { return kSiblingAddIns[static_cast<int>(s)]; }
+QString nameOf(Sibling s) { return QString::fromLatin1(addInOf(s).name); }
+QString folderOf(Sibling s) { return Siblings().*addInOf(s).folder; }
 
 // A sibling that reports no folder, or "ERROR", is not installed for our purposes.
 bool installed(const QString& folder)
