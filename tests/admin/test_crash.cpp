@@ -1,5 +1,4 @@
 // The administration's file work killed at random moments: every database still opens whole.
-#define SQLITE_HAS_CODEC 1
 #include "admin/database_files.h"
 #include "common/site_secrets.h"
 #include "platform/dao/dao.h"
@@ -38,6 +37,8 @@ QString integrityOf(const QString& file)
     } else {
         const QByteArray password = site_secrets::databasePassword().toUtf8();
         sqlite3_key(db, password.constData(), static_cast<int>(password.size()));
+        // The site's files keep SQLCipher 3's format.
+        sqlite3_exec(db, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
         // The check walks the indexes in their order, which is Jet's order of text.
         sqlite3_create_collation_v2(
             db, "JETTEXT", SQLITE_UTF8, nullptr,

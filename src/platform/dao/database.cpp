@@ -119,6 +119,7 @@ struct Connect {
 void connectTo(detail::Connection& d, const Connect& c)
 {
     d.path = c.path;
+    detail::useFileFormat();
     const int rc = sqlite3_open_v2(QFile::encodeName(c.path).constData(), &d.db, c.flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK)
         fail(source::workspace, jet::DiskError, QStringLiteral("Disk or network error."));
@@ -126,12 +127,18 @@ void connectTo(detail::Connection& d, const Connect& c)
         const QByteArray key = detail::rawKey(c.password, c.salt);
         sqlite3_key_v2(d.db, "main", key.constData(), static_cast<int>(key.size()));
     }
-    // 16 MB of decrypted pages: a statement that reads the same index more than once (TOP with its
-    // ties, a join) decrypts each page once. Only what is read takes memory.
-    sqlite3_exec(d.db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(d.db, 1);
     detail::registerJetFunctions(d.db, &d.state);
+}
+
+// 16 MB of decrypted pages: a statement that reads the same index more than once (TOP with its ties, a
+// join) decrypts each page once. Only what is read takes memory. Set once the key has been checked:
+// the pragma reads the schema, and after a page that fails to decrypt SQLCipher fails every later
+// statement alike.
+void keepPages(detail::Connection& d)
+{
+    sqlite3_exec(d.db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
 }
 
 [[noreturn]] void raiseUnrecognized(const QString& path)
@@ -439,6 +446,7 @@ Database Engine::openConnection(const QString& path, bool readOnly, const QStrin
     c.salt = saltOf(path, c.password);
     connectTo(*database.d, c);
     checkReadable(*database.d, !c.salt.isEmpty());
+    keepPages(*database.d);
     return database;
 }
 
@@ -480,6 +488,7 @@ Database Engine::createDatabase(const QString& path, const QString& connect)
     database.d = std::make_unique<Database::Data>();
     lockFor(*database.d, path, detail::LockFile::Kind::Shared);
     connectTo(*database.d, c);
+    keepPages(*database.d);
     // Writes the first page, and with it the salt, so that the file is complete from the start.
     database.d->exec(QStringLiteral("PRAGMA user_version = 1"));
     return database;

@@ -36,9 +36,10 @@ KeyStore& store()
 
 std::atomic<int> derivations{0};
 
-// The installed SQLCipher's own defaults for a passphrase, so that its shell opens our files and we open its.
+// The SQLCipher's defaults for a passphrase under our file format, so that its shell opens our files and we open its.
 KdfSettings installedDefaults()
 {
+    useFileFormat();
     KdfSettings s;
     s.digest = EVP_sha1();
     sqlite3* db = nullptr;
@@ -138,6 +139,21 @@ KeyCache& cache()
 }
 
 }  // namespace
+
+void useFileFormat()
+{
+    static const bool set = [] {
+        sqlite3* db = nullptr;
+        // A wrong password is an error the caller raises; SQLCipher need not log it as well.
+        const bool ok = sqlite3_open(":memory:", &db) == SQLITE_OK &&
+                        sqlite3_exec(db, "PRAGMA cipher_default_compatibility = 3", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                        sqlite3_exec(db, "PRAGMA cipher_log_level = NONE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    }();
+    if (!set)
+        throw std::runtime_error("SQLCipher refused its file format");
+}
 
 QByteArray rawKey(const QString& password, const QByteArray& salt)
 {
