@@ -275,7 +275,7 @@ TEST_F(ExportTest, AFailureIsReportedAndLeavesAnEarlierFileAndTheScreenAsTheyWer
     EXPECT_EQ(modals.leftOpen(), 1);  // the screen stayed open for another try
 }
 
-TEST_F(ExportTest, ADatabaseInSoleUseElsewhereIsReportedAtOnceWithoutRetrying)
+TEST_F(ExportTest, ADatabaseInSoleUseElsewhereIsWaitedForWithinABoundThenReported)
 {
     startBrowsing();
     Retry().intRetryCount = 5;
@@ -290,7 +290,7 @@ TEST_F(ExportTest, ADatabaseInSoleUseElsewhereIsReportedAtOnceWithoutRetrying)
         other.close();
     });
     SetLockPause(nullptr);
-    EXPECT_EQ(pauses, 0) << "one attempt, so no pause before another";
+    EXPECT_EQ(pauses, 9) << "one attempt waits out a brief lock with the pauses of ten, no longer";
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.asked(0).title, "PL311 : Export Error");
     EXPECT_TRUE(boxes.asked(0).text.contains(QStringLiteral("3045"))) << boxes.asked(0).text.toStdString();
