@@ -2,20 +2,25 @@
 
 #include "common/file_names.h"
 #include "common/site_secrets.h"
+#include "data/frame.h"
 #include "data/paths.h"
+#include "data/schema.h"
+#include "data/site_files.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <array>
 #include <map>
 #include <vector>
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -35,61 +40,102 @@ void requireFile(const QString& path)
         fail(dao::jet::CouldNotFindFile, QStringLiteral("Could not find file '%1'.").arg(path));
 }
 
-// ---- copies of whole files ----------------------------------------------------------------------------
+void requireFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        fail(76, QStringLiteral("Path not found: '%1'.").arg(folder));
+}
 
-// A new file in `folder` whose name follows `pattern` (QTemporaryFile's XXXXXX), kept when closed.
-class NewFile {
+// Six letters and digits, the first a letter, as the leftover clean-up recognises them.
+QString randomPart()
+{
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString part;
+    part += QLatin1Char(kChars[QRandomGenerator::global()->bounded(52)]);
+    for (int i = 1; i < 6; ++i)
+        part += QLatin1Char(kChars[QRandomGenerator::global()->bounded(62)]);
+    return part;
+}
+
+// ---- temporary files ----------------------------------------------------------------------------------
+
+// A new file in `folder` named prefix + six random characters + suffix, held under sole use from
+// before it exists until it has taken its place or is removed again: the leftover clean-up never
+// takes it from a running operation.
+class Temporary {
 public:
-    NewFile(const QString& folder, const QString& pattern) : file_(folder + QLatin1Char('/') + pattern)
+    Temporary(const QString& folder, const QString& prefix, const QString& suffix)
     {
-        file_.setAutoRemove(false);
-        if (!QFileInfo(folder).isDir())
-            fail(76, QStringLiteral("Path not found: '%1'.").arg(folder));
-        if (!file_.open())
-            fail(75, QStringLiteral("Path/File access error: cannot write in '%1'.").arg(folder));
-        name_ = file_.fileName();
+        requireFolder(folder);
+        for (int tries = 0;; ++tries) {
+            name_ = folder + QLatin1Char('/') + prefix + randomPart() + suffix;
+            if (QFileInfo::exists(name_) || QFileInfo::exists(journalOf(name_)))
+                continue;
+            held_ = dao::SoleUse(name_, SoleUsePatience());
+            if (!QFileInfo::exists(name_) || tries > 100)
+                break;
+        }
     }
-    ~NewFile()
+    ~Temporary()
     {
-        if (!kept_)
-            QFile::remove(name_);
+        if (!placed_ && held_.held()) {
+            try {
+                held_.removeDatabase();
+            } catch (const std::exception&) {
+            }
+        }
     }
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
 
     const QString& name() const { return name_; }
+    dao::SoleUse& held() { return held_; }
 
-    // Writes every byte of `source` and flushes the file to the disk.
+    // Writes every byte of `source` into the new file and flushes it to the disk.
     void fillFrom(const QString& source)
     {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
             fail(75, QStringLiteral("Path/File access error: cannot read '%1'.").arg(source));
+        QFile out(name_);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            fail(75, QStringLiteral("Path/File access error: cannot write in '%1'.").arg(QFileInfo(name_).absolutePath()));
         QByteArray block;
         while (!(block = in.read(1 << 20)).isEmpty())
-            if (file_.write(block) != block.size())
+            if (out.write(block) != block.size())
                 writeFailed();
         if (in.error() != QFileDevice::NoError)
             fail(57, QStringLiteral("Device I/O error reading '%1'.").arg(source));
-        if (!file_.flush() || ::fsync(file_.handle()) != 0)
+        if (!out.flush() || ::fsync(out.handle()) != 0)
             writeFailed();
-        file_.close();
+        out.close();
     }
 
-    // Renames the file over `target` (with the target's permissions when it exists) and makes the
-    // rename durable.
+    // Renames the flushed file over `target` (with the target's permissions when it exists) and
+    // makes the rename durable.
     void replace(const QString& target)
     {
         if (QFileInfo::exists(target))
             QFile::setPermissions(name_, QFileInfo(target).permissions());
         if (std::rename(QFile::encodeName(name_).constData(), QFile::encodeName(target).constData()) != 0)
             fail(57, QStringLiteral("Device I/O error: '%1' could not take the place of '%2'.").arg(name_, target));
-        kept_ = true;
+        placed_ = true;
         SyncFolder(QFileInfo(target).absolutePath());
     }
 
-    // The caller takes the file over (it is renamed or removed under another's care).
-    void keep() { kept_ = true; }
+    // Renames the flushed file to `target`, which no file may hold: nothing earlier is replaced.
+    void placeAsNew(const QString& target)
+    {
+        if (::renameat2(AT_FDCWD, QFile::encodeName(name_).constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                        RENAME_NOREPLACE) != 0)
+            fail(errno == EEXIST ? dao::jet::DatabaseExists : 57,
+                 QStringLiteral("Device I/O error: '%1' could not be named '%2'.").arg(name_, target));
+        placed_ = true;
+        SyncFolder(QFileInfo(target).absolutePath());
+    }
+
+    // The file has taken its place under another's care (SoleUse::replaceWith).
+    void placed() { placed_ = true; }
 
 private:
     [[noreturn]] void writeFailed()
@@ -99,18 +145,30 @@ private:
                              : QStringLiteral("Device I/O error writing '%1'.").arg(name_));
     }
 
-    QTemporaryFile file_;
     QString name_;
-    bool kept_ = false;
+    dao::SoleUse held_;
+    bool placed_ = false;
 };
 
-// Puts a flushed copy of `source` in the place of `target`; the old target stays whole until then.
-void copyOver(const QString& source, const QString& target)
+// Runs `step` again while it meets a file in use or a lock, within the patience, pausing as the
+// frame pauses; the last refusal is the caller's.
+template <typename Step>
+void withPatience(Step&& step)
 {
-    const QFileInfo info(target);
-    NewFile copy(info.absolutePath(), info.fileName() + QStringLiteral(".XXXXXX"));
-    copy.fillFrom(source);
-    copy.replace(target);
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            step();
+            return;
+        } catch (const vb::RuntimeError& e) {
+            if ((e.number() != dao::jet::FileInUse && e.number() != dao::jet::Locked) ||
+                std::chrono::milliseconds(waited.elapsed()) >= SoleUsePatience())
+                throw;
+        }
+        const auto left = SoleUsePatience() - std::chrono::milliseconds(waited.elapsed());
+        PauseAfterLock(std::min(LockBackoff(attempt, 10, QRandomGenerator::global()->generateDouble()), left));
+    }
 }
 
 // ---- what a database holds --------------------------------------------------------------------------
@@ -153,24 +211,29 @@ QString FailureText(const std::exception& e)
 
 void CompactDatabases(const QString& dataFolder, const QString& configFolder)
 {
-    const std::array<Compaction, 3> databases{compactionOf(dataFolder, QStringLiteral("gsecplg")),
-                                              compactionOf(configFolder, QStringLiteral("gConfig")),
-                                              compactionOf(dataFolder, QStringLiteral("rivedor"))};
-    for (const Compaction& c : databases) {
+    const auto databases = [&] {
+        return std::array<Compaction, 3>{compactionOf(dataFolder, QStringLiteral("gsecplg")),
+                                         compactionOf(configFolder, QStringLiteral("gConfig")),
+                                         compactionOf(dataFolder, QStringLiteral("rivedor"))};
+    };
+    for (const Compaction& c : databases())
         requireFile(c.original);
+    ClearLeftovers({dataFolder, configFolder});
+    for (const Compaction& c : databases()) {
         if (QFileInfo::exists(c.copy) || QFileInfo::exists(journalOf(c.copy)))
             fail(dao::jet::DatabaseExists,
-                 QStringLiteral("Database already exists: '%1' was left by an earlier compaction.").arg(c.copy));
+                 QStringLiteral("Database already exists: '%1' belongs to a compaction running now.").arg(c.copy));
     }
-    // All of them, before anything changes: one in use stops the repair with every database as it was.
+    // All of them, before anything changes: one that stays in use stops the repair with every
+    // database as it was.
     std::vector<dao::SoleUse> originals;
     std::vector<dao::SoleUse> copies;
-    for (const Compaction& c : databases) {
-        originals.emplace_back(c.original);
+    for (const Compaction& c : databases()) {
+        originals.emplace_back(c.original, SoleUsePatience());
         copies.emplace_back(c.copy);
     }
     const QString connect = site_secrets::connectString();
-    for (size_t i = 0; i < databases.size(); ++i) {
+    for (size_t i = 0; i < originals.size(); ++i) {
         std::map<QString, long> before;
         {
             dao::Database db = dao::Engine::openDatabase(originals[i], connect);
@@ -181,7 +244,7 @@ void CompactDatabases(const QString& dataFolder, const QString& configFolder)
             dao::Database db = dao::Engine::openDatabase(copies[i], connect);
             if (contentsOf(db) != before)
                 fail(dao::jet::ReservedError,
-                     QStringLiteral("The compacted copy '%1' does not hold what the database holds.").arg(databases[i].copy));
+                     QStringLiteral("The compacted copy '%1' does not hold what the database holds.").arg(copies[i].path()));
         } catch (...) {
             copies[i].removeDatabase();
             throw;
@@ -193,30 +256,45 @@ void CompactDatabases(const QString& dataFolder, const QString& configFolder)
 void BackupContactDatabase(const QString& database, const QString& backup)
 {
     requireFile(database);
-    const dao::SoleUse held(database);
-    {
-        // Opening it first puts back what a writer that died left half-done, so the copy is whole;
-        // and a database that does not open is no backup to replace the last good one with.
-        dao::Database db = dao::Engine::openDatabase(held, site_secrets::connectString());
-        db.openRecordset(QStringLiteral("SELECT Count(*) FROM Listing"));
+    const QFileInfo target(backup);
+    requireFolder(target.absolutePath());
+    ClearLeftovers({target.absolutePath()});
+    Temporary copy(target.absolutePath(), target.fileName() + QLatin1Char('.'), QString());
+    const QString connect = site_secrets::connectString();
+    withPatience([&] { dao::Engine::backupDatabase(database, copy.held(), connect, SoleUsePatience()); });
+    QString damage;
+    try {
+        dao::Database db = dao::Engine::openDatabase(copy.held(), connect);
+        damage = ContactDatabaseDamage(db);
+    } catch (const vb::RuntimeError& e) {
+        damage = e.description();
     }
-    copyOver(database, backup);
+    if (!damage.isEmpty())
+        fail(dao::jet::UnrecognizedDatabase,
+             QStringLiteral("The copy of '%1' is damaged: %2.").arg(database, QString(damage).replace(copy.name(), backup)));
+    copy.replace(backup);
 }
 
-QString KeptCopyOf(const QString& database)
+QString NextKeptCopyOf(const QString& database)
 {
-    return ResolveFileName(JoinPath(QFileInfo(database).absolutePath(), QStringLiteral("RIVEDOR.OLD")));
+    const QString folder = QFileInfo(database).absolutePath();
+    QString kept = ResolveFileName(JoinPath(folder, QStringLiteral("RIVEDOR.OLD")));
+    for (int n = 1; QFileInfo::exists(kept); ++n)
+        kept = ResolveFileName(JoinPath(folder, QStringLiteral("RIVEDOR.OLD.%1").arg(n)));
+    return kept;
 }
 
 namespace {
 
-// Copies the database about to be replaced to its kept copy. A journal beside it was left by a
-// writer that died; opening the database puts its pages back. Should the database not open, the
-// journal goes with the kept copy, where it belongs, and never meets the restored file.
-void keepReplaced(const dao::SoleUse& held, const QString& database)
+// Copies the database about to be replaced to a kept copy of its own and answers its name. A
+// journal beside it was left by a writer that died; opening the database puts its pages back.
+// Should the database not open, the journal goes with the kept copy, where it belongs, and never
+// meets the restored file.
+QString keepReplaced(const dao::SoleUse& held, const QString& database)
 {
     const QString journal = journalOf(database);
-    const QString kept = KeptCopyOf(database);
+    const QString folder = QFileInfo(database).absolutePath();
+    const QString kept = NextKeptCopyOf(database);
     if (QFileInfo::exists(journal)) {
         try {
             dao::Database db = dao::Engine::openDatabase(held, site_secrets::connectString());
@@ -224,46 +302,50 @@ void keepReplaced(const dao::SoleUse& held, const QString& database)
         } catch (const std::exception&) {
         }
     }
-    if (QFileInfo::exists(journal))
-        copyOver(journal, journalOf(kept));
-    else if (QFileInfo::exists(journalOf(kept)) && !QFile::remove(journalOf(kept)))
+    if (QFileInfo::exists(journal)) {
+        Temporary copy(folder, QFileInfo(journalOf(kept)).fileName() + QLatin1Char('.'), QString());
+        copy.fillFrom(journal);
+        copy.replace(journalOf(kept));
+    } else if (QFileInfo::exists(journalOf(kept)) && !QFile::remove(journalOf(kept))) {
         fail(70, QStringLiteral("Permission denied: '%1' cannot be removed.").arg(journalOf(kept)));
-    copyOver(database, kept);
+    }
+    Temporary copy(folder, QFileInfo(kept).fileName() + QLatin1Char('.'), QString());
+    copy.fillFrom(database);
+    copy.placeAsNew(kept);
     if (QFileInfo::exists(journal) && !QFile::remove(journal))
         fail(70, QStringLiteral("Permission denied: '%1' cannot be removed.").arg(journal));
+    return kept;
 }
 
 }  // namespace
 
-void RestoreContactDatabase(const QString& backup, const QString& database)
+QString RestoreContactDatabase(const QString& backup, const QString& database)
 {
     requireFile(backup);
     const QString folder = QFileInfo(database).absolutePath();
-    if (!QFileInfo(folder).isDir())
-        fail(76, QStringLiteral("Path not found: '%1'.").arg(folder));
-    dao::SoleUse held(database);
+    requireFolder(folder);
+    dao::SoleUse held(database, SoleUsePatience());
+    ClearLeftovers({folder});
     const QString connect = site_secrets::connectString();
 
-    NewFile fresh(folder, QStringLiteral("rivedor-restore-XXXXXX.mdb"));
+    Temporary fresh(folder, QStringLiteral("rivedor-restore-"), QStringLiteral(".mdb"));
     fresh.fillFrom(backup);
-    dao::SoleUse freshHeld(fresh.name());
+    // The copy is what is checked, as it is what takes the database's place; a refusal names the
+    // file the administrator chose.
     try {
-        {
-            dao::Database db = dao::Engine::openDatabase(freshHeld, connect);
-            if (!db.tableExists(QStringLiteral("Listing")) || !db.tableExists(QStringLiteral("Dozudi_g")))
-                fail(dao::jet::UnrecognizedDatabase,
-                     QStringLiteral("Unrecognized database format '%1': it is no contact database.").arg(backup));
-            db.openRecordset(QStringLiteral("SELECT Count(*) FROM Listing"));
-        }
-        if (QFileInfo::exists(database))
-            keepReplaced(held, database);
-        held.replaceWith(freshHeld);
-        fresh.keep();
-    } catch (...) {
-        try {
-            freshHeld.removeDatabase();
-        } catch (const std::exception&) {
-        }
-        throw;
+        dao::Database db = dao::Engine::openDatabase(fresh.held(), connect);
+        const QString damage = ContactDatabaseDamage(db);
+        if (!damage.isEmpty())
+            fail(dao::jet::UnrecognizedDatabase, damage + QLatin1Char('.'));
+    } catch (const vb::RuntimeError& e) {
+        throw vb::RuntimeError(e.source(), e.number(),
+                               QStringLiteral("The backup '%1' cannot be restored: %2")
+                                   .arg(backup, QString(e.description()).replace(fresh.name(), backup)));
     }
+    QString kept;
+    if (QFileInfo::exists(database))
+        kept = keepReplaced(held, database);
+    held.replaceWith(fresh.held());
+    fresh.placed();
+    return kept;
 }

@@ -139,10 +139,15 @@ void frmBackup::Command1_Click()
 
 void frmBackup::backup(const QString& database, const QString& backupFile)
 {
+    const bool earlier = QFileInfo::exists(backupFile);
     try {
         BackupContactDatabase(database, backupFile);
     } catch (const std::exception& e) {
-        reportFailure(QStringLiteral("Backup Failed"), QStringLiteral("The backup could not be performed."), e);
+        reportFailure(QStringLiteral("Backup Failed"),
+                      QStringLiteral("The backup could not be performed.") +
+                          (earlier ? kCrLf + QStringLiteral("The last backup \"%1\" is kept as it was.").arg(backupFile)
+                                   : QString()),
+                      e);
         return;
     }
     WriteHostLog(QStringLiteral("Performed database backup."));
@@ -160,8 +165,9 @@ void frmBackup::restore(const QString& database, const QString& backupFile)
                       forms::vbOKOnly | forms::vbCritical, QStringLiteral("No Database Found"));
         return;
     }
+    QString kept;
     try {
-        RestoreContactDatabase(backupFile, database);
+        kept = RestoreContactDatabase(backupFile, database);
     } catch (const std::exception& e) {
         reportFailure(QStringLiteral("Restoration Failed"), QStringLiteral("Restoring your database could not be performed."),
                       e);
@@ -172,8 +178,10 @@ void frmBackup::restore(const QString& database, const QString& backupFile)
     resume([] { LoadCategoryCombos(); });
     resume([] { LoadCompanyList(); });
     WriteHostLog(QStringLiteral("Performed database restoration."));
-    forms::MsgBox(QStringLiteral("Restoration has been completed."), forms::vbOKOnly | forms::vbInformation,
-                  QStringLiteral("Success"));
+    forms::MsgBox(QStringLiteral("Restoration has been completed.") +
+                      (kept.isEmpty() ? QString()
+                                      : kCrLf + QStringLiteral("The database it replaced is kept as \"%1\".").arg(kept)),
+                  forms::vbOKOnly | forms::vbInformation, QStringLiteral("Success"));
     resume([&] { unload(); });
 }
 

@@ -45,6 +45,20 @@ LockPause& lockPause()
     return pause;
 }
 
+void pauseAfterLock(int attempt, int retryCount)
+{
+    const std::chrono::milliseconds pause =
+        LockBackoff(attempt, retryCount, QRandomGenerator::global()->generateDouble());
+    if (lockPause())
+        lockPause()(pause);
+    else
+        PauseAfterLock(pause);
+}
+
+// A single attempt still waits out a lock another user holds briefly, as Jet waited inside one
+// attempt: it runs again after the pauses a ten-attempt operation makes before it counts as failed.
+constexpr int kLockWaitsOfOneAttempt = 9;
+
 }  // namespace
 
 QString DatabaseErrorText(const std::exception& e)
@@ -161,6 +175,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
     int16_t attempts = 0;
     retry.intAttempts = 0;
     QString reportCode = code, reportTitle = title, reportSentence = sentence, reportBoxTitle;
+    int lockWaits = 0;
     for (;;) {
         DbSession session(code, title, sentence);
         bool locked = false;
@@ -180,6 +195,10 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
         reportSentence = session.sentence();
         reportBoxTitle = session.boxTitle();
         session.abandon();
+        if (locked && retry.intRetryCount <= 1 && lockWaits < kLockWaitsOfOneAttempt) {
+            pauseAfterLock(++lockWaits, kLockWaitsOfOneAttempt + 1);
+            continue;
+        }
         if (attempts < std::numeric_limits<int16_t>::max())
             ++attempts;
         retry.intAttempts = attempts;
@@ -187,14 +206,8 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
         if (attempts >= retry.intRetryCount)
             break;
         // What the attempt opened is closed by now, so this instance holds none of it while it waits.
-        if (locked) {
-            const std::chrono::milliseconds pause =
-                LockBackoff(attempts, retry.intRetryCount, QRandomGenerator::global()->generateDouble());
-            if (lockPause())
-                lockPause()(pause);
-            else
-                PauseAfterLock(pause);
-        }
+        if (locked)
+            pauseAfterLock(attempts, retry.intRetryCount);
     }
     if (report == FailureReport::SentenceOnly)
         retry.strLastError = lastErrorBefore;

@@ -63,7 +63,9 @@ enum class FailureReport { WithError, SentenceOnly, LogOnly };
 // (one at least), strLastError after each failure, and when the attempts run out one host-log line
 // "ERROR: " code " : " title and one critical box. True when an attempt went through.
 // An attempt that met a lock (a file in use, a write lock held) is followed by the pause of
-// LockBackoff before the next; other failures are retried at once.
+// LockBackoff before the next; other failures are retried at once. An operation of one attempt
+// (intRetryCount 1 or less) that meets a lock runs it again after the pauses of a ten-attempt
+// operation (2.6 to 5.3 s in all) before it fails: a lock held briefly by another user is waited out.
 // `beforeReport`, when given, runs once the attempts have run out, before the log line and the box
 // (a wait notice taken down before the box goes up).
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -27,7 +28,7 @@ dao::Database createFile(const QString& path)
     return dao::Engine::createDatabase(path, site_secrets::connectString());
 }
 
-void createListing(dao::Database& db)
+dao::TableDef listingTable(const dao::Database& db)
 {
     dao::TableDef t = db.createTableDef(QStringLiteral("Listing"));
     text(t, QStringLiteral("Vendor_Number"), 12);
@@ -52,10 +53,10 @@ void createListing(dao::Database& db)
     text(t, QStringLiteral("Category"), 35);
     for (int i = 1; i <= 6; ++i)
         text(t, QStringLiteral("xField%1").arg(i), 255);
-    db.appendTableDef(t);
+    return t;
 }
 
-void createPeople(dao::Database& db)
+dao::TableDef peopleTable(const dao::Database& db)
 {
     dao::TableDef t = db.createTableDef(QStringLiteral("Dozudi_g"));
     text(t, QStringLiteral("VNum"), 12);
@@ -68,23 +69,28 @@ void createPeople(dao::Database& db)
     text(t, QStringLiteral("Pager"), 30);
     text(t, QStringLiteral("E-Mail"), 80);
     text(t, QStringLiteral("xField1"), 255);
-    db.appendTableDef(t);
+    return t;
 }
 
-void createLookup(dao::Database& db, const QString& table, const QString& column, int size)
+dao::TableDef lookupTable(const dao::Database& db, const QString& table, const QString& column, int size)
 {
     dao::TableDef t = db.createTableDef(table);
     text(t, column, size);
-    db.appendTableDef(t);
+    return t;
+}
+
+// The tables of a contact database at its first level; every later level keeps them.
+std::vector<dao::TableDef> baseTables(const dao::Database& db)
+{
+    return {listingTable(db), peopleTable(db), lookupTable(db, QStringLiteral("Categories"), QStringLiteral("Category"), 35),
+            lookupTable(db, QStringLiteral("gState"), QStringLiteral("State"), 50),
+            lookupTable(db, QStringLiteral("gCountry"), QStringLiteral("Country"), 50)};
 }
 
 void createBase(dao::Database& db)
 {
-    createListing(db);
-    createPeople(db);
-    createLookup(db, QStringLiteral("Categories"), QStringLiteral("Category"), 35);
-    createLookup(db, QStringLiteral("gState"), QStringLiteral("State"), 50);
-    createLookup(db, QStringLiteral("gCountry"), QStringLiteral("Country"), 50);
+    for (const dao::TableDef& table : baseTables(db))
+        db.appendTableDef(table);
     db.createQueryDef(QStringLiteral("qryState"), QStringLiteral("SELECT State FROM gState ORDER BY State;"));
     db.createQueryDef(QStringLiteral("qryCountry"), QStringLiteral("SELECT Country FROM gCountry ORDER BY Country;"));
     db.createQueryDef(QStringLiteral("qryCategory"), QStringLiteral("SELECT Category FROM Categories ORDER BY Category;"));
@@ -195,4 +201,22 @@ void CreateConfigDatabase(const QString& path, const QString& dataPath, const QS
         createOneRowTable(db, QStringLiteral("gConfig"), kLegacy,
                           {{QStringLiteral("DozudiPath"), dataPath}, {QStringLiteral("DozudiBackup"), backupPath}});
     });
+}
+
+QString ContactDatabaseDamage(dao::Database& db)
+{
+    const QStringList faults = db.integrityFaults();
+    if (!faults.isEmpty())
+        return QStringLiteral("it fails the integrity check: ") + faults.mid(0, 3).join(QStringLiteral("; "));
+    for (const dao::TableDef& table : baseTables(db)) {
+        if (!db.tableExists(table.name))
+            return QStringLiteral("it has no table %1, so it is no contact database").arg(table.name);
+        QStringList present;
+        for (const QString& name : db.fieldNames(table.name))
+            present << name.toUpper();
+        for (const dao::Field& field : table.fields)
+            if (!present.contains(field.name.toUpper()))
+                return QStringLiteral("its table %1 has no column %2").arg(table.name, field.name);
+    }
+    return {};
 }

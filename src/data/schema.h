@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/dao/dao.h"
+
 #include <QString>
 
 // New database files as an installation ships them. Each raises vb::RuntimeError on failure and
@@ -18,3 +20,8 @@ void CreateSecurityDatabase(const QString& path, SchemaLevel level);
 // gConfig.mdb with its one gConfig row: the two folders and the legacy settings the first upgrade moves.
 void CreateConfigDatabase(const QString& path, const QString& dataPath = QStringLiteral("$APP"),
                           const QString& backupPath = QStringLiteral("$APP"));
+
+// What is wrong with an open contact database, as the end of a sentence ("it fails the integrity
+// check: ...", "its table Listing has no column City"); empty when SQLite's full check finds it whole
+// and it has every table and column of the first level (a backup of an older level is whole).
+QString ContactDatabaseDamage(dao::Database& db);

@@ -7,6 +7,7 @@
 #include "common/host_context.h"
 #include "common/host_log.h"
 #include "common/resume.h"
+#include "data/site_files.h"
 #include "exchange/exchange_runs.h"
 #include "exchange/header_band.h"
 #include "platform/vb/variant.h"
@@ -167,6 +168,8 @@ void frmExport::Command3_Click()
     if (!type)
         return;
     const exchange::RecordKind kind = Option1.value() ? exchange::RecordKind::Company : exchange::RecordKind::Contact;
+    if (RefuseProtectedTarget(Text1.text()))
+        return;
     if (!RunExport(kind, Combo1.text(), *type, Text1.text()))
         return;
     WriteHostLog(QStringLiteral("Performed data export."));

@@ -4,6 +4,7 @@
 #include "common/resume.h"
 #include "common/site_secrets.h"
 #include "common/file_names.h"
+#include "data/site_files.h"
 #include "host/frm_logo.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/services.h"
@@ -180,28 +181,10 @@ Compaction compactionOf(const QString& folder, const QString& name)
             ResolveFileName(base + name + QStringLiteral("X.mdb"))};
 }
 
-QString journalOf(const QString& database) { return database + QStringLiteral("-journal"); }
-
-// What an earlier compaction left behind: its copy, or only the copy's journal after a full disk.
-bool leftOver(const Compaction& c)
-{
-    return QFileInfo::exists(c.temporary) || QFileInfo::exists(journalOf(c.temporary));
-}
-
-// A copy that its compaction still holds means that compaction is running now.
-bool copyInUse(const Compaction& c)
-{
-    try {
-        const dao::SoleUse probe(c.temporary);
-    } catch (...) {
-        return true;
-    }
-    return false;
-}
-
 // Sole use of the original keeps every connection, of this process or another, out until the
 // compacted copy has replaced it by one rename: the database is never missing, never half-written,
-// and nobody is left writing to the file that was replaced. A connection open now makes this fail.
+// and nobody is left writing to the file that was replaced. A connection still open once the
+// patience has run out makes this fail.
 bool compactInPlace(const Compaction& c)
 {
     if (!QFileInfo::exists(c.original))
@@ -209,9 +192,8 @@ bool compactInPlace(const Compaction& c)
     dao::SoleUse original;
     dao::SoleUse copy;
     try {
-        original = dao::SoleUse(c.original);
+        original = dao::SoleUse(c.original, SoleUsePatience());
         copy = dao::SoleUse(c.temporary);
-        copy.removeDatabase();  // left by a compaction that died: nobody holds it
         dao::Engine::compactDatabase(original, copy, site_secrets::connectString());
         original.replaceWith(copy);
         return true;
@@ -307,16 +289,15 @@ int16_t clsMain::RRP() const
     try {
         const QString data = DLOC();
         const QString config = overrideSet() ? data : CLOC();
+        // Nothing is touched while another compaction is running, nor while a copy is there without
+        // its original (it may be all that is left): the clean-up leaves exactly those.
+        if (!ClearLeftovers({data, config}).isEmpty())
+            return 0;
         const std::vector<Compaction> databases = {
             compactionOf(data, QStringLiteral("rivedor")),
             compactionOf(data, QStringLiteral("gSecplg")),
             compactionOf(config, QStringLiteral("gConfig")),
         };
-        // Nothing is touched while another compaction is running, nor while a copy is there without
-        // its original (it may be all that is left). Any other copy is stale: compactInPlace removes it.
-        for (const Compaction& c : databases)
-            if (leftOver(c) && (!QFileInfo::exists(c.original) || copyInUse(c)))
-                return 0;
         for (const Compaction& c : databases)
             if (!compactInPlace(c))
                 return 0;

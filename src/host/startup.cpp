@@ -10,6 +10,7 @@
 #include "browser/access_rights.h"
 #include "data/frame.h"
 #include "data/frmWait.h"
+#include "data/site_files.h"
 #include "data/settings_store.h"
 #include "data/upgrades.h"
 #include "host/cls_main.h"
@@ -185,6 +186,8 @@ void RunStartup()
 {
     resume([] { AppSettings().strPrintBgColor = QStringLiteral("#EBEBEB"); });
     resume([] { LoadDataPath(); });
+    // What a backup, restore or compaction killed half-way left, once this process knows the folders.
+    resume([] { ClearSiteLeftovers(); });
     resume([] {
         if (CountCompanies() > 5000) {
             frmWait& wait = forms::get<frmWait>();

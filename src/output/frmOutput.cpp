@@ -5,6 +5,7 @@
 #include "common/resume.h"
 #include "common/retry_state.h"
 #include "common/settings.h"
+#include "data/site_files.h"
 #include "platform/automation/automation.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/services.h"
@@ -235,6 +236,8 @@ void frmOutput::Command3_Click()
     CD1.setDialogTitle(QStringLiteral("Select location and filename to save file"));
     const QString file = CD1.showSave();
     if (vb::UCase(vb::Trim(file)) == QLatin1String("*.CSV") || vb::Trim(file).isEmpty())
+        return;
+    if (RefuseProtectedTarget(file))
         return;
     if (QFileInfo::exists(file)
         && forms::MsgBox(QStringLiteral("The file \"%1\" already exists. Do you want to replace it?").arg(file),

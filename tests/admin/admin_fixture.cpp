@@ -8,6 +8,7 @@
 #include "companies/rating_texts.h"
 #include "data/frame.h"
 #include "data/settings_store.h"
+#include "data/site_files.h"
 #include "host/cls_main.h"
 #include "host/window_hooks.h"
 
@@ -28,6 +29,7 @@ void AdminTest::SetUp()
     Host().strAccessLevel = QStringLiteral("2");
     Retry().intRetryCount = 2;
     SetLockPause([](std::chrono::milliseconds) {});
+    SetSoleUsePatience(kPatience);
     SetEndProcessHook([this] { ++ends; });
     RegisterWindowHooks();
     LoadDataPath();
@@ -45,6 +47,7 @@ void AdminTest::TearDown()
     forms::discardAllForms();
     SetEndProcessHook(nullptr);
     SetLockPause(nullptr);
+    SetSoleUsePatience(std::chrono::milliseconds(10000));
     AdminNeighbours() = AdminNeighbourWindows{};
 }
 

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 // modal windows played by the test.
 class AdminTest : public ::testing::Test {
 protected:
+    // How long compaction, backup and restore wait for a database in use here.
+    static constexpr std::chrono::milliseconds kPatience{300};
+
     void SetUp() override;
     void TearDown() override;
 

@@ -7,6 +7,7 @@
 #include "data/paths.h"
 #include "platform/vb/variant.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <gmock/gmock.h>
@@ -52,6 +53,18 @@ protected:
         });
     }
     QString backupFile() const { return site.backupDir() + QStringLiteral("/RIVEDOR.BAK"); }
+    static QStringList codesIn(const QString& file)
+    {
+        return testsupport::TempSite::rows(file, QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY 1"));
+    }
+    // 64 bytes in the middle of the file overwritten, as a failing disk does.
+    static void damage(const QString& file)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((f.size() / 2048) * 1024 + 300));
+        ASSERT_EQ(f.write(QByteArray(64, '\x5a')), 64);
+    }
     QString keptCopy() const { return site.dataDir() + QStringLiteral("/RIVEDOR.OLD"); }
     QStringList companies() const { return contactRows(QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY 1")); }
     QStringList selectorEntries()
@@ -78,7 +91,7 @@ TEST_F(BackupTest, ABackupReplacesTheLastOneWithAWholeCopy)
         click(b.Command1);
         EXPECT_FALSE(b.visible());
     });
-    EXPECT_EQ(bytesOf(backupFile()), bytesOf(site.contactFile()));
+    EXPECT_THAT(codesIn(backupFile()), ElementsAre("A1", "B2")) << "opened with the site's password";
     EXPECT_THAT(filesIn(site.backupDir()), ElementsAre("RIVEDOR.BAK")) << "no temporary file left";
     EXPECT_TRUE(logged(QStringLiteral("Performed database backup.")));
     EXPECT_THAT(shownBoxes(), ElementsAre("Success: Backup has been completed.")) << "shown even when bypassed";
@@ -95,7 +108,7 @@ TEST_F(BackupTest, TheFoldersComeFromTheBoxesAsTyped)
             EXPECT_EQ(b.Label5.caption(), vb::UCase(elsewhere)) << "one trailing separator goes";
         },
         [&](frmAdmin& a) { a.Text2.setText(elsewhere + QStringLiteral("/")); });
-    EXPECT_EQ(bytesOf(elsewhere + QStringLiteral("/RIVEDOR.BAK")), bytesOf(site.contactFile()));
+    EXPECT_THAT(codesIn(elsewhere + QStringLiteral("/RIVEDOR.BAK")), ElementsAre("A1", "B2"));
 
     openBackup(
         [&](frmBackup& b) {
@@ -109,25 +122,70 @@ TEST_F(BackupTest, TheFoldersComeFromTheBoxesAsTyped)
         });
 }
 
-TEST_F(BackupTest, ABackupOfADatabaseInUseIsRefusedAndTheLastBackupKept)
+TEST_F(BackupTest, ABackupIsTakenWhileAnotherUserIsWritingAndHoldsWhatWasCommitted)
 {
     ASSERT_TRUE(writeBytes(backupFile(), "the last backup"));
     dao::Database other = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+    other.beginExclusiveTrans();
+    other.execute(QStringLiteral("INSERT INTO Listing (Vendor_Number, Company_Name) VALUES ('C3', 'CRANES')"));
+
+    backUp();
+
+    other.commitTrans();
+    other.close();
+    EXPECT_THAT(shownBoxes(), ElementsAre("Success: Backup has been completed."));
+    EXPECT_THAT(codesIn(backupFile()), ElementsAre("A1", "B2")) << "the snapshot, without the write still open";
+    EXPECT_THAT(companies(), ElementsAre("A1", "B2", "C3"));
+    EXPECT_THAT(filesIn(site.backupDir()), ElementsAre("RIVEDOR.BAK"));
+}
+
+TEST_F(BackupTest, ABackupOfADamagedDatabaseSaysSoAndKeepsTheLastGoodBackup)
+{
+    backUp();
+    const QByteArray good = bytesOf(backupFile());
+    damage(site.contactFile());
+    boxes.clear();
+
     openBackup([&](frmBackup& b) {
         click(b.Command1);
         EXPECT_TRUE(b.visible()) << "the screen stays open";
         click(b.Command15);
     });
-    other.close();
+
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.asked(0).title, QStringLiteral("Backup Failed"));
     EXPECT_EQ(boxes.asked(0).icon(), forms::vbCritical);
-    EXPECT_TRUE(boxes.asked(0).text.startsWith(QStringLiteral("The backup could not be performed.") + kCrLf + "("));
-    EXPECT_TRUE(boxes.asked(0).text.contains(QStringLiteral("3045")));
-    EXPECT_EQ(bytesOf(backupFile()), "the last backup");
+    const QString text = boxes.asked(0).text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The backup could not be performed.") + kCrLf +
+                                QStringLiteral("The last backup \"%1\" is kept as it was.").arg(backupFile()) + kCrLf + "("))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("3343"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("damaged"))) << text.toStdString();
+    EXPECT_EQ(bytesOf(backupFile()), good);
+    EXPECT_THAT(codesIn(backupFile()), ElementsAre("A1", "B2"));
     EXPECT_THAT(filesIn(site.backupDir()), ElementsAre("RIVEDOR.BAK"));
     EXPECT_TRUE(logged(QStringLiteral("ERROR: Backup Failed")));
-    EXPECT_FALSE(logged(QStringLiteral("Performed database backup.")));
+    EXPECT_EQ(hostLog().filter(QStringLiteral("Performed database backup.")).size(), 1) << "the first backup's only";
+}
+
+TEST_F(BackupTest, WhatKilledBackupsAndRestoresLeftIsClearedBeforeTheNext)
+{
+    const QStringList backupLeftovers{"RIVEDOR.BAK.Ab12Cd", "RIVEDOR.BAK.Ab12Cd-journal", "RIVEDOR.BAK.ldb"};
+    const QStringList dataLeftovers{"rivedor-restore-Xy34Zw.mdb", "rivedor-restore-Xy34Zw.mdb-journal",
+                                    "RIVEDOR.OLD.Qw12Er", "RIVEDOR.OLD-journal.Qw12Er", "rivedor-restore-Pp00Qq.ldb"};
+    for (const QString& name : backupLeftovers)
+        ASSERT_TRUE(writeBytes(site.backupDir() + QLatin1Char('/') + name, QByteArray(4096, 'x')));
+    for (const QString& name : dataLeftovers)
+        ASSERT_TRUE(writeBytes(site.dataDir() + QLatin1Char('/') + name, QByteArray(4096, 'x')));
+
+    backUp();
+    EXPECT_EQ(QDir(site.backupDir()).entryList(QDir::Files), QStringList{"RIVEDOR.BAK"});
+    restore();
+    EXPECT_THAT(shownBoxes(), ElementsAre("Success: Backup has been completed.",
+                                          QStringLiteral("Success: Restoration has been completed.") + kCrLf +
+                                              QStringLiteral("The database it replaced is kept as \"%1\".").arg(keptCopy())));
+    EXPECT_THAT(filesIn(site.dataDir()), ElementsAre("RIVEDOR.OLD", "gSecplg.mdb", "rivedor.mdb"));
+    EXPECT_FALSE(QFile::exists(site.dataDir() + QStringLiteral("/rivedor-restore-Pp00Qq.ldb")));
 }
 
 TEST_F(BackupTest, RestoringWithoutABackupSaysSo)
@@ -158,6 +216,23 @@ TEST_F(BackupTest, ABackupThatIsNoContactDatabaseOfTheSiteIsRefused)
     const Case cases[] = {
         {"not a database", [&] { writeBytes(backupFile(), QByteArray(1000, 'x')); }, "3343"},
         {"the security database", [&] { QFile::copy(site.securityFile(), backupFile()); }, "3343"},
+        {"bytes flipped mid-file",
+         [&] {
+             backUp();
+             damage(backupFile());
+         },
+         "3343"},
+        {"only a Listing and a Dozudi_g table under the site's password",
+         [&] {
+             dao::Database db = dao::Engine::createDatabase(backupFile(), site_secrets::connectString());
+             dao::TableDef listing = db.createTableDef(QStringLiteral("Listing"));
+             listing.createField(QStringLiteral("Vendor_Number"), dao::dbText, 12);
+             db.appendTableDef(listing);
+             dao::TableDef people = db.createTableDef(QStringLiteral("Dozudi_g"));
+             people.createField(QStringLiteral("VNum"), dao::dbText, 12);
+             db.appendTableDef(people);
+         },
+         "3343"},
         {"another site's password",
          [&] {
              dao::Database db = dao::Engine::createDatabase(backupFile(), QStringLiteral("MS Access;PWD=qzqzqz"));
@@ -169,9 +244,9 @@ TEST_F(BackupTest, ABackupThatIsNoContactDatabaseOfTheSiteIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.clear();
         QFile::remove(backupFile());
         c.make();
+        boxes.clear();
         const QByteArray before = bytesOf(site.contactFile());
         const QStringList folder = filesIn(site.dataDir());
         restore();
@@ -180,6 +255,9 @@ TEST_F(BackupTest, ABackupThatIsNoContactDatabaseOfTheSiteIsRefused)
         EXPECT_EQ(boxes.asked(0).icon(), forms::vbCritical);
         EXPECT_TRUE(boxes.asked(0).text.startsWith(QStringLiteral("Restoring your database could not be performed.")));
         EXPECT_TRUE(boxes.asked(0).text.contains(QString::fromLatin1(c.detail))) << boxes.asked(0).text.toStdString();
+        EXPECT_TRUE(boxes.asked(0).text.contains(QStringLiteral("'%1'").arg(backupFile())))
+            << "names the file chosen: " << boxes.asked(0).text.toStdString();
+        EXPECT_FALSE(boxes.asked(0).text.contains(QStringLiteral("restore-"))) << boxes.asked(0).text.toStdString();
         EXPECT_EQ(bytesOf(site.contactFile()), before);
         EXPECT_EQ(filesIn(site.dataDir()), folder) << "no copy of it left behind, nothing kept";
         EXPECT_FALSE(logged(QStringLiteral("Performed database restoration.")));
@@ -197,6 +275,8 @@ TEST_F(BackupTest, RestoringIsRefusedWhileTheDatabaseIsInUse)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.asked(0).title, QStringLiteral("Restoration Failed"));
     EXPECT_TRUE(boxes.asked(0).text.contains(QStringLiteral("3045")));
+    EXPECT_TRUE(boxes.asked(0).text.contains(QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid())))
+        << "says who has it open: " << boxes.asked(0).text.toStdString();
     EXPECT_THAT(companies(), ElementsAre("A1", "B2", "C3"));
     EXPECT_TRUE(logged(QStringLiteral("ERROR: Restoration Failed")));
 }
@@ -213,7 +293,8 @@ TEST_F(BackupTest, ARestoreKeepsTheReplacedDatabaseSoItCanBeUndone)
     EXPECT_THAT(companies(), ElementsAre("A1", "B2"));
     EXPECT_THAT(testsupport::TempSite::rows(keptCopy(), QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY 1")),
                 ElementsAre("A1", "B2", "C3"));
-    EXPECT_THAT(shownBoxes(), ElementsAre(QStringLiteral("Success: Restoration has been completed.")))
+    EXPECT_THAT(shownBoxes(), ElementsAre(QStringLiteral("Success: Restoration has been completed.") + kCrLf +
+                                          QStringLiteral("The database it replaced is kept as \"%1\".").arg(keptCopy())))
         << "no question first, and shown even when bypassed";
     EXPECT_TRUE(logged(QStringLiteral("Performed database restoration.")));
     EXPECT_FALSE(AppSettings().blnBypassConfirm) << "closing the administration screen loads the restored settings";
@@ -227,8 +308,11 @@ TEST_F(BackupTest, ARestoreKeepsTheReplacedDatabaseSoItCanBeUndone)
     boxes.clear();
     restore();
     EXPECT_THAT(companies(), ElementsAre("A1", "B2", "C3"));
-    EXPECT_THAT(testsupport::TempSite::rows(keptCopy(), QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY 1")),
-                ElementsAre("A1", "B2"));
+    // The first kept copy stays as it was; the second restore keeps its own under the next name.
+    EXPECT_THAT(codesIn(keptCopy()), ElementsAre("A1", "B2", "C3"));
+    EXPECT_THAT(codesIn(keptCopy() + QStringLiteral(".1")), ElementsAre("A1", "B2"));
+    EXPECT_THAT(shownBoxes(), ElementsAre(QStringLiteral("Success: Restoration has been completed.") + kCrLf +
+                                          QStringLiteral("The database it replaced is kept as \"%1.1\".").arg(keptCopy())));
     EXPECT_THAT(selectorEntries(), ElementsAre("ACME", "BOLTS", "CRANES"));
 }
 
@@ -246,7 +330,7 @@ TEST_F(BackupTest, AJournalLeftBesideTheDatabaseNeverMeetsTheRestoredFile)
     ASSERT_TRUE(QFile::copy(site.root() + QStringLiteral("/journal"), site.contactFile() + QStringLiteral("-journal")));
     boxes.clear();
     restore();
-    EXPECT_EQ(shownBoxes().value(0), QStringLiteral("Success: Restoration has been completed."));
+    EXPECT_TRUE(shownBoxes().value(0).startsWith(QStringLiteral("Success: Restoration has been completed.")));
     EXPECT_FALSE(QFile::exists(site.contactFile() + QStringLiteral("-journal")));
     EXPECT_THAT(companies(), ElementsAre("A1", "B2"));
 }

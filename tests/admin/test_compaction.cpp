@@ -3,11 +3,16 @@
 
 #include "common/host_context.h"
 #include "common/site_secrets.h"
+#include "data/site_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <gmock/gmock.h>
+#include <thread>
 
 using forms::testing::click;
 using ::testing::ElementsAre;
@@ -92,19 +97,33 @@ struct StaleCase {
 
 class StaleCopyTest : public CompactionTest, public testing::WithParamInterface<StaleCase> {};
 
-TEST_P(StaleCopyTest, ACopyLeftByAnEarlierCompactionStopsItBeforeAnythingIsTouched)
+TEST_P(StaleCopyTest, ACopyAKilledCompactionLeftIsClearedAndTheRepairGoesOn)
 {
     const QString file = QString::fromUtf8(GetParam().file);
     const QString copy = (file.startsWith(QLatin1String("data")) ? site.dataDir() : site.programDir()) +
                          file.mid(file.indexOf(QLatin1Char('/')));
     ASSERT_TRUE(writeBytes(copy, "half a copy"));
+    const QStringList before = everything();
+
+    repair();
+
+    EXPECT_THAT(shownBoxes(), ElementsAre("Success: Databases succesfully compacted & repaired."));
+    EXPECT_EQ(everything(), before);
+    EXPECT_THAT(leftovers(), IsEmpty());
+}
+
+TEST_F(CompactionTest, ACopyACompactionRunningNowHoldsStopsItBeforeAnythingIsTouched)
+{
+    const QString copy = site.dataDir() + QStringLiteral("/rivedorX.mdb");
+    const dao::SoleUse running(copy);
+    ASSERT_TRUE(writeBytes(copy, "being written"));
     const QList<QByteArray> before = databaseBytes();
 
     repair();
 
     expectRefused(QStringLiteral("3204"));
     EXPECT_EQ(databaseBytes(), before) << "no database compacted, the ones before it included";
-    EXPECT_EQ(bytesOf(copy), "half a copy") << "it may be all that is left of a database";
+    EXPECT_EQ(bytesOf(copy), "being written");
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, StaleCopyTest,
@@ -123,6 +142,9 @@ TEST_F(CompactionTest, ADatabaseAnotherProgramHasOpenStopsItAndStaysAsItWas)
     repair();
 
     expectRefused(QStringLiteral("3045"));
+    EXPECT_TRUE(boxes.asked(0).text.contains(QStringLiteral("in use by user '")));
+    EXPECT_TRUE(boxes.asked(0).text.contains(QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid())))
+        << "says who is in the way: " << boxes.asked(0).text.toStdString();
     EXPECT_EQ(databaseBytes(), before) << "the security and configuration databases were not compacted either";
     other.execute(QStringLiteral("INSERT INTO Categories (Category) VALUES ('WRITTEN AFTER')"));
     other.close();
@@ -133,6 +155,34 @@ TEST_F(CompactionTest, ADatabaseAnotherProgramHasOpenStopsItAndStaysAsItWas)
     boxes.clear();
     repair();
     EXPECT_THAT(shownBoxes(), ElementsAre("Success: Databases succesfully compacted & repaired.")) << "once it is closed";
+}
+
+TEST_F(CompactionTest, ItWaitsForAUserWhoClosesTheDatabaseMeanwhileAndKeepsNewcomersOut)
+{
+    SetSoleUsePatience(std::chrono::milliseconds(20000));
+    const QStringList before = everything();
+    dao::Database other = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+    std::atomic<bool> keptOut{false};
+    std::thread user([&] {
+        // The other user finishes once a newcomer is kept out: the repair is waiting for them.
+        QElapsedTimer waited;
+        waited.start();
+        while (!keptOut && waited.elapsed() < 15000) {
+            try {
+                dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString()).close();
+            } catch (const vb::RuntimeError& e) {
+                keptOut = e.number() == dao::jet::FileInUse;
+            }
+        }
+        other.close();
+    });
+
+    repair();
+    user.join();
+
+    EXPECT_TRUE(keptOut);
+    EXPECT_THAT(shownBoxes(), ElementsAre("Success: Databases succesfully compacted & repaired."));
+    EXPECT_EQ(everything(), before);
 }
 
 TEST_F(CompactionTest, ItWorksOnTheDatabasesInUseNotOnAFolderTypedAndNotSaved)

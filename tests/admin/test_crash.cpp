@@ -1,6 +1,8 @@
 // The administration's file work killed at random moments: every database still opens whole.
 #include "admin/database_files.h"
+#include "common/retry_state.h"
 #include "common/site_secrets.h"
+#include "data/site_files.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/jet_text.h"
 #include "support/site_fixture.h"
@@ -62,6 +64,23 @@ QString integrityOf(const QString& file)
     return result;
 }
 
+// The temporary files of backups, restores and compactions in the site's folders, and lock files
+// other than the databases' own.
+QStringList temporaryFiles(const testsupport::TempSite& site)
+{
+    static const QRegularExpression temporary(
+        QStringLiteral("(-journal$|x\\.mdb$|restore|\\.(bak|old)(\\.\\d+)?(-journal)?\\.[A-Za-z0-9]{6}$|\\.ldb$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression databaseLock(QStringLiteral("^(rivedor|gsecplg|gconfig)\\.ldb$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QString& folder : {site.dataDir(), site.backupDir(), site.programDir()})
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            if (temporary.match(name).hasMatch() && !databaseLock.match(name).hasMatch())
+                found << folder + QLatin1Char('/') + name;
+    return found;
+}
+
 }  // namespace
 
 // Started by the test below in a process of its own: adds a company, then backs up, compacts and
@@ -103,7 +122,7 @@ TEST(CrashTest, KilledAtRandomMomentsEveryDatabaseOpensWholeWithEveryCommittedRo
     QRandomGenerator random(seed);
     std::set<QString> committed{QStringLiteral("A1"), QStringLiteral("B2")};
     std::map<QString, int> killedDuring;
-    int removedCopies = 0;
+    int clearedFiles = 0;
 
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -152,9 +171,12 @@ TEST(CrashTest, KilledAtRandomMomentsEveryDatabaseOpensWholeWithEveryCommittedRo
 
         QStringList databases{site.contactFile(), site.securityFile(), site.configFile()};
         // There is no backup before the first one is complete, nor a kept copy before the first restore.
-        for (const QString& file : {site.backupDir() + QStringLiteral("/RIVEDOR.BAK"), site.dataDir() + QStringLiteral("/RIVEDOR.OLD")})
-            if (QFile::exists(file))
-                databases << file;
+        if (QFile::exists(site.backupDir() + QStringLiteral("/RIVEDOR.BAK")))
+            databases << site.backupDir() + QStringLiteral("/RIVEDOR.BAK");
+        static const QRegularExpression keptCopy(QStringLiteral("^RIVEDOR\\.OLD(\\.\\d+)?$"));
+        for (const QString& kept : QDir(site.dataDir()).entryList(QDir::Files))
+            if (keptCopy.match(kept).hasMatch())
+                databases << site.dataDir() + QLatin1Char('/') + kept;
         for (const QString& file : databases)
             EXPECT_EQ(integrityOf(file), QStringLiteral("ok")) << file.toStdString();
 
@@ -167,15 +189,16 @@ TEST(CrashTest, KilledAtRandomMomentsEveryDatabaseOpensWholeWithEveryCommittedRo
         EXPECT_EQ(testsupport::TempSite::rows(site.configFile(), QStringLiteral("SELECT count(*) FROM gConfig")),
                   QStringList{QStringLiteral("1")});
 
-        // A compaction killed half-way leaves its copy, which stops the next one: the administrator
-        // removes it, as the refusal's box tells.
-        for (const QString& folder : {site.dataDir(), site.programDir()})
-            for (const QString& copy : QDir(folder).entryList({"*X.mdb", "*X.mdb-journal"}, QDir::Files))
-                removedCopies += QFile::remove(folder + QLatin1Char('/') + copy) ? 1 : 0;
+        // The next start-up clears what the killed operation left, and nothing else is left.
+        const QStringList before = temporaryFiles(site);
+        Retry().strDataPath = site.dataDir();
+        ClearSiteLeftovers();
+        clearedFiles += static_cast<int>(before.size());
+        EXPECT_EQ(temporaryFiles(site), QStringList()) << "after clearing " << before.join(", ").toStdString();
     }
     std::cout << "[ crash   ] killed during:";
     for (const auto& [phase, count] : killedDuring)
         std::cout << ' ' << phase.toStdString() << '=' << count;
-    std::cout << "; copies left by a killed compaction: " << removedCopies << "; rows committed: " << committed.size()
+    std::cout << "; temporary files cleared at the next start-up: " << clearedFiles << "; rows committed: " << committed.size()
               << std::endl;
 }

@@ -19,14 +19,15 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Counts the attempts of an operation whose every attempt fails.
+// Counts the attempts of an operation whose every attempt fails (not on a lock, which one attempt
+// waits out by running again).
 int attemptsOfFailingOperation()
 {
     int calls = 0;
     RunDatabaseOperation(QStringLiteral("PL900"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
                          [&](DbSession&) {
                              ++calls;
-                             throw vb::RuntimeError(QStringLiteral("Test"), 3260, QStringLiteral("Locked."));
+                             throw vb::RuntimeError(QStringLiteral("Test"), 3024, QStringLiteral("Could not find file."));
                          });
     return calls;
 }
@@ -308,10 +309,12 @@ TEST_P(LockPauseTest, OnlyAnAttemptThatMetALockPausesBeforeTheNext)
 
     EXPECT_EQ(through, c.through);
     ASSERT_EQ(int(pauses.size()), c.pauses);
+    // One attempt waits out a lock with the pauses of ten.
+    const int16_t paced = c.retryCount <= 1 ? 10 : c.retryCount;
     for (size_t n = 0; n < pauses.size(); ++n) {
         const int attempt = int(n) + 1;
-        EXPECT_GE(pauses[n], LockBackoff(attempt, c.retryCount, 0.0)) << "after attempt " << attempt;
-        EXPECT_LE(pauses[n], LockBackoff(attempt, c.retryCount, 1.0)) << "after attempt " << attempt;
+        EXPECT_GE(pauses[n], LockBackoff(attempt, paced, 0.0)) << "after attempt " << attempt;
+        EXPECT_LE(pauses[n], LockBackoff(attempt, paced, 1.0)) << "after attempt " << attempt;
     }
 }
 
@@ -320,7 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PauseCase{"LockedThenThrough", 3260, 3, 50, 3, true},
                       PauseCase{"FileInUseThenThrough", 3045, 2, 50, 2, true},
                       PauseCase{"LockedToTheLastAttempt", 3260, 99, 4, 3, false},
-                      PauseCase{"OneAttemptOnly", 3260, 99, 0, 0, false},
+                      PauseCase{"OneAttemptWaitsOutABriefLock", 3260, 2, 1, 2, true},
+                      PauseCase{"OneAttemptWaitsBoundedThenFails", 3260, 99, 0, 9, false},
+                      PauseCase{"OneAttemptIsNotRetriedForOtherErrors", 3024, 99, 1, 0, false},
                       PauseCase{"OtherErrorsAreRetriedAtOnce", 3024, 3, 50, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -350,6 +355,36 @@ TEST_F(SiteTest, AWriteWaitsOutAnotherConnectionsWriteLockAndGoesThrough)
     EXPECT_EQ(attempts, 4);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_THAT(rows(contactFile(), QStringLiteral("SELECT Category FROM Categories WHERE Category IN "
+                                                   "('TOOLS', 'FROM THE OTHER') ORDER BY Category")),
+                ElementsAre("FROM THE OTHER", "TOOLS"));
+}
+
+TEST_F(SiteTest, ASingleAttemptWaitsOutABriefWriteLockOfAnotherUser)
+{
+    makeSite();
+    Retry().intRetryCount = 1;
+    dao::Database other = open(contactFile());
+    other.beginExclusiveTrans();
+    other.execute(QStringLiteral("Insert into Categories(Category) values ('FROM THE OTHER')"));
+    int waits = 0;
+    SetLockPause([&](std::chrono::milliseconds) {
+        if (++waits == 2)
+            other.commitTrans();
+    });
+    int attempts = 0;
+
+    const bool ok = RunDatabaseOperation(QStringLiteral("PL307"), QStringLiteral("Save Error"),
+                                         QStringLiteral("Could not save record."), [&](DbSession& s) {
+                                             ++attempts;
+                                             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+                                             db.execute(QStringLiteral("Insert into Categories(Category) values ('TOOLS')"));
+                                         });
+
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(Retry().intAttempts, 0);
     EXPECT_THAT(rows(contactFile(), QStringLiteral("SELECT Category FROM Categories WHERE Category IN "
                                                    "('TOOLS', 'FROM THE OTHER') ORDER BY Category")),
                 ElementsAre("FROM THE OTHER", "TOOLS"));

@@ -7,6 +7,7 @@
 #include "data/frame.h"
 #include "exchange/exchange.h"
 #include "exchange/frmExport.h"
+#include "platform/dao/dao.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -275,7 +276,7 @@ TEST_F(ExportTest, AFailureIsReportedAndLeavesAnEarlierFileAndTheScreenAsTheyWer
     EXPECT_EQ(modals.leftOpen(), 1);  // the screen stayed open for another try
 }
 
-TEST_F(ExportTest, ADatabaseInSoleUseElsewhereIsReportedAtOnceWithoutRetrying)
+TEST_F(ExportTest, ADatabaseInSoleUseElsewhereIsWaitedForWithinABoundThenReported)
 {
     startBrowsing();
     Retry().intRetryCount = 5;
@@ -290,12 +291,38 @@ TEST_F(ExportTest, ADatabaseInSoleUseElsewhereIsReportedAtOnceWithoutRetrying)
         other.close();
     });
     SetLockPause(nullptr);
-    EXPECT_EQ(pauses, 0) << "one attempt, so no pause before another";
+    EXPECT_EQ(pauses, 9) << "one attempt waits out a brief lock with the pauses of ten, no longer";
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.asked(0).title, "PL311 : Export Error");
     EXPECT_TRUE(boxes.asked(0).text.contains(QStringLiteral("3045"))) << boxes.asked(0).text.toStdString();
     EXPECT_EQ(Retry().intRetryCount, 5) << "the site's retry count stays for every other operation";
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.txt"))));
+}
+
+TEST_F(ExportTest, TheSitesDatabasesAndFilesInUseAreRefusedAsTargetsAndNothingIsWritten)
+{
+    startBrowsing();
+    ASSERT_TRUE(QFile::link(site.contactFile(), path(QStringLiteral("link.txt"))));
+    writeFile(path(QStringLiteral("held.txt")), "another program's file\r\n");
+    const dao::SoleUse held(path(QStringLiteral("held.txt")));
+    const QStringList targets{site.contactFile(), site.dataDir() + QStringLiteral("/RIVEDOR.MDB"), site.securityFile(),
+                              site.configFile(), site.backupDir() + QStringLiteral("/RIVEDOR.BAK"),
+                              path(QStringLiteral("link.txt")), path(QStringLiteral("held.txt"))};
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        boxes.clear();
+        const QByteArray before = fileBytes(target);
+        runExport(false, kAll, target, QStringLiteral("Pipe-delimited file"));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.asked(0).title, "Invalid File");
+        EXPECT_EQ(boxes.asked(0).icon(), forms::vbCritical);
+        EXPECT_TRUE(boxes.asked(0).text.startsWith(QStringLiteral("The file \"%1\" ").arg(target)))
+            << boxes.asked(0).text.toStdString();
+        EXPECT_TRUE(boxes.asked(0).text.endsWith(QStringLiteral("\r\n\r\nNothing was written. Please choose another file.")));
+        EXPECT_EQ(fileBytes(target), before);
+    }
+    EXPECT_THAT(hostLog(), Not(Contains("Performed data export. (Pellorin)")));
+    EXPECT_TRUE(site.hasCompany(QStringLiteral("A1")));
 }
 
 TEST_F(ExportTest, AFolderThatDoesNotExistIsAPathNotFound)

@@ -1,6 +1,7 @@
 // Compacting the three databases through the host's RRP call.
 #include "common/host_context.h"
 #include "common/site_secrets.h"
+#include "data/site_files.h"
 #include "host/cls_main.h"
 #include "support/site_fixture.h"
 
@@ -27,12 +28,15 @@ protected:
 
     void SetUp() override
     {
+        SetSoleUsePatience(std::chrono::milliseconds(200));
         site.addCompanies({{"A1", "ACME"}, {"B2", "BOLTS"}, {"C3", "CRANES & HOISTS"}});
         site.addPeople({{"A1", "JANE DOE", "BUYER", "X1", "JANE@ACME.EXAMPLE"}, {"B2", "JOHN ROE", "", "", ""}});
         // Deleted rows leave free pages that the compaction gives back.
         site.addCompanies({{"Z9", "GONE"}});
         TempSite::exec(site.contactFile(), QStringLiteral("DELETE * FROM Listing WHERE Vendor_Number = 'Z9'"));
     }
+
+    void TearDown() override { SetSoleUsePatience(std::chrono::milliseconds(10000)); }
 
     QStringList everything() const
     {

@@ -343,6 +343,29 @@ TEST_F(ReportTest, CopyAndCsvExport)
     EXPECT_EQ(hostLog().filter(QStringLiteral("ERROR: PL388 : File Error")).size(), 1);
 }
 
+TEST_F(ReportTest, TheCsvExportNeverWritesOverTheSitesDatabase)
+{
+    addReport(QStringLiteral("NAMES"), QStringLiteral("SELECT COMPANY_NAME FROM LISTING ORDER BY COMPANY_NAME"));
+    startBrowsing();
+    forms::testing::ScriptedDialogs dialogs;
+    const QString target = site.dataDir() + QStringLiteral("/RIVEDOR.MDB");
+    QFile database(site.contactFile());
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    const QByteArray before = database.readAll();
+    database.close();
+    run(QStringLiteral("NAMES"), [&](frmOutput& output) {
+        dialogs.chooseFile(target);
+        output.Command3.click();
+        output.Command5.click();
+    });
+    ASSERT_EQ(boxes.count(), 1) << "not even the question whether to replace it";
+    EXPECT_EQ(boxes.asked(0).title, "Invalid File");
+    EXPECT_EQ(boxes.asked(0).text, QStringLiteral("The file \"%1\" is one of the site's databases.").arg(target) + kCrLf +
+                                       kCrLf + QStringLiteral("Nothing was written. Please choose another file."));
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    EXPECT_EQ(database.readAll(), before);
+}
+
 }  // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -175,6 +176,11 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // SQLite's full check of the file (every page, index and row, text compared as the collation
+    // compares it), and with SQLCipher 4 each page's authentication: the faults it finds, none
+    // for a whole file.
+    QStringList integrityFaults();
+
     // Takes the database's write lock now (BEGIN IMMEDIATE): serialises a check-then-write against
     // other connections. Ended by commitTrans or rollback.
     void beginExclusiveTrans();
@@ -199,6 +205,11 @@ public:
     // 3045 "Could not use '<path>'; file already in use." at once when the file is open or held
     // elsewhere (or no lock can be taken in its folder). The file itself need not exist.
     explicit SoleUse(const QString& path);
+    // As above, waiting up to `patience` for those who have the file open to close it; no new
+    // connection comes in meanwhile (they wait, 3045 after their own short wait). The refusal names
+    // who is in the way, as far as their lock file says: "... file already in use by user 'u' on
+    // machine 'm' (process p)."
+    SoleUse(const QString& path, std::chrono::milliseconds patience);
     ~SoleUse();  // releases
     SoleUse(SoleUse&&) noexcept;
     SoleUse& operator=(SoleUse&&) noexcept;
@@ -239,11 +250,22 @@ public:
     static void compactDatabase(const QString& src, const QString& dst, const QString& connect);
     // The same for files whose sole use the caller holds and keeps (to put the copy in place after).
     static void compactDatabase(const SoleUse& src, const SoleUse& dst, const QString& connect);
+    // Writes a consistent copy of src, as it stands at one moment, into dst (held by the caller,
+    // which must not exist yet) with SQLite's online backup: src stays open to everyone meanwhile.
+    // The copy is keyed as src is, with its salt, and flushed. Waits up to `patience` for a
+    // writer's commit to end before the snapshot (3260 after it); 3045 when src is under sole use.
+    static void backupDatabase(const QString& src, const SoleUse& dst, const QString& connect,
+                               std::chrono::milliseconds patience);
 
 private:
     enum class ConnectionLock { None, Shared, Sole };
     static Database openConnection(const QString& path, bool readOnly, const QString& connect, ConnectionLock lock);
 };
+
+// Who has `path` open or under sole use, as far as the lock file beside it tells (see SoleUse):
+// "user 'u' on machine 'm' (process p)", several joined by ", ", or "another program"; empty when
+// nobody holds it.
+QString lockHolders(const QString& path);
 
 // The Jet SQL dialect rewritten for SQLite; literals and bracketed names untouched. Exposed for tests and benchmarks.
 QString translateJetSql(const QString& jetSql);

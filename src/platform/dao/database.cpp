@@ -411,9 +411,12 @@ void checkReadable(detail::Connection& d, bool keyed)
         raiseUnrecognized(d.path);
 }
 
-[[noreturn]] void raiseInUse(const QString& path)
+[[noreturn]] void raiseInUse(const QString& path, const QString& holders = {})
 {
-    fail(source::workspace, jet::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
+    if (holders.isEmpty())
+        fail(source::workspace, jet::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
+    fail(source::workspace, jet::FileInUse,
+         QStringLiteral("Could not use '%1'; file already in use by %2.").arg(path, holders));
 }
 
 // A connection's shared lock waits as long as SQLite waits for a busy file; sole use does not wait.
@@ -426,7 +429,7 @@ void lockFor(detail::Connection& d, const QString& path, detail::LockFile::Kind 
     const detail::LockFile::Outcome outcome = d.lock.take(path, kind, patience);
     if (outcome == detail::LockFile::Outcome::InUse ||
         (outcome == detail::LockFile::Outcome::Unlockable && kind == detail::LockFile::Kind::Sole))
-        raiseInUse(path);
+        raiseInUse(path, d.lock.holders());
 }
 
 }  // namespace
@@ -533,6 +536,55 @@ void Engine::compactDatabase(const SoleUse& src, const SoleUse& dst, const QStri
     }
 }
 
+void Engine::backupDatabase(const QString& src, const SoleUse& dst, const QString& connect,
+                            std::chrono::milliseconds patience)
+{
+    if (!dst.held())
+        fail(source::engine, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    const QString target = dst.path();
+    if (QFileInfo::exists(target))
+        fail(source::engine, jet::DatabaseExists, QStringLiteral("Database already exists."));
+    Database from = openConnection(src, false, connect, ConnectionLock::Shared);
+    Database to;
+    try {
+        // The copy takes the source's key and salt: it opens as the source does, with no new derivation.
+        Connect c{target, passwordOf(connect), {}, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE};
+        c.salt = saltOf(src, c.password);
+        to.d = std::make_unique<Database::Data>();
+        connectTo(*to.d, c);
+        // A read transaction is the snapshot; it waits out a writer's commit, within the bound.
+        sqlite3_busy_timeout(from.d->db, static_cast<int>(std::max<long long>(patience.count(), kBusyTimeoutMs)));
+        from.d->exec(QStringLiteral("BEGIN"));
+        from.d->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        sqlite3_backup* backup = sqlite3_backup_init(to.d->db, "main", from.d->db, "main");
+        if (!backup)
+            to.d->raiseLast(sqlite3_errcode(to.d->db), QStringLiteral("backup"));
+        const int rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE) {
+            // A page that does not read back (SQLCipher's page check fails as a plain error) is damage.
+            if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) {
+                const QStringList faults = from.integrityFaults();
+                if (!faults.isEmpty())
+                    fail(source::database, jet::UnrecognizedDatabase,
+                         QStringLiteral("The database '%1' is damaged: %2.").arg(src, faults.mid(0, 3).join(QStringLiteral("; "))));
+            }
+            to.d->raiseLast(rc, QStringLiteral("backup"));
+        }
+        from.d->exec(QStringLiteral("COMMIT"));
+        from.close();
+        to.close();
+        fsyncFile(target);
+    } catch (const vb::RuntimeError&) {
+        to.close();
+        from.close();
+        dst.removeDatabase();
+        throw;
+    }
+}
+
+QString lockHolders(const QString& path) { return detail::lockHoldersOf(path); }
+
 // ---- SoleUse ----
 
 struct SoleUse::Hold {
@@ -542,12 +594,13 @@ struct SoleUse::Hold {
 
 SoleUse::SoleUse() = default;
 
-SoleUse::SoleUse(const QString& path) : d(std::make_unique<Hold>())
+SoleUse::SoleUse(const QString& path) : SoleUse(path, std::chrono::milliseconds(0)) {}
+
+SoleUse::SoleUse(const QString& path, std::chrono::milliseconds patience) : d(std::make_unique<Hold>())
 {
     d->path = path;
-    if (d->lock.take(path, detail::LockFile::Kind::Sole, std::chrono::milliseconds(0)) !=
-        detail::LockFile::Outcome::Taken)
-        raiseInUse(path);
+    if (d->lock.take(path, detail::LockFile::Kind::Sole, patience) != detail::LockFile::Outcome::Taken)
+        raiseInUse(path, d->lock.holders());
 }
 
 SoleUse::~SoleUse() = default;
@@ -720,6 +773,30 @@ void Database::rollback()
         d->exec(QStringLiteral("ROLLBACK TO jet_%1").arg(level));
         d->exec(QStringLiteral("RELEASE jet_%1").arg(level));
     }
+}
+
+QStringList Database::integrityFaults()
+{
+    if (!isOpen())
+        fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    QStringList faults;
+    // An SQLCipher without the second pragma takes it for an unknown one and answers nothing.
+    for (const char* pragma : {"PRAGMA integrity_check", "PRAGMA cipher_integrity_check"}) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(d->db, pragma, -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                const QString line = QString::fromUtf8(text ? text : "");
+                if (line != QLatin1String("ok"))
+                    faults << line;
+            }
+        }
+        if (rc != SQLITE_DONE)
+            faults << QString::fromUtf8(sqlite3_errmsg(d->db));
+        sqlite3_finalize(st);
+    }
+    return faults;
 }
 
 bool Database::inTransaction() const { return isOpen() && d->transactionDepth > 0; }

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <atomic>
+#include <thread>
 
 using namespace testing_dao;
 
@@ -26,6 +29,8 @@ public:
                 process_.kill();
         }
     }
+
+    qint64 pid() const { return process_.processId(); }
 
     // The next line it answers, waiting at most 10 s.
     QString reply()
@@ -88,14 +93,19 @@ TEST_F(DaoLockTest, AConnectionInAnotherProcessKeepsCompactionOutAndItsWritesLan
              [&] { dao::Engine::openDatabase(file(), true, false, kConnect); }}) {
         const Raised r = raisedBy(replace);
         EXPECT_EQ(r.number, dao::jet::FileInUse);
-        EXPECT_EQ(r.description, QStringLiteral("Could not use '%1'; file already in use.").arg(file()));
+        // Who is in the way, as the lock file names them.
+        EXPECT_TRUE(r.description.startsWith(QStringLiteral("Could not use '%1'; file already in use by user '").arg(file())))
+            << r.description.toStdString();
+        EXPECT_TRUE(r.description.endsWith(QStringLiteral("' (process %1).").arg(other.pid()))) << r.description.toStdString();
     }
+    EXPECT_TRUE(dao::lockHolders(file()).endsWith(QStringLiteral("(process %1)").arg(other.pid())));
     EXPECT_FALSE(QFileInfo::exists(copy()));
 
     // What the other process writes goes into the file every later connection opens.
     EXPECT_EQ(other.ask(QStringLiteral("write INSERT INTO Items (Name) VALUES ('FROM THE OTHER')")),
               QStringLiteral("done"));
     EXPECT_EQ(other.ask(QStringLiteral("close")), QStringLiteral("closed"));
+    EXPECT_EQ(dao::lockHolders(file()), QString()) << "nobody holds it now";
 
     dao::Engine::compactDatabase(file(), copy(), kConnect);
     auto compacted = dao::Engine::openDatabase(copy(), kConnect);
@@ -176,4 +186,61 @@ TEST_F(DaoLockTest, TheHolderOfSoleUseOpensTheFileItselfWhileEveryoneElseIsKeptO
     held.release();
     EXPECT_EQ(raisedBy([&] { dao::Engine::openDatabase(held, kConnect); }).number, dao::jet::ObjectInvalid)
         << "no sole use held, no opening through it";
+}
+
+TEST_F(DaoLockTest, SoleUseWaitsForTheOthersToCloseAndKeepsNewcomersOutMeanwhile)
+{
+    auto other = open();
+    std::atomic<bool> keptOut{false};
+    std::thread newcomer([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!keptOut && waited.elapsed() < 15000)
+            keptOut = raisedBy([&] { open(); }).number == dao::jet::FileInUse;
+        other.close();
+    });
+    const Raised r = raisedBy([&] { dao::SoleUse held(file(), std::chrono::milliseconds(20000)); });
+    newcomer.join();
+    EXPECT_TRUE(keptOut);
+    EXPECT_EQ(r.number, 0) << r.description.toStdString();
+}
+
+TEST_F(DaoLockTest, AnOnlineBackupTakesWhatIsCommittedWhileAnotherProcessWrites)
+{
+    const QStringList before = names();
+    OtherProcess other(file());
+    ASSERT_EQ(other.reply(), QStringLiteral("open"));
+    ASSERT_EQ(other.ask(QStringLiteral("begin")), QStringLiteral("done"));
+    ASSERT_EQ(other.ask(QStringLiteral("write INSERT INTO Items (Name) VALUES ('NOT YET')")), QStringLiteral("done"));
+    {
+        dao::SoleUse held(copy());
+        dao::Engine::backupDatabase(file(), held, kConnect, std::chrono::milliseconds(1000));
+        auto mine = dao::Engine::openDatabase(held, kConnect);
+        EXPECT_EQ(column(mine, QStringLiteral("SELECT Name FROM Items ORDER BY Name")), before);
+        EXPECT_EQ(mine.integrityFaults(), QStringList());
+    }
+    EXPECT_EQ(other.ask(QStringLiteral("commit")), QStringLiteral("done"));
+    auto backup = dao::Engine::openDatabase(copy(), kConnect);
+    EXPECT_EQ(column(backup, QStringLiteral("SELECT count(*) FROM Items")), QStringList{QString::number(before.size())});
+    QFile a(file()), b(copy());
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.read(16), b.read(16)) << "the source's salt: its key opens it";
+}
+
+TEST_F(DaoLockTest, ADamagedFileGivesNoBackupAndFailsItsCheck)
+{
+    {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((f.size() / 2048) * 1024 + 300));
+        ASSERT_EQ(f.write(QByteArray(64, '\x5a')), 64);
+    }
+    dao::SoleUse held(copy());
+    const Raised r = raisedBy([&] { dao::Engine::backupDatabase(file(), held, kConnect, std::chrono::milliseconds(0)); });
+    EXPECT_EQ(r.number, dao::jet::UnrecognizedDatabase);
+    EXPECT_TRUE(r.description.startsWith(QStringLiteral("The database '%1' is damaged: ").arg(file())))
+        << r.description.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy()));
+    auto damaged = open();
+    EXPECT_FALSE(damaged.integrityFaults().isEmpty());
 }

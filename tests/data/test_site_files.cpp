@@ -1,0 +1,108 @@
+// The site's database files as files: what an export may not write over, and what killed backups,
+// restores and compactions left behind.
+#include "site.h"
+
+#include "data/site_files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+using ::testing::UnorderedElementsAreArray;
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes = QByteArray(4096, 'x'))
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+class SiteFilesTest : public SiteTest {
+protected:
+    void SetUp() override
+    {
+        SiteTest::SetUp();
+        makeSite();
+        ASSERT_TRUE(QDir().mkpath(backupDir()));
+        exec(configFile(), QStringLiteral("UPDATE gConfig SET DozudiBackup = ?"), {backupDir()});
+        ASSERT_TRUE(QFile::copy(contactFile(), backupDir() + QStringLiteral("/RIVEDOR.BAK")));
+    }
+    QString backupDir() const { return rootDir() + QStringLiteral("/backup"); }
+    static QStringList namesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+};
+
+}  // namespace
+
+TEST_F(SiteFilesTest, TheSitesDatabasesByAnyNameAndFilesInUseMayNotBeWrittenOver)
+{
+    const QString root = rootDir();
+    ASSERT_TRUE(QFile::link(contactFile(), root + QStringLiteral("/link.txt")));
+    ASSERT_EQ(::link(QFile::encodeName(securityFile()).constData(), QFile::encodeName(root + "/hard.txt").constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(backupDir() + "/RIVEDOR.BAK").constData(),
+                     QFile::encodeName(root + "/bak.txt").constData()),
+              0);
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/held.txt"), "a report"));
+    const dao::SoleUse held(root + QStringLiteral("/held.txt"));  // another user has it open
+    struct Case {
+        QString target;
+        QString says;  // after "The file \"<target>\" "
+    };
+    const QString database = QStringLiteral("is one of the site's databases.");
+    const Case cases[] = {
+        {contactFile(), database},
+        {dataDir() + QStringLiteral("/RIVEDOR.MDB"), database},
+        {root + QStringLiteral("/elsewhere/Rivedor.Mdb"), database},
+        {securityFile(), database},
+        {configFile(), database},
+        {backupDir() + QStringLiteral("/rivedor.bak"), database},
+        {dataDir() + QStringLiteral("/RIVEDOR.OLD.2"), database},
+        {root + QStringLiteral("/link.txt"), database},
+        {root + QStringLiteral("/hard.txt"), QStringLiteral("is the site's database gSecplg.mdb under another name.")},
+        {root + QStringLiteral("/bak.txt"), QStringLiteral("is the site's database RIVEDOR.BAK under another name.")},
+        {root + QStringLiteral("/held.txt"),
+         QStringLiteral("is in use by user '%1").arg(QString())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const QString why = WhyNotWritable(c.target);
+        EXPECT_TRUE(why.startsWith(QStringLiteral("The file \"%1\" ").arg(c.target))) << why.toStdString();
+        EXPECT_TRUE(why.contains(c.says)) << why.toStdString();
+    }
+    EXPECT_TRUE(WhyNotWritable(root + QStringLiteral("/held.txt"))
+                    .endsWith(QStringLiteral("(process %1).").arg(QCoreApplication::applicationPid())));
+    EXPECT_EQ(WhyNotWritable(root + QStringLiteral("/report.txt")), QString());
+}
+
+TEST_F(SiteFilesTest, WhatKilledOperationsLeftIsClearedWhereNoProcessHoldsIt)
+{
+    const QStringList dataLeftovers{"rivedorX.mdb",         "GSECPLGX.MDB-journal",       "rivedor-restore-Ab12Cd.mdb",
+                                    "rivedor-restore-Ab12Cd.mdb-journal", "RIVEDOR.OLD.Qw12Er", "RIVEDOR.OLD.1.Zx98Yu",
+                                    "RIVEDOR.OLD-journal.Qw12Er", "rivedorX.ldb",       "rivedor-restore-Pp00Qq.ldb"};
+    const QStringList backupLeftovers{"RIVEDOR.BAK.Ab12Cd", "RIVEDOR.BAK.Ab12Cd-journal", "RIVEDOR.BAK.ldb"};
+    const QStringList kept{"RIVEDOR.OLD", "RIVEDOR.OLD.1", "RIVEDOR.OLD.123456", "notes.txt", "rivedor.bak.txt"};
+    for (const QString& name : dataLeftovers + kept)
+        ASSERT_TRUE(writeFile(dataDir() + QLatin1Char('/') + name));
+    for (const QString& name : backupLeftovers)
+        ASSERT_TRUE(writeFile(backupDir() + QLatin1Char('/') + name));
+    ASSERT_TRUE(writeFile(programDir() + QStringLiteral("/gConfigX.mdb")));
+    // A restore running now holds its copy; a compaction's copy without its database may be all that is left.
+    const QString running = dataDir() + QStringLiteral("/rivedor-restore-Hh11Hh.mdb");
+    const dao::SoleUse runningHeld(running);
+    ASSERT_TRUE(writeFile(running));
+    const QString orphan = backupDir() + QStringLiteral("/gSecplgX.mdb");
+    ASSERT_TRUE(writeFile(orphan));
+    const QStringList dataBefore = namesIn(dataDir());
+
+    const QStringList left = ClearLeftovers(SiteFolders());
+
+    EXPECT_THAT(left, UnorderedElementsAreArray({running, orphan}));
+    QStringList expected = dataBefore;
+    for (const QString& name : dataLeftovers)
+        expected.removeAll(name);
+    EXPECT_EQ(namesIn(dataDir()).join(' ').toStdString(), expected.join(' ').toStdString());
+    EXPECT_EQ(namesIn(backupDir()), (QStringList{"RIVEDOR.BAK", "gSecplgX.mdb"}));
+    EXPECT_FALSE(QFile::exists(programDir() + QStringLiteral("/gConfigX.mdb")));
+}
