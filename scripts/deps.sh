@@ -21,7 +21,7 @@ fi
 # tarball is taken only when it matches the registry's integrity hash pinned here.
 root=$(cd "$(dirname "$0")/.." && pwd)
 sqlcipher_package=6.0.0
-sqlcipher_url="https://registry.npmjs.org/@journeyapps/sqlcipher/-/sqlcipher-$sqlcipher_package.tgz"
+sqlcipher_spec="@journeyapps/sqlcipher@$sqlcipher_package"
 sqlcipher_integrity="sha512-YmWSQIR4cnv+5L38lYJoS/dIF/+bEZBaACATbeTyq4XKjMHcxdIlFnElBLiIqa9rwseOIimIYjudgOOCovud3Q=="
 dest="$root/third_party/sqlcipher"
 integrity_of() { echo "sha512-$(openssl dgst -sha512 -binary "$1" | base64 -w0)"; }
@@ -31,12 +31,17 @@ if [ "$(cat "$dest/INTEGRITY" 2>/dev/null)" != "$sqlcipher_integrity" ] ||
   tarball="$cache/sqlcipher-$sqlcipher_package.tgz"
   mkdir -p "$cache"
   if [ ! -f "$tarball" ] || [ "$(integrity_of "$tarball")" != "$sqlcipher_integrity" ]; then
-    curl -fsSL --retry 3 -o "$tarball.part" "$sqlcipher_url"
-    mv "$tarball.part" "$tarball"
+    if ! command -v npm >/dev/null; then
+      sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
+      $sudo apt-get update -qq
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm
+    fi
+    fetched=$(cd "$cache" && npm pack --silent "$sqlcipher_spec" | tail -n1)
+    [ "$cache/$fetched" = "$tarball" ] || mv "$cache/$fetched" "$tarball"
   fi
   if [ "$(integrity_of "$tarball")" != "$sqlcipher_integrity" ]; then
     rm -f "$tarball"
-    echo "deps: $sqlcipher_url does not match its pinned integrity hash" >&2
+    echo "deps: $sqlcipher_spec does not match its pinned integrity hash" >&2
     exit 1
   fi
   work=$(mktemp -d "$root/third_party.XXXXXX")
