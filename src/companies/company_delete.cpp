@@ -13,6 +13,8 @@
 
 void DeleteCompany()
 {
+    if (!MayDeleteCompanies())
+        return;
     frmMain& m = forms::get<frmMain>();
     int oldIndex = -1;
     bool declined = false;
