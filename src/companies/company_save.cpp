@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "common/windows_helpers.h"
 #include "companies/companies.h"
+#include "companies/company_cascades.h"
 #include "companies/company_codes.h"
 #include "companies/frmAddEntry.h"
 #include "companies/lookup_lists.h"
@@ -374,6 +375,9 @@ void UpdateCompany()
             // a company deleted meanwhile is not reported as updated
             if (db.execute(update, params) == 0)
                 throw vb::RuntimeError(QStringLiteral("DAO.Database"), 3167, QStringLiteral("Record is deleted."));
+            // Committed with the new name: a cascade cut short after the commit is finished later.
+            if (upperTrimmed(f.lblOrgCo.caption()) != name)
+                QueueCompanyRename(db, f.lblOrgCo.caption(), name);
         });
     if (!updated)
         return;
