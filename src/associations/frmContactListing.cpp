@@ -6,6 +6,7 @@
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "companies/last_update.h"
+#include "data/company_rows.h"
 #include "data/frame.h"
 #include "platform/vb/variant.h"
 
@@ -70,25 +71,46 @@ void frmContactListing::Command17_Click()
     for (int i = 0; i < List1.listCount(); ++i)
         if (List1.selected(i))
             ticked << List1.list(i);
+    bool gone = false;
+    QStringList skipped;  // ticked companies deleted or renamed by another user since the list was read
     const bool saved = RunDatabaseOperation(
         QStringLiteral("PL349"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
+            skipped.clear();
+            // Under the write lock: no association names a company deleted between its check and the write.
+            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            gone = !CompanyExists(db, code);
+            if (gone)
+                return;
             db.execute(QStringLiteral("Delete * from Relatives where Parent = ?"), {code});
             db.execute(QStringLiteral("Delete * from Relatives where Child = ?"), {code});
             for (const QString& name : std::as_const(ticked)) {
                 dao::Recordset rs =
                     db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Company_Name = ?"), {name});
-                if (rs.eof())
+                if (rs.eof()) {
+                    skipped << name;
                     continue;
+                }
                 const QString other = vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty());
                 rs.close();
-                db.execute(QStringLiteral("Insert into Relatives (Parent, Child) values (?, ?)"), {code, other});
-                db.execute(QStringLiteral("Insert into Relatives (Parent, Child) values (?, ?)"), {other, code});
+                if (db.execute(QStringLiteral("Insert into Relatives (Parent, Child) values (?, ?)"), {code, other}) +
+                        db.execute(QStringLiteral("Insert into Relatives (Parent, Child) values (?, ?)"), {other, code}) !=
+                    2)
+                    throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
+                                           QStringLiteral("Reserved error (an association was not stored); there is no "
+                                                          "message for this error."));
             }
         });
     if (!saved)
         return;
+    if (gone) {
+        ShowCompanyGone(main.Label2.caption(), QStringLiteral("Nothing was saved."));
+        return;
+    }
+    if (!skipped.isEmpty())
+        ShowCompaniesSkipped(QStringLiteral("These companies are no longer found under these names. Another user has "
+                                            "deleted or renamed them:"),
+                             skipped, QStringLiteral("They were not associated. The other associations were saved."));
     resume([] { LoadAssociatedCompanies(); });
     resume([] { StampLastUpdate(); });
     resume([&] { WriteHostLog(QStringLiteral("Updated associations: ") + main.Label2.caption()); });

@@ -36,6 +36,12 @@ bool MayAddCompanies() { return mayChange(AppSettings().bytRegAdd); }
 bool MayEditCompanies() { return mayChange(AppSettings().bytRegEdit); }
 bool MayDeleteCompanies() { return mayChange(AppSettings().bytRegDel); }
 
+bool MayChangePeople()
+{
+    const std::optional<int> level = AccessLevelOf(Host().strAccessLevel);
+    return level == 2 || (level == 1 && AppSettings().bytAddNotes != 0);
+}
+
 void ApplyAccessRights()
 {
     frmMain& main = forms::get<frmMain>();
@@ -74,7 +80,7 @@ void ApplyAccessRights()
         main.Command3.setEnabled(print);
     });
     resume([&] {
-        const bool contacts = administrator || (regular && st.bytAddNotes != 0);
+        const bool contacts = MayChangePeople();
         main.Picture6.setVisible(contacts);
         main.Picture7.setVisible(contacts);
         main.Picture14.setVisible(contacts);

@@ -9,3 +9,5 @@ void ApplyAccessRights();
 bool MayAddCompanies();
 bool MayEditCompanies();
 bool MayDeleteCompanies();
+// The right behind the people list's add and delete pictures: adding, changing and deleting people.
+bool MayChangePeople();

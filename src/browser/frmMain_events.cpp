@@ -1,5 +1,6 @@
 #include "browser/frmMain.h"
 
+#include "browser/access_rights.h"
 #include "browser/browser.h"
 #include "browser/frmBarCode.h"
 #include "browser/frmContactNum.h"
@@ -308,7 +309,8 @@ void frmMain::Picture6_Click()
 
 void frmMain::Picture7_Click()
 {
-    if (vb::Trim(Label22.caption()).isEmpty() || vb::Trim(List1.text()).isEmpty())
+    // The Delete key reaches this without the picture being shown: the right is tested here.
+    if (!MayChangePeople() || vb::Trim(Label22.caption()).isEmpty() || vb::Trim(List1.text()).isEmpty())
         return;
     const QString name = ContactNameOfLine(List1.text());
     const int answer = forms::MsgBox(QStringLiteral("Are you sure you want to delete the contact ") + name + QStringLiteral("?"),

@@ -90,6 +90,9 @@ void DeleteContactFromAll()
     frmMain& m = main();
     const QString line = m.List1.text();
     const QString name = ContactNameOfLine(line);
+    // The menu item follows the delete button; the right is tested again on every way here.
+    if (!MayDeleteCompanies())
+        return;
     // Without a selected person there is nobody to delete: a blank name would match every nameless row.
     if (name.isEmpty())
         return;

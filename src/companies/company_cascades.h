@@ -1,12 +1,23 @@
 #pragma once
+#include "platform/dao/dao.h"
+
+#include <QString>
 
 // The sibling add-ins (equipment, inventory, maintenance, purchasing) record a company by its name in
 // upper case. These carry a deletion or a new name into their databases, step by step: a sibling
-// without a folder is passed over, a file or statement that fails is logged and the next one runs,
-// nothing is retried. A blank name picks no company, so it starts nothing.
+// without a folder is passed over, a file or statement that fails is logged and the next one runs.
+// A blank name picks no company, so it starts nothing.
 //
 // Both return false when a step on an installed sibling failed; the user has then been told, once,
 // that those siblings' data may still name the company.
+
+// Each cascade is first queued in rivedor.mdb (SiblingCascades, one row a sibling file) inside the
+// transaction of the deletion or rename itself, then carried out after the commit, each file's row
+// removed once that file is done. A cascade cut short (the process killed, a file that failed) is
+// finished by the next deletion or rename, before its own, and by the next start-up. Every statement
+// finds its rows by the old name, so a part done twice changes nothing more.
+void QueueCompanyDelete(dao::Database& db, const QString& name);
+void QueueCompanyRename(dao::Database& db, const QString& from, const QString& to);
 
 // The company the main window still shows (Label2) has been deleted here. Its equipment loses its
 // manufacturer, its inventory items, work orders and tasks go; purchasing keeps its orders. When it
@@ -16,3 +27,7 @@ bool CascadeCompanyDelete();
 // The entry form's company has been renamed from lblOrgCo to Text2 here; completed work orders keep
 // the old name as contractor.
 bool CascadeCompanyRename();
+
+// At start-up: the cascades still queued, in order, their failures logged, nothing shown. The siblings
+// are asked for their folders only when something waits.
+void FinishPendingCascades();

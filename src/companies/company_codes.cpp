@@ -68,6 +68,39 @@ void emptyTheOtherBoxes(frmAddEntry& f)
 
 }  // namespace
 
+QString CodeAfter(const QString& code) { return after(code); }
+
+FreeCodeSearch SearchFreeCompanyCode(dao::Database& contacts, const QString& first)
+{
+    FreeCodeSearch search;
+    QString candidate = offered(first);
+    long probes = 0;
+    // one candidate: free ends the search, taken steps past it
+    auto probe = [&](const QString& c, bool taken) {
+        if (!taken) {
+            search.found = c;
+            return;
+        }
+        search.lastTaken = c;
+        search.exhausted = ++probes > kProbeLimit;
+    };
+    while (search.found.isEmpty() && !search.exhausted) {
+        if (!isPlainNumber(candidate)) {
+            probe(candidate, isTaken(contacts, candidate));
+            candidate = offered(after(candidate));
+            continue;
+        }
+        const long from = candidate.toLong();
+        const long sameLength = static_cast<long>(std::pow(10, candidate.size())) - 1;
+        const long last = std::min({from + kRun - 1, sameLength, kLastCode});
+        const QSet<long> taken = takenBetween(contacts, from, last);
+        for (long n = from; n <= last && search.found.isEmpty() && !search.exhausted; ++n)
+            probe(QString::number(n), taken.contains(n));
+        candidate = offered(after(QString::number(last)));
+    }
+    return search;
+}
+
 void AssignNextCompanyCode()
 {
     frmAddEntry& f = forms::get<frmAddEntry>();
@@ -100,39 +133,11 @@ void AssignNextCompanyCode()
                 f.Text1.setText(candidate);
 
             dao::Database& contacts = s.open(DataFile(QStringLiteral("rivedor.mdb")));
-            long probes = 0;
-            QString lastTaken;
-            bool anyTaken = false;
-            QString freeCode;
-            bool found = false;
-            // one candidate: free ends the search, taken steps past it
-            auto probe = [&](const QString& c, bool taken) {
-                if (!taken) {
-                    freeCode = c;
-                    found = true;
-                    return;
-                }
-                lastTaken = c;
-                anyTaken = true;
-                exhausted = ++probes > kProbeLimit;
-            };
-            while (!found && !exhausted) {
-                if (!isPlainNumber(candidate)) {
-                    probe(candidate, isTaken(contacts, candidate));
-                    candidate = offered(after(candidate));
-                    continue;
-                }
-                const long first = candidate.toLong();
-                const long sameLength = static_cast<long>(std::pow(10, candidate.size())) - 1;
-                const long last = std::min({first + kRun - 1, sameLength, kLastCode});
-                const QSet<long> taken = takenBetween(contacts, first, last);
-                for (long n = first; n <= last && !found && !exhausted; ++n)
-                    probe(QString::number(n), taken.contains(n));
-                candidate = offered(after(QString::number(last)));
-            }
-            if (anyTaken) {
-                security.execute(QStringLiteral("Update gSecurity set NextNum = ?"), {after(lastTaken)});
-                f.Text1.setText(found ? freeCode : lastTaken);
+            const FreeCodeSearch search = SearchFreeCompanyCode(contacts, candidate);
+            exhausted = search.exhausted;
+            if (!search.lastTaken.isEmpty()) {
+                security.execute(QStringLiteral("Update gSecurity set NextNum = ?"), {after(search.lastTaken)});
+                f.Text1.setText(exhausted ? search.lastTaken : search.found);
             }
         });
     if (!searched)

@@ -7,12 +7,15 @@
 #include "common/resume.h"
 #include "common/settings.h"
 #include "companies/companies.h"
+#include "companies/company_cascades.h"
 #include "data/frame.h"
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
 
 void DeleteCompany()
 {
+    if (!MayDeleteCompanies())
+        return;
     frmMain& m = forms::get<frmMain>();
     int oldIndex = -1;
     bool declined = false;
@@ -34,6 +37,8 @@ void DeleteCompany()
             db.execute(QStringLiteral("DELETE * from Dozudi_G where VNum = ?"), {code});
             db.execute(QStringLiteral("DELETE * from Relatives where Parent = ?"), {code});
             db.execute(QStringLiteral("DELETE * from Relatives where Child = ?"), {code});
+            // Committed with the deletion: a cascade cut short after the commit is finished later.
+            QueueCompanyDelete(db, m.Label2.caption());
         });
     if (!deleted || declined)
         return;

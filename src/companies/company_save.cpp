@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "common/windows_helpers.h"
 #include "companies/companies.h"
+#include "companies/company_cascades.h"
 #include "companies/company_codes.h"
 #include "companies/frmAddEntry.h"
 #include "companies/lookup_lists.h"
@@ -23,6 +24,7 @@
 namespace {
 
 const QString kSuccess = QStringLiteral("Success");
+const QString kCrLf = QStringLiteral("\r\n");
 
 QString backticks(const QString& text)
 {
@@ -101,10 +103,11 @@ std::vector<Column> formColumns(const frmAddEntry& f)
 
 enum class Refusal { None, DuplicateCode, DuplicateName };
 
-// In an edit the company's own row does not count, and its code is not looked up.
-Refusal findDuplicate(dao::Database& db, const QString& code, const QString& name, bool edit)
+// In an edit the company's own row does not count, and its code is not looked up; nor is a code the
+// system assigns, which the write replaces should another user have taken it.
+Refusal findDuplicate(dao::Database& db, const QString& code, const QString& name, bool edit, bool systemCode = false)
 {
-    if (!edit &&
+    if (!edit && !systemCode &&
         !db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Vendor_Number = ?"), {code}).eof())
         return Refusal::DuplicateCode;
     const dao::Recordset rs =
@@ -188,7 +191,10 @@ void frmAddEntry::Command16_Click()
     Refusal refusal = Refusal::None;
     const bool checked = RunDatabaseOperation(
         QStringLiteral("PL310"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
-        [&](DbSession& s) { refusal = findDuplicate(s.open(DataFile(QStringLiteral("rivedor.mdb"))), code, name, edit); });
+        [&](DbSession& s) {
+            refusal = findDuplicate(s.open(DataFile(QStringLiteral("rivedor.mdb"))), code, name, edit,
+                                    AppSettings().bytAutoInc == 1);
+        });
     if (!checked)
         return;
     if (refusal != Refusal::None) {
@@ -210,13 +216,21 @@ void frmAddEntry::Command16_Click()
     }
     frmMain& main = forms::get<frmMain>();
     const bool autoInc = AppSettings().bytAutoInc == 1;
+    QString given;
     const NewCompanyWrite written =
-        WriteNewCompany(f, copyPeople ? vb::Trim(main.Label22.caption()) : QString(), autoInc);
+        WriteNewCompany(f, copyPeople ? vb::Trim(main.Label22.caption()) : QString(), autoInc, &given);
     if (written == NewCompanyWrite::Failed)
         return;
     if (written != NewCompanyWrite::Stored) {
         showRefusal(f, written == NewCompanyWrite::DuplicateCode ? Refusal::DuplicateCode : Refusal::DuplicateName);
         return;
+    }
+    if (given != code) {
+        resume([&] { f.Text1.setText(given); });
+        forms::MsgBox(QStringLiteral("The company code ") + code +
+                          QStringLiteral(" was taken by another user while this entry was open.") + kCrLf +
+                          QStringLiteral("The company has been saved under the code ") + given + QStringLiteral("."),
+                      forms::vbInformation, QStringLiteral("Company Code Assigned"));
     }
 
     if (autoInc)
@@ -249,11 +263,11 @@ void frmAddEntry::Command16_Click()
     resume([&] { f.Text1.setFocus(); });
 }
 
-NewCompanyWrite WriteNewCompany(const frmAddEntry& f, const QString& peopleOf, bool stepNextNum)
+NewCompanyWrite WriteNewCompany(const frmAddEntry& f, const QString& peopleOf, bool systemCode, QString* codeGiven)
 {
-    const QString code = f.Text1.text();
+    const QString offeredCode = f.Text1.text();
     const QString name = f.Text2.text();
-    std::vector<Column> row{{"Vendor_Number", 12, code}};
+    std::vector<Column> row{{"Vendor_Number", 12, offeredCode}};
     for (Column& c : formColumns(f))
         row.push_back(std::move(c));
     row.push_back({"Rating", 1, QStringLiteral("2")});
@@ -266,18 +280,41 @@ NewCompanyWrite WriteNewCompany(const frmAddEntry& f, const QString& peopleOf, b
                                .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 
     // The checks run again under the write lock: a company stored by another user since the save's
-    // own checks is refused as theirs would be, and the row, the copied people and NextNum go in together.
+    // own checks is refused as theirs would be, and the row, the copied people and NextNum commit as
+    // one: gSecplg.mdb is attached to the same transaction, so both files change or neither does.
     Refusal raced = Refusal::None;
+    QString code;
     const bool stored = RunDatabaseOperation(
         QStringLiteral("PL307"), QStringLiteral("Unable to Save Entry"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
             raced = Refusal::None;
+            code = offeredCode;
             checkFits(row);
-            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            raced = findDuplicate(db, code, name, false);
+            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            // gSecurity is found in the attached file, rivedor.mdb having no table of that name
+            if (systemCode)
+                AttachDatabaseFile(db, DataFile(QStringLiteral("gSecplg.mdb")), QStringLiteral("security"));
+            db.beginExclusiveTrans();
+            raced = findDuplicate(db, code, name, false, systemCode);
             if (raced != Refusal::None)
                 return;
-            db.execute(insert, valuesOf(row));
+            // A system code another user took since it was offered: the system chooses the next free one.
+            if (systemCode && !db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Vendor_Number = ?"),
+                                                {code})
+                                   .eof()) {
+                const FreeCodeSearch search = SearchFreeCompanyCode(db, CodeAfter(code));
+                if (search.exhausted) {
+                    raced = Refusal::DuplicateCode;
+                    return;
+                }
+                code = search.found;
+            }
+            dao::Params values = valuesOf(row);
+            values[0] = code;
+            if (db.execute(insert, values) != 1)
+                throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
+                                       QStringLiteral("Reserved error (the company was not added); there is no message "
+                                                      "for this error."));
             if (!peopleOf.isEmpty()) {
                 std::vector<dao::Params> people;
                 for (dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ?"), {peopleOf});
@@ -292,12 +329,10 @@ NewCompanyWrite WriteNewCompany(const frmAddEntry& f, const QString& peopleOf, b
                                               "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                person);
             }
-            // The company's file commits first: should the second fail, NextNum merely lags, and the
-            // next code search steps over the code taken.
-            if (stepNextNum)
-                s.openForWrite(DataFile(QStringLiteral("gSecplg.mdb")))
-                    .execute(QStringLiteral("Update gSecurity set NextNum = ?"),
-                             {vb::Variant(vb::Val(code) + 1).toText()});
+            if (systemCode &&
+                db.execute(QStringLiteral("Update gSecurity set NextNum = ?"), {CodeAfter(code)}) != 1)
+                throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::NoCurrentRecord,
+                                       QStringLiteral("No current record."));
         });
     if (!stored)
         return NewCompanyWrite::Failed;
@@ -305,6 +340,8 @@ NewCompanyWrite WriteNewCompany(const frmAddEntry& f, const QString& peopleOf, b
         return NewCompanyWrite::DuplicateCode;
     if (raced == Refusal::DuplicateName)
         return NewCompanyWrite::DuplicateName;
+    if (codeGiven)
+        *codeGiven = code;
     return NewCompanyWrite::Stored;
 }
 
@@ -338,6 +375,9 @@ void UpdateCompany()
             // a company deleted meanwhile is not reported as updated
             if (db.execute(update, params) == 0)
                 throw vb::RuntimeError(QStringLiteral("DAO.Database"), 3167, QStringLiteral("Record is deleted."));
+            // Committed with the new name: a cascade cut short after the commit is finished later.
+            if (upperTrimmed(f.lblOrgCo.caption()) != name)
+                QueueCompanyRename(db, f.lblOrgCo.caption(), name);
         });
     if (!updated)
         return;

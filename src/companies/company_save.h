@@ -11,7 +11,10 @@ void UpdateCompany();
 
 // The write of a new or copied company, the entry form past its checks and cleaning: under the
 // contact database's write lock the code and the name are looked up again, the row is inserted, the
-// people of the company coded `peopleOf` are copied to it (none when empty), and with `stepNextNum`
-// gSecurity NextNum is stepped past the code; all of it or nothing. Reports PL307 itself (Failed).
+// people of the company coded `peopleOf` are copied to it (none when empty), and with `systemCode`
+// gSecurity NextNum is stepped past the code; all of it or nothing, both files in one commit. A
+// system code another user took meanwhile is replaced by the next free one; `codeGiven` receives the
+// code stored. Reports PL307 itself (Failed).
 enum class NewCompanyWrite { Stored, DuplicateCode, DuplicateName, Failed };
-NewCompanyWrite WriteNewCompany(const frmAddEntry& f, const QString& peopleOf, bool stepNextNum);
+NewCompanyWrite WriteNewCompany(const frmAddEntry& f, const QString& peopleOf, bool systemCode,
+                                QString* codeGiven = nullptr);

@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "common/shown_company.h"
 #include "companies/last_update.h"
+#include "data/company_rows.h"
 #include "data/frame.h"
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
@@ -43,24 +44,40 @@ void SaveNotesAndRating()
     if (!mayNote && !mayRate)
         return;
     QString code;
+    bool gone = false;
     const bool saved = RunDatabaseOperation(
         QStringLiteral("PL332"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
+            // Under the write lock: a company another user deleted meanwhile is not written to.
+            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
             code = vb::UCase(vb::Trim(m.Label22.caption()));
+            gone = !CompanyExists(db, code);
+            if (gone)
+                return;
+            int statements = 0;
+            long changed = 0;
             if (mayNote) {
                 QString notes = m.Text1.text();
                 notes.replace(QLatin1Char('\''), QLatin1Char('`'));
                 m.Text1.setText(notes);
-                db.execute(QStringLiteral("Update Listing SET Notes = ? where Vendor_Number = ?"),
-                           {trimSpaces(notes), code});
+                ++statements;
+                changed += db.execute(QStringLiteral("Update Listing SET Notes = ? where Vendor_Number = ?"),
+                                      {trimSpaces(notes), code});
             }
             const QString rating = Shown().strRating;
-            if (mayRate && isRatingDigit(rating))
-                db.execute(QStringLiteral("Update Listing SET Rating = ? where Vendor_Number = ?"), {rating, code});
+            if (mayRate && isRatingDigit(rating)) {
+                ++statements;
+                changed += db.execute(QStringLiteral("Update Listing SET Rating = ? where Vendor_Number = ?"), {rating, code});
+            }
+            // the rows counted, not assumed: a write that reached no row is no update
+            gone = statements > 0 && changed == 0;
         });
     if (!saved)
         return;
+    if (gone) {
+        ShowCompanyGone(m.Label2.caption(), QStringLiteral("Nothing was saved."));
+        return;
+    }
 
     QString alerted = vb::Trim(m.Label2.caption());
     resume([&] { RaiseCompanyAlert(1, alerted); });

@@ -28,8 +28,7 @@ QString shownCode() { return vb::UCase(vb::Trim(main().Label22.caption())); }
 // A person may be changed by an administrator, and by a regular user when AddNotes allows it.
 void applyChangeRights(frmAddContact& form)
 {
-    const std::optional<int> level = AccessLevelOf(Host().strAccessLevel);
-    const bool change = level == 2 || (level == 1 && AppSettings().bytAddNotes == 1);
+    const bool change = MayChangePeople();
     resume([&] { form.Command1.setEnabled(change); });
     resume([&] { form.Command2.setEnabled(change); });
     resume([&] { form.Command16.setEnabled(change); });
@@ -103,6 +102,8 @@ void LoadContact()
 
 void DeleteContact()
 {
+    if (!MayChangePeople())
+        return;
     frmMain& m = main();
     const std::initializer_list<forms::Control*> hidden{&m.Combo1, &m.Combo2, &m.picMain, &m.Picture2, &m.Picture4};
     auto showAgain = [&] {

@@ -13,6 +13,7 @@
 #include "companies/last_update.h"
 #include "contacts/contact_state.h"
 #include "contacts/contacts.h"
+#include "data/company_rows.h"
 #include "data/frame.h"
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
@@ -357,6 +358,9 @@ void frmAddContact::Text8_KeyPress(int& KeyAscii)
 
 void frmAddContact::Command16_Click()
 {
+    // The button is disabled without the right; the save tests it itself whatever reaches it.
+    if (!MayChangePeople())
+        return;
     frmMain& m = main();
     const ContactFormState& state = ContactState();
     QString category, company;
@@ -450,15 +454,22 @@ void frmAddContact::Command16_Click()
                              edit ? vb::Trim(Text8.text()) : Text8.text()};
     const QString assignments = QStringLiteral("Name = ?, Title = ?, Home = ?, Work = ?, Cellular = ?, Pager = ?, "
                                                "[E-Mail] = ?, xField1 = ?, Notes = ?");
+    bool gone = false;
     const bool written = runSingleAttempt(
         QStringLiteral("PL309"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
             try {
-                dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
+                // Under the write lock: a person is never stored for a company another user deleted meanwhile.
+                dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+                gone = !CompanyExists(db, code);
+                if (gone)
+                    return;
                 if (!edit) {
-                    db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
-                                              "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                               dao::Params{code} + values);
+                    if (db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
+                                                  "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                   dao::Params{code} + values) != 1)
+                        throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
+                                               QStringLiteral("Reserved error (no row was added); there is no message for this error."));
                     return;
                 }
                 const long changed =
@@ -481,18 +492,25 @@ void frmAddContact::Command16_Click()
         showSelectors();
         return;
     }
+    if (gone) {
+        showSelectors();
+        ShowCompanyGone(m.Label2.caption(), QStringLiteral("Nothing was saved."));
+        return;
+    }
 
-    try {
-        QString alerted = vb::Trim(m.Label2.caption());
-        RaiseCompanyAlert(1, alerted);
-        resume([&] { ApplyAccessRights(); });
-        resume([&] { LoadCategoryCombos(); });
-        resume([&] { LoadCompanyList(); });
-        m.Combo1.setText(category);
-        m.Combo2.setText(company);
-        m.Combo1.setVisible(true);
-        m.Combo2.setVisible(true);
-        StampLastUpdate();
+    // The person is stored: what follows only shows it, and a step that fails (the company renamed
+    // meanwhile is no longer in the list under its old name) is passed over, never reported as a
+    // failed save.
+    QString alerted = vb::Trim(m.Label2.caption());
+    resume([&] { RaiseCompanyAlert(1, alerted); });
+    resume([&] { ApplyAccessRights(); });
+    resume([&] { LoadCategoryCombos(); });
+    resume([&] { LoadCompanyList(); });
+    resume([&] { m.Combo1.setText(category); });
+    resume([&] { m.Combo2.setText(company); });
+    showSelectors();
+    resume([&] { StampLastUpdate(); });
+    resume([&] {
         const QString title = vb::UCase(vb::Trim(Text2.text()));
         const QString line = title.isEmpty() ? name : name + QStringLiteral(" : ") + title;
         for (int i = 0; i < m.List1.listCount(); ++i) {
@@ -501,22 +519,14 @@ void frmAddContact::Command16_Click()
                 break;
             }
         }
-        WriteHostLog((edit ? QStringLiteral("Updated Contact: ") : QStringLiteral("Added Contact: ")) + name +
-                     QStringLiteral(" - ") + code);
-        if (!AppSettings().blnBypassConfirm)
-            forms::MsgBox(edit ? QStringLiteral("Contact information successfully updated.")
-                               : QStringLiteral("Contact successfully added."),
-                          forms::vbInformation, QStringLiteral("Success"));
-        if (Check1.value() != forms::vbChecked) {
-            unload();
-            return;
-        }
-    } catch (const std::exception& e) {
-        Retry().strLastError = DatabaseErrorText(e);
-        showSelectors();
-        ReportDatabaseFailure(QStringLiteral("PL309"), QStringLiteral("Update Error"),
-                              QStringLiteral("Could not update database.") + kCrLf + QStringLiteral("(") +
-                                  Retry().strLastError + QStringLiteral(")"));
+    });
+    WriteHostLog((edit ? QStringLiteral("Updated Contact: ") : QStringLiteral("Added Contact: ")) + name +
+                 QStringLiteral(" - ") + code);
+    if (!AppSettings().blnBypassConfirm)
+        forms::MsgBox(edit ? QStringLiteral("Contact information successfully updated.") : QStringLiteral("Contact successfully added."),
+                      forms::vbInformation, QStringLiteral("Success"));
+    if (Check1.value() != forms::vbChecked) {
+        resume([&] { unload(); });
         return;
     }
     clearForNext();

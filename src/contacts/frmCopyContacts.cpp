@@ -1,11 +1,13 @@
 #include "contacts/frmCopyContacts.h"
 
+#include "browser/access_rights.h"
 #include "browser/artwork.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "data/company_rows.h"
 #include "data/frame.h"
 #include "integration/company_alerts.h"
 #include "platform/automation/automation.h"
@@ -74,9 +76,10 @@ QString alternatives(const QString& column, qsizetype count)
 }
 
 // At one target: every person of a copied name goes, and a copy of each source person comes, with
-// its values as stored (Null as empty text).
-void replacePeople(dao::Database& db, const QString& target, const std::vector<SourcePerson>& people)
+// its values as stored (Null as empty text). Answers the number of people added.
+long replacePeople(dao::Database& db, const QString& target, const std::vector<SourcePerson>& people)
 {
+    long added = 0;
     for (std::size_t from = 0; from < people.size(); from += kChunk) {
         const std::size_t to = std::min(people.size(), from + kChunk);
         dao::Params names;
@@ -90,13 +93,14 @@ void replacePeople(dao::Database& db, const QString& target, const std::vector<S
         db.execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE (") + alternatives(QStringLiteral("Name"), names.size()) +
                        QStringLiteral(") AND VNum = ?"),
                    names + dao::Params{target});
-        db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, [E-Mail], "
+        added += db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, [E-Mail], "
                                   "xField1, Notes) SELECT ?, Nz(Name, ''), Nz(Title, ''), Nz(Home, ''), Nz(Work, ''), "
                                   "Nz(Cellular, ''), Nz(Pager, ''), Nz([E-Mail], ''), Nz(xField1, ''), Nz(Notes, '') "
                                   "FROM Dozudi_g WHERE ") +
                        alternatives(QStringLiteral("ConNum"), rows.size() - 1),
                    rows);
     }
+    return added;
 }
 
 }  // namespace
@@ -189,6 +193,9 @@ void frmCopyContacts::LoadCopyTargets()
 
 void frmCopyContacts::Command1_Click()
 {
+    // The menu items that open the dialog follow the edit button; the copy tests that right itself.
+    if (!MayEditCompanies())
+        return;
     frmMain& m = main();
     const bool all = vb::Trim(lblType.caption()) == QLatin1String("1");
     const QString name = all ? QString() : ContactNameOfLine(m.List1.text());
@@ -204,11 +211,18 @@ void frmCopyContacts::Command1_Click()
     // What was copied, per target: written to the log and alerted only once the copy is stored, so a
     // retried attempt repeats no line and no alert.
     std::vector<std::pair<const Target*, QStringList>> copied;
+    QStringList skipped;  // ticked companies another user has deleted since the list was read
+    bool sourceGone = false;
     const bool stored = RunDatabaseOperation(
         QStringLiteral("PL387"), QStringLiteral("Update Failed"), QStringLiteral("Could not create contacts."),
         [&](DbSession& s) {
             copied.clear();
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
+            skipped.clear();
+            // Under the write lock, so that no company is deleted between its check and its rows.
+            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            sourceGone = !CompanyExists(db, source);
+            if (sourceGone)
+                return;
             // without a selected person there is nobody to copy
             const std::vector<SourcePerson> people = (all || !name.isEmpty()) ? readSources(db, source, all ? nullptr : &name)
                                                                              : std::vector<SourcePerson>{};
@@ -218,12 +232,30 @@ void frmCopyContacts::Command1_Click()
             for (const SourcePerson& person : people)
                 names << vb::Trim(person.name);
             for (const Target* target : ticked) {
-                replacePeople(db, target->code, people);
+                if (!CompanyExists(db, target->code)) {
+                    skipped << target->name;
+                    continue;
+                }
+                if (replacePeople(db, target->code, people) != static_cast<long>(people.size()))
+                    throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
+                                           QStringLiteral("Reserved error (not every contact was copied); there is no "
+                                                          "message for this error."));
                 copied.emplace_back(target, names);
             }
         });
     if (!stored)
         return;
+    if (sourceGone) {
+        ShowCompanyGone(m.Label2.caption(), QStringLiteral("Nothing was copied."));
+        return;
+    }
+    if (!skipped.isEmpty()) {
+        ShowCompaniesSkipped(QStringLiteral("These companies no longer exist. Another user has deleted them:"), skipped,
+                             QStringLiteral("No contacts were copied to them."));
+        // The list no longer offers them.
+        if (copied.empty())
+            LoadCopyTargets();
+    }
 
     // The host library stays loaded while the lines are written, instead of being loaded for each.
     automation::ObjectPtr library;
@@ -236,6 +268,8 @@ void frmCopyContacts::Command1_Click()
     }
     library.reset();
     const bool any = !copied.empty();
+    if (!any && !skipped.isEmpty())
+        return;
     if (!AppSettings().blnBypassConfirm) {
         if (any)
             forms::MsgBox(all ? QStringLiteral("Contacts successfully copied.") : QStringLiteral("Contact successfully copied."),

@@ -269,6 +269,15 @@ dao::Database OpenDatabaseFile(const QString& path)
     return dao::Engine::openDatabase(ResolvePathCaseInsensitive(path), site_secrets::connectString());
 }
 
+void AttachDatabaseFile(dao::Database& db, const QString& path, const QString& alias)
+{
+    requireDatabasePassword();
+    if (QFileInfo(path).isRelative())
+        throw vb::RuntimeError(QStringLiteral("Pellorin"), 76,
+                               QStringLiteral("Path not found: no folder is known for '%1'.").arg(path));
+    db.attach(ResolvePathCaseInsensitive(path), alias, site_secrets::connectString());
+}
+
 dao::Database OpenDatabaseFileReadOnly(const QString& path)
 {
     requireDatabasePassword();

@@ -95,6 +95,9 @@ void ReportDatabaseFailure(const QString& code, const QString& title, const QStr
 // name matched without regard to case). Errors are the caller's: besides the engine's, a secrets
 // file that gives no password (53, 75 or 3031, naming the file) and a path without a folder (76).
 dao::Database OpenDatabaseFile(const QString& path);
+// Attaches another database file of the site to an open one under `alias` (see dao::Database::attach),
+// the name matched without regard to case: one transaction then commits both files or neither.
+void AttachDatabaseFile(dao::Database& db, const QString& path, const QString& alias);
 // As OpenDatabaseFile, read-only: whatever runs on it can change nothing.
 dao::Database OpenDatabaseFileReadOnly(const QString& path);
 

@@ -186,6 +186,7 @@ void CreateContactDatabase(const QString& path, SchemaLevel level)
             upgrade_steps::applyV33(db);
             upgrade_steps::applyV37(db);
             upgrade_steps::applyV40(db);
+            upgrade_steps::applySiblingCascades(db);
         }
     });
 }

@@ -18,5 +18,8 @@ void applyV31(dao::Database& db);
 void applyV33(dao::Database& db);
 void applyV37(dao::Database& db);
 void applyV40(dao::Database& db);
+// SiblingCascades: a deletion or rename still to be carried into a sibling add-in's file, one row a
+// file, written with the change itself and removed once that file is done.
+void applySiblingCascades(dao::Database& db);
 
 }  // namespace upgrade_steps

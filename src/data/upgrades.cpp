@@ -145,13 +145,14 @@ struct Step {
     void (*run)();
 };
 
-constexpr std::array<Step, 6> kSteps{{
+constexpr std::array<Step, 7> kSteps{{
     {"V20", &UpgradeToV20},
     {"V30", &UpgradeToV30},
     {"V31", &UpgradeToV31},
     {"V33", &UpgradeToV33},
     {"V37", &UpgradeToV37},
     {"V40", &ApplyUpgradeV40Keys},
+    {"CASCADES1", &AddSiblingCascades},
 }};
 
 }  // namespace
@@ -246,6 +247,18 @@ void applyV40(dao::Database& db)
                     {"V40", "YES"}});
 }
 
+void applySiblingCascades(dao::Database& db)
+{
+    dao::TableDef t = db.createTableDef(QStringLiteral("SiblingCascades"));
+    t.createField(QStringLiteral("CascadeID"), dao::dbLong).attributes = dao::dbAutoIncrField;
+    t.fields.push_back(textField(QStringLiteral("Action"), 10));
+    t.fields.push_back(textField(QStringLiteral("OldName"), 75));
+    t.fields.push_back(textField(QStringLiteral("NewName"), 75));
+    t.fields.push_back(textField(QStringLiteral("DataFile"), 20));
+    db.appendTableDef(t);
+    insertKey(db, QStringLiteral("CASCADES1"), QStringLiteral("YES"));
+}
+
 }  // namespace upgrade_steps
 
 void UpgradeToV20()
@@ -281,6 +294,12 @@ void UpgradeToV37()
 void ApplyUpgradeV40Keys()
 {
     runStep(QStringLiteral("PL392"), QStringLiteral("V40"), [](DbSession&, dao::Database& db) { upgrade_steps::applyV40(db); });
+}
+
+void AddSiblingCascades()
+{
+    runStep(QStringLiteral("PL394"), QStringLiteral("CASCADES1"),
+            [](DbSession&, dao::Database& db) { upgrade_steps::applySiblingCascades(db); });
 }
 
 void CheckVersionUpgrades()

@@ -14,6 +14,7 @@ void UpgradeToV31();         // PL381
 void UpgradeToV33();         // PL382
 void UpgradeToV37();         // PL389
 void ApplyUpgradeV40Keys();  // PL392
+void AddSiblingCascades();   // PL394
 
 namespace upgrade_testing {
 // Called at named points: "<step>.missing" when a start-up finds a marker missing (before the step

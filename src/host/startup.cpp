@@ -6,6 +6,7 @@
 #include "common/host_context.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "companies/company_cascades.h"
 #include "companies/rating_texts.h"
 #include "browser/access_rights.h"
 #include "data/frame.h"
@@ -219,6 +220,8 @@ void RunStartup()
         return;
     }
 
+    // A deletion or rename whose sibling cascade was cut short is finished before anyone works.
+    resume([] { FinishPendingCascades(); });
     resume([] { ApplyAccessRights(); });
     resume([] { LoadCategoryCombos(); });
     resume([] { LoadRatingTexts(); });

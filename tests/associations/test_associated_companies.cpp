@@ -234,3 +234,58 @@ TEST_F(AssociatedCompaniesTest, ALockedDatabaseKeepsThePickerOpenWithItsTicksAnd
 }
 
 }  // namespace
+
+namespace {
+
+// Another user deletes or renames companies while the picker is open.
+TEST_F(AssociatedCompaniesTest, NoAssociationNamesACompanyDeletedOrRenamedWhileThePickerWasOpen)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    startBrowsing();
+    chooseCompany(QStringLiteral("ACME"));
+    openAssociations([&](frmRelative& window) {
+        modals.onNext<frmContactListing>([&](frmContactListing& picker) {
+            t::check(picker.List1, 0, true);  // BOLTS
+            t::check(picker.List1, 1, true);  // CRANES
+            exec(QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = 'B2'"));
+            exec(QStringLiteral("UPDATE Listing SET Company_Name = 'CRANES AND HOISTS' WHERE Vendor_Number = 'C3'"));
+            picker.Command17.click();
+        });
+        window.Command12.click();
+        window.Command5.click();
+    });
+
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Company Not Found");
+    EXPECT_EQ(boxes.asked(0).text, "These companies are no longer found under these names. Another user has deleted or "
+                                   "renamed them:" + crLf + crLf + "BOLTS" + crLf + "CRANES" + crLf + crLf +
+                                       "They were not associated. The other associations were saved.");
+    EXPECT_THAT(relatives(), IsEmpty());
+}
+
+TEST_F(AssociatedCompaniesTest, TheAssociationsOfACompanyDeletedWhileThePickerWasOpenAreNotSaved)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    startBrowsing();
+    chooseCompany(QStringLiteral("ACME"));
+    openAssociations([&](frmRelative& window) {
+        modals.onNext<frmContactListing>([&](frmContactListing& picker) {
+            t::check(picker.List1, 0, true);
+            exec(QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = 'A1'"));
+            picker.Command17.click();
+            EXPECT_TRUE(picker.isLoaded());
+            picker.Command5.click();
+        });
+        window.Command12.click();
+        window.Command5.click();
+    });
+
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Company Not Found");
+    EXPECT_EQ(boxes.asked(0).text,
+              "The company ACME no longer exists. Another user has deleted it." + crLf + crLf + "Nothing was saved.");
+    EXPECT_THAT(relatives(), IsEmpty());
+    EXPECT_THAT(hostLog(), IsEmpty());
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include "company_fixture.h"
 
 #include "common/sibling_folders.h"
+#include "companies/companies.h"
+#include "companies/company_cascades.h"
 #include "host/window_hooks.h"
 
 #include <QFile>
@@ -372,6 +374,76 @@ TEST_F(CascadeTest, ABlankNameReachesNoSibling)
     EXPECT_THAT(boxTexts(), ElementsAre("Success: Record has been successfully updated.",
                                         "Delete Confirmation: Are you sure you want to delete ?",
                                         "Success: Record successfully deleted."));
+}
+
+// A cascade cut short (the process killed after the deletion's commit) stays queued: the next deletion
+// finishes it before its own, telling the user only about their own.
+TEST_F(CascadeTest, AnEarlierCascadeLeftQueuedIsFinishedByTheNextDeletion)
+{
+    nameEverywhere(QStringLiteral("GONE CO"));  // and ZENITH beside it
+    // what a killed deletion of GONE CO left: its company row gone, its cascade queued
+    for (const char* f : {"assetreg.mdb", "stockreg.mdb", "jobplan.mdb", "jobdone.mdb"})
+        exec(QStringLiteral("INSERT INTO SiblingCascades (Action, OldName, NewName, DataFile) VALUES ('DELETE', 'GONE CO', '', ?)"),
+             {QString::fromLatin1(f)});
+    install();
+
+    deleteShown(QStringLiteral("ZENITH"));
+
+    for (const char* name : {"GONE CO", "ZENITH"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THAT(rows(QStringLiteral("SELECT count(*) FROM SiblingCascades")), ElementsAre("0"));
+        EXPECT_EQ(testsupport::TempSite::rows(file("jobplan.mdb"), QStringLiteral("SELECT count(*) FROM JobPlan WHERE Contractor = ?"),
+                                              {QString::fromLatin1(name)}),
+                  QStringList{"0"});
+        EXPECT_EQ(testsupport::TempSite::rows(file("stockreg.mdb"), QStringLiteral("SELECT count(*) FROM MfgVend WHERE CompName = ?"),
+                                              {QString::fromLatin1(name)}),
+                  QStringList{"0"});
+    }
+    // one notice, about the company this user deleted; the earlier one's inventory only logged
+    EXPECT_THAT(boxTexts(), ElementsAre("Delete Confirmation: Are you sure you want to delete ZENITH?",
+                                        "Important Notice: " + kNotice, "Success: Record successfully deleted."));
+    EXPECT_THAT(hostLog(), ElementsAre("Std. Cost Warning for item: GONE CO (Pellorin)",
+                                       "Std. Cost Warning for item: ZENITH (Pellorin)", "Deleted Entry: ZENITH (Pellorin)"));
+}
+
+// The deletion and the rename queue their cascades in their own transactions; the start-up finishes
+// what is left, waits for a sibling that does not answer, and drops the part of one that is not installed.
+TEST_F(CascadeTest, TheStartUpFinishesQueuedCascadesAndWaitsForASiblingThatDoesNotAnswer)
+{
+    nameEverywhere(QStringLiteral("ACME"));
+    // the cascades of a rename and a deletion, both cut short before any file was done
+    CompanyHooks().cascadeCompanyRename = [] { return true; };
+    CompanyHooks().cascadeCompanyDelete = [] { return true; };
+    rename(QStringLiteral("ACME"), QStringLiteral("ACME WORKS"));
+    boxes.clear();
+    deleteShown(QStringLiteral("ACME WORKS"));
+    EXPECT_THAT(rows(QStringLiteral("SELECT Action, OldName, NewName, DataFile FROM SiblingCascades ORDER BY CascadeID")),
+                ElementsAre("RENAME|ACME|ACME WORKS|assetreg.mdb", "RENAME|ACME|ACME WORKS|stockreg.mdb",
+                            "RENAME|ACME|ACME WORKS|jobplan.mdb", "RENAME|ACME|ACME WORKS|jobdone.mdb",
+                            "RENAME|ACME|ACME WORKS|orderbook.mdb", "DELETE|ACME WORKS||assetreg.mdb",
+                            "DELETE|ACME WORKS||stockreg.mdb", "DELETE|ACME WORKS||jobplan.mdb",
+                            "DELETE|ACME WORKS||jobdone.mdb"));
+    boxes.clear();
+
+    // Fenwary does not answer; Tobrisk answers that it is not installed
+    siblings.emplace(QStringList{QStringLiteral("ERROR"), folders[1], folders[2], folders[3]});
+    siblings->sibling(QStringLiteral("Fenwary")).failOn(QStringLiteral("DLOC"));
+    Siblings() = {};
+    FinishPendingCascades();
+
+    EXPECT_THAT(rows(QStringLiteral("SELECT Action, DataFile FROM SiblingCascades")), ElementsAre("RENAME|orderbook.mdb"));
+    EXPECT_THAT(table("assetreg.mdb", "Equip"), ElementsAre("E1|ACME", "E2|ZENITH"));
+    EXPECT_THAT(table("stockreg.mdb", "MfgVend"), ElementsAre("I2|ZENITH"));
+    EXPECT_THAT(table("jobplan.mdb", "JobPlan"), ElementsAre("P2|ZENITH"));
+    EXPECT_THAT(table("orderbook.mdb", "DefBT"), ElementsAre("ACME", "ZENITH"));
+    EXPECT_THAT(boxes.shown(), ::testing::IsEmpty());
+
+    // at the next start-up it answers, and the rename reaches its file
+    Siblings() = {};
+    siblings.emplace(folders);
+    FinishPendingCascades();
+    EXPECT_THAT(rows(QStringLiteral("SELECT count(*) FROM SiblingCascades")), ElementsAre("0"));
+    EXPECT_THAT(table("orderbook.mdb", "DefBT"), ElementsAre("ACME WORKS", "ZENITH"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/retry_state.h"
 #include "common/settings.h"
 #include "companies/companies.h"
+#include "companies/company_delete.h"
 
 #include <gmock/gmock.h>
 
@@ -173,6 +174,26 @@ TEST_F(DeleteTest, NoToTheRepeatedQuestionEndsWithoutAReport)
     EXPECT_EQ(boxes.count(), 2);
     EXPECT_THAT(hostLog(), IsEmpty());
     EXPECT_EQ(listing(QStringLiteral("C3"), QStringLiteral("Company_Name")), "CO 3");
+}
+
+// The delete is reached through a hook as well as the button: it tests the right itself.
+TEST_F(DeleteTest, AUserWithoutTheDeleteRightDeletesNothingWhateverReachesTheDelete)
+{
+    setSecurity(QStringLiteral("RegDel"), QStringLiteral("0"));
+    for (const char* level : {"0", "1"}) {
+        SCOPED_TRACE(level);
+        start(QString::fromLatin1(level));
+        chooseCategory(QStringLiteral("VENDORS"));
+        chooseCompany(QStringLiteral("CO 3"));
+        boxes.answerNext(forms::vbYes);
+
+        DeleteCompany();
+
+        EXPECT_THAT(boxes.shown(), IsEmpty());
+        boxes.clear();
+        EXPECT_TRUE(site.hasCompany(QStringLiteral("C3")));
+        EXPECT_THAT(cascaded, IsEmpty());
+    }
 }
 
 }  // namespace

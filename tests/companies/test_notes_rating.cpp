@@ -118,4 +118,23 @@ TEST_F(NotesTest, AFailedWriteKeepsTheButtonEnabledAndStampsNothing)
     EXPECT_TRUE(main().Command17.enabled());
 }
 
+TEST_F(NotesTest, NotesOfACompanyDeletedMeanwhileAreRefusedNotReportedAsUpdated)
+{
+    showAs(QStringLiteral("2"));
+    main().Text1.setText(QStringLiteral("New."));
+    Shown().strRating = QStringLiteral("5");
+    main().Command17.setEnabled(true);
+    exec(QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = 'A1'"));  // another user
+
+    main().Command17.click();
+
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Company Not Found");
+    EXPECT_EQ(boxes.asked(0).text, QStringLiteral("The company ACME no longer exists. Another user has deleted it.\r\n\r\n"
+                                                  "Nothing was saved."));
+    EXPECT_THAT(hostLog(), IsEmpty());
+    EXPECT_THAT(alerts(), IsEmpty());
+    EXPECT_TRUE(main().Command17.enabled());
+}
+
 }  // namespace

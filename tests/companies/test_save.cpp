@@ -6,6 +6,7 @@
 #include "browser/access_rights.h"
 #include "common/retry_state.h"
 #include "common/site_secrets.h"
+#include "data/frame.h"
 #include "data/settings_store.h"
 #include "host/window_hooks.h"
 #include "platform/forms/testing.h"
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <gmock/gmock.h>
 #include <iostream>
+#include <optional>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -113,6 +115,85 @@ TEST_F(SaveTest, AddingWithSystemCodesStoresTheOfferedCodeAndStepsNextNumPastIt)
     EXPECT_EQ(main().Label22.caption(), "59 ");
 }
 
+// A system code is the system's to choose: one another user took while the form was open (here
+// after the save's first check, and before it) is replaced by the next free one, and the user is told.
+TEST_F(SaveTest, ASystemCodeTakenMeanwhileIsReplacedByTheNextFreeOneAndTheUserIsTold)
+{
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "add");
+        setSecurity(QStringLiteral("NextNum"), QStringLiteral("57"));
+        start();
+        chooseCompany(QStringLiteral("ACME"));
+        if (copy)
+            boxes.answerNext(forms::vbYes);
+        whenEntryFormShows([&](frmAddEntry& f) {
+            ASSERT_EQ(f.Text1.text(), "57");
+            // another user adds two companies, the first with the offered code
+            addCompanies({{.code = QStringLiteral("57"), .name = QStringLiteral("EARLY BIRD")},
+                          {.code = QStringLiteral("58"), .name = QStringLiteral("LATE BIRD")}});
+            fillAndSave(f, QString(), QStringLiteral("Gears"));
+            EXPECT_EQ(f.Text1.text(), "59");
+        });
+
+        (copy ? main().Command19 : main().Command14).click();
+
+        EXPECT_EQ(listing(QStringLiteral("59"), QStringLiteral("Company_Name")), "GEARS");
+        EXPECT_EQ(listing(QStringLiteral("57"), QStringLiteral("Company_Name")), "EARLY BIRD");
+        EXPECT_EQ(security(QStringLiteral("NextNum")), "60");
+        if (copy) {
+            EXPECT_THAT(people(QStringLiteral("59")), ElementsAre("ANNA||", "O'NEIL|BUYER|"));
+        }
+        const qsizetype first = copy ? 1 : 0;
+        ASSERT_EQ(boxes.count(), first + 2);
+        EXPECT_EQ(boxes.asked(first).title, "Company Code Assigned");
+        EXPECT_EQ(boxes.asked(first).text, "The company code 57 was taken by another user while this entry was open.\r\n"
+                                           "The company has been saved under the code 59.");
+        EXPECT_EQ(boxes.asked(first).icon(), forms::vbInformation);
+        EXPECT_EQ(boxes.asked(first + 1).text, "Record has been successfully added.");
+        EXPECT_EQ(main().Label22.caption(), "59 ");
+        EXPECT_THAT(hostLog(), Contains(QStringLiteral("Added Entry: GEARS (Pellorin)")));
+
+        forms::discardAllForms();
+        boxes.clear();
+        exec(QStringLiteral("DELETE FROM Listing WHERE Vendor_Number IN ('57', '58', '59')"));
+        exec(QStringLiteral("DELETE FROM Dozudi_g WHERE VNum = '59'"));
+        host.library().clearCalls();
+    }
+}
+
+// The company's row and NextNum commit together: another user reading gSecplg.mdb when the save
+// commits makes the commit wait or fail as a whole, never store the company without NextNum.
+TEST_F(SaveTest, ACommitHeldUpOnNextNumsFileStoresBothOrNeither)
+{
+    setSecurity(QStringLiteral("NextNum"), QStringLiteral("57"));
+    start();
+    std::optional<dao::Database> reader;
+    int pauses = 0;
+    // the reader lets go while the frame pauses after the first locked attempt
+    SetLockPause([&](std::chrono::milliseconds) {
+        if (++pauses == 1 && reader) {
+            reader->rollback();
+            reader.reset();
+        }
+    });
+    whenEntryFormShows([&](frmAddEntry& f) {
+        reader = dao::Engine::openDatabase(site.securityFile(), site_secrets::connectString());
+        reader->beginTrans();
+        reader->openRecordset(QStringLiteral("SELECT NextNum FROM gSecurity")).close();
+        fillAndSave(f, QString(), QStringLiteral("Gears"));
+    });
+
+    main().Command14.click();
+    SetLockPause({});
+
+    EXPECT_GE(pauses, 1);
+    EXPECT_THAT(boxTexts(), ElementsAre("Success: Record has been successfully added."));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Vendor_Number, Company_Name FROM Listing WHERE Company_Name = 'GEARS'")),
+              QStringList{"57|GEARS"});
+    EXPECT_EQ(security(QStringLiteral("NextNum")), "58");
+    EXPECT_THAT(hostLog(), ElementsAre("Added Entry: GEARS (Pellorin)"));
+}
+
 TEST_F(SaveTest, EachRefusalShowsItsBoxLeavesTheFormOpenAndStoresNothing)
 {
     struct Case {
@@ -150,15 +231,6 @@ TEST_F(SaveTest, EachRefusalShowsItsBoxLeavesTheFormOpenAndStoresNothing)
          "Duplicate Company Name: The assigned COMPANY NAME is currently being used by another record. You must "
          "change the COMPANY NAME field.",
          forms::vbCritical, false},
-        {"code taken, assigned by the system", "1",
-         [this](frmAddEntry& f) {
-             addCompanies({{.code = f.Text1.text(), .name = QStringLiteral("EARLY BIRD")}});
-             typeInto(f.Text2, "new");
-         },
-         "Duplicate Company Code: The assigned COMPANY CODE is currently being used by another record. Since company "
-         "codes are being allocated by the system, you must contact your System Administrator to correct this "
-         "problem.",
-         forms::vbCritical, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,8 +252,7 @@ TEST_F(SaveTest, EachRefusalShowsItsBoxLeavesTheFormOpenAndStoresNothing)
 
         EXPECT_THAT(boxTexts(), ElementsAre(c.box));
         EXPECT_EQ(boxes.asked(0).icon(), c.icon);
-        EXPECT_EQ(rows(QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY Vendor_Number")).size(),
-                  before.size() + (QString::fromLatin1(c.name).startsWith("code taken, assigned") ? 1 : 0));
+        EXPECT_EQ(rows(QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY Vendor_Number")).size(), before.size());
         EXPECT_EQ(modals.shown().mid(shownBefore).contains("frmLookup"), c.lookupOpens);
         EXPECT_THAT(hostLog(), IsEmpty());
         forms::discardAllForms();

@@ -167,6 +167,55 @@ TEST_F(BrowseDeleteTest, TheDeleteKeyAsksAlwaysAndNoKeepsThePerson)
     EXPECT_THAT(logLines(QStringLiteral("Deleted Contact: ")), ElementsAre("Deleted Contact: BOB - ACME (Pellorin)"));
 }
 
+TEST_F(BrowseDeleteTest, WithoutThePeopleRightNoWayDeletesAPerson)
+{
+    struct Case {
+        const char* level;
+        uint8_t addNotes;
+        const char* way;
+    };
+    const Case cases[] = {
+        {"0", 1, "key"}, {"0", 1, "picture"}, {"0", 1, "menu"},
+        {"1", 0, "key"}, {"1", 0, "picture"}, {"1", 0, "menu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("level ") + c.level + ", AddNotes " + std::to_string(c.addNotes) + ", " + c.way);
+        AppSettings().bytAddNotes = c.addNotes;
+        AppSettings().bytRegDel = 0;
+        startBrowsing(QString::fromLatin1(c.level));
+        showPerson(QStringLiteral("ACME"), QStringLiteral("BOB"));
+        ASSERT_FALSE(main().Picture7.visible());
+        boxes.answerNext(forms::vbYes);
+
+        const std::string way = c.way;
+        if (way == "key")
+            forms::testing::pressKey(main().List1, forms::vbKeyDelete);
+        else if (way == "picture")
+            main().Picture7.Click();
+        else
+            main().menDeleteFromAll.click();
+
+        EXPECT_THAT(boxes.shown(), IsEmpty());
+        boxes.clear();
+        EXPECT_THAT(people(QStringLiteral("A1")), ElementsAre("ANNA", "BOB"));
+        EXPECT_THAT(people(QStringLiteral("B2")), ElementsAre("ANNA"));
+        EXPECT_THAT(logLines(QStringLiteral("Deleted ")), IsEmpty());
+    }
+}
+
+TEST_F(BrowseDeleteTest, ARegularUserWithThePeopleRightDeletesByKey)
+{
+    AppSettings().bytAddNotes = 1;
+    AppSettings().blnBypassConfirm = true;
+    startBrowsing(QStringLiteral("1"));
+    showPerson(QStringLiteral("ACME"), QStringLiteral("BOB"));
+    boxes.answerNext(forms::vbYes);
+
+    forms::testing::pressKey(main().List1, forms::vbKeyDelete);
+
+    EXPECT_THAT(people(QStringLiteral("A1")), ElementsAre("ANNA"));
+}
+
 TEST_F(BrowseDeleteTest, ALockedDatabaseStopsTheDeletionWithItsBox)
 {
     startBrowsing();

@@ -34,7 +34,7 @@ const QStringList kCompleteKeys{
     "ATTR3H|Contract Expiration Date",      "ATTR4H|Standard Rate", "ATTR5H|",           "ATTR6H|",
     "V37|YES",          "DISABLML|0",       "DISABLEMLSUPP|0",    "DISABLEMLACCT|0",   "DISABLEMLFREE|0",
     "ALLOWREGML|1",     "ALLOWROML|1",      "MLDEFACCOUNT|0",     "MLDEFFREE|0",       "MLDEFHTML|0",
-    "MLDEFATTACH|0",    "USECONSTRAINTS|0", "V40|YES",
+    "MLDEFATTACH|0",    "USECONSTRAINTS|0", "V40|YES",            "CASCADES1|YES",
 };
 
 const QStringList kRatings{"0|BAD", "1|POOR", "2|AVERAGE", "3|GOOD; ABOVE AVERAGE", "4|EXCELLENT",
@@ -128,6 +128,7 @@ protected:
                     ElementsAre("INACTIVE"));
         EXPECT_THAT(rows(contactFile(), QStringLiteral("SELECT Parent, Child FROM Relatives")), ElementsAre("|"));
         EXPECT_TRUE(hasTable(QStringLiteral("Alerts")));
+        EXPECT_THAT(rows(contactFile(), QStringLiteral("SELECT count(*) FROM SiblingCascades")), ElementsAre("0"));
     }
 };
 
@@ -160,7 +161,8 @@ TEST_F(UpgradeTest, BaseLevelIsCompleteAfterTwoStartUps)
     startUp();
 
     expectComplete();
-    EXPECT_THAT(notices, ElementsAre("V20.missing", "V30.missing", "V31.missing", "V33.missing", "V37.missing", "V40.missing"));
+    EXPECT_THAT(notices, ElementsAre("V20.missing", "V30.missing", "V31.missing", "V33.missing", "V37.missing", "V40.missing",
+                                     "CASCADES1.missing"));
     EXPECT_FALSE(forms::isLoaded<frmWait>());
     ASSERT_NE(forms::holder<frmVersionUpdate>().peek(), nullptr);
     EXPECT_FALSE(upgradeNoticeShown());  // hidden again after the last check
@@ -202,7 +204,7 @@ TEST_F(UpgradeTest, MissingLaterStepsRunInVersionOrderInOneStartUp)
 
     startUp();
 
-    EXPECT_THAT(order, ElementsAre("V33.end", "V37.end", "V40.end"));
+    EXPECT_THAT(order, ElementsAre("V33.end", "V37.end", "V40.end", "CASCADES1.end"));
     EXPECT_TRUE(waitGoneWhenV33Ran);
     EXPECT_TRUE(noticeUpWhenV40Ran);
     EXPECT_FALSE(upgradeNoticeShown());
@@ -288,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Points, InterruptedStepTest,
                                            FaultCase{"V20.copy", "PL364", "V20"}, FaultCase{"V20.end", "PL364", "V20", true},
                                            FaultCase{"V30.end", "PL380", "V30"}, FaultCase{"V31.end", "PL381", "V31"},
                                            FaultCase{"V33.table", "PL382", "V33"}, FaultCase{"V37.end", "PL389", "V37"},
-                                           FaultCase{"V40.end", "PL392", "V40"}),
+                                           FaultCase{"V40.end", "PL392", "V40"},
+                                           FaultCase{"CASCADES1.end", "PL394", "CASCADES1"}),
                          [](const auto& info) {
                              std::string name = info.param.point;
                              std::replace(name.begin(), name.end(), '.', '_');
@@ -354,7 +357,7 @@ TEST_F(UpgradeTest, StepsWaitWhileAnotherConnectionHoldsTheWriteLock)
     for (const forms::ShownBox& box : boxes.shown())
         titles << box.title;
     EXPECT_THAT(titles, ElementsAre("PL380 : Update Failed", "PL381 : Update Failed", "PL382 : Update Failed",
-                                    "PL389 : Update Failed", "PL392 : Update Failed"));
+                                    "PL389 : Update Failed", "PL392 : Update Failed", "PL394 : Update Failed"));
     EXPECT_THAT(keys(), ElementsAre("V20|YES"));
 
     boxes.clear();

@@ -170,6 +170,13 @@ public:
     void createQueryDef(const QString& name, const QString& jetSql);  // stored query, readable as a table
     bool queryDefExists(const QString& name) const;
 
+    // Opens another database file on this connection under `alias` (a plain name), keyed with the
+    // connect string's password, holding its own shared lock on that file until this database closes.
+    // Its tables are named as in their own file (this file must have none of the same name); one
+    // transaction then commits both files together or neither. Not inside a transaction (3219).
+    // Errors are those openDatabase raises for that file.
+    void attach(const QString& path, const QString& alias, const QString& connect);
+
     // Transactions (DAO keeps them on the workspace; one connection per database here).
     void beginTrans();
     void commitTrans();

@@ -728,6 +728,44 @@ long Database::execute(const QString& jetSql, const Params& params)
     return sqlite3_total_changes(d->db) - before;
 }
 
+void Database::attach(const QString& path, const QString& alias, const QString& connect)
+{
+    if (!isOpen())
+        fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plainName.match(alias).hasMatch())
+        fail(source::database, jet::InvalidArgument, QStringLiteral("Invalid argument."));
+    if (d->transactionDepth > 0)
+        fail(source::database, jet::InvalidOperation, QStringLiteral("Invalid operation."));
+    if (!QFileInfo(path).isFile())
+        raiseNotFound(path);
+    // Locked before its header is read, as an open does: compaction and restore keep out of it.
+    detail::LockFile lock;
+    if (lock.take(path, detail::LockFile::Kind::Shared, std::chrono::milliseconds(kBusyTimeoutMs)) ==
+        detail::LockFile::Outcome::InUse)
+        raiseInUse(path);
+    const QString password = passwordOf(connect);
+    const QByteArray salt = saltOf(path, password);
+    const QByteArray key = salt.isEmpty() ? QByteArray() : detail::rawKey(password, salt);
+    // The first read decrypts its first page: a wrong key shows here, not in the middle of a write.
+    try {
+        {
+            Statement attach(*d, QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(alias), QStringLiteral("ATTACH"));
+            attach.bind({vb::Variant(path), vb::Variant(QString::fromLatin1(key))});
+            attach.step();
+        }
+        d->exec(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(alias));
+    } catch (const vb::RuntimeError& e) {
+        sqlite3_exec(d->db, QStringLiteral("DETACH DATABASE %1").arg(alias).toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (e.number() == jet::UnrecognizedDatabase && !salt.isEmpty())
+            fail(source::workspace, jet::NotAValidPassword, QStringLiteral("Not a valid password."));
+        if (e.number() == jet::Locked)
+            raiseInUse(path);
+        raiseUnrecognized(path);
+    }
+    d->attachedLocks.push_back(std::move(lock));
+}
+
 // Nested transactions are savepoints inside the outermost one.
 void Database::beginTrans()
 {

@@ -6,6 +6,7 @@
 #include "platform/dao/lock_file.h"
 
 #include <QHash>
+#include <vector>
 #include <memory>
 
 namespace dao {
@@ -27,6 +28,7 @@ struct Connection {
     QString path;
     ConnectionState state;
     LockFile lock;  // released after the connection closes
+    std::vector<LockFile> attachedLocks;  // one per attached file, released with the connection's
     int transactionDepth = 0;
     QString unknownColumn;  // the name of SQLite's last "no such column"
 

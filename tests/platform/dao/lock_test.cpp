@@ -244,3 +244,68 @@ TEST_F(DaoLockTest, ADamagedFileGivesNoBackupAndFailsItsCheck)
     auto damaged = open();
     EXPECT_FALSE(damaged.integrityFaults().isEmpty());
 }
+namespace {
+
+class DaoAttachTest : public DaoTest {
+protected:
+    void SetUp() override
+    {
+        auto main = create();
+        main.execute(QStringLiteral("CREATE TABLE Items (Name TEXT(50))"));
+        auto other = create(QStringLiteral("other.mdb"));
+        other.execute(QStringLiteral("CREATE TABLE Counter (NextNum TEXT(10))"));
+        other.execute(QStringLiteral("INSERT INTO Counter (NextNum) VALUES ('1')"));
+    }
+    QString other() const { return path(QStringLiteral("other.mdb")); }
+};
+
+// One transaction over both files commits both or, rolled back, neither; the attached file is held
+// in use like an open one until the connection closes.
+TEST_F(DaoAttachTest, AnAttachedFileCommitsWithTheDatabaseAndIsHeldInUseUntilItCloses)
+{
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        auto db = open();
+        db.attach(other(), QStringLiteral("security"), kConnect);
+        EXPECT_EQ(raisedBy([&] { dao::SoleUse held(other()); }).number, dao::jet::FileInUse);
+        db.beginExclusiveTrans();
+        db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('NEW')"));
+        EXPECT_EQ(db.execute(QStringLiteral("UPDATE Counter SET NextNum = '2'")), 1);
+        if (commit)
+            db.commitTrans();
+        else
+            db.rollback();
+        db.close();
+
+        dao::SoleUse held(other());  // free again
+        held.release();
+        auto main = open();
+        auto counter = open(QStringLiteral("other.mdb"));
+        EXPECT_EQ(column(main, QStringLiteral("SELECT Name FROM Items")),
+                  commit ? QStringList{QStringLiteral("NEW")} : QStringList{});
+        EXPECT_EQ(column(counter, QStringLiteral("SELECT NextNum FROM Counter")),
+                  QStringList{commit ? QStringLiteral("2") : QStringLiteral("1")});
+    }
+}
+
+TEST_F(DaoAttachTest, AnAttachIsRefusedAsAnOpenWouldBe)
+{
+    auto db = open();
+    EXPECT_EQ(raisedBy([&] { db.attach(path(QStringLiteral("missing.mdb")), QStringLiteral("x"), kConnect); }).number,
+              dao::jet::CouldNotFindFile);
+    EXPECT_EQ(raisedBy([&] { db.attach(other(), QStringLiteral("x"), QStringLiteral("MS Access;PWD=wrong")); }).number,
+              dao::jet::NotAValidPassword);
+    EXPECT_EQ(raisedBy([&] { db.attach(other(), QStringLiteral("x; DROP TABLE Items"), kConnect); }).number,
+              dao::jet::InvalidArgument);
+    {
+        dao::SoleUse held(other());
+        EXPECT_EQ(raisedBy([&] { db.attach(other(), QStringLiteral("x"), kConnect); }).number, dao::jet::FileInUse);
+    }
+    db.beginTrans();
+    EXPECT_EQ(raisedBy([&] { db.attach(other(), QStringLiteral("x"), kConnect); }).number, dao::jet::InvalidOperation);
+    db.rollback();
+    db.attach(other(), QStringLiteral("x"), kConnect);
+    EXPECT_EQ(column(db, QStringLiteral("SELECT NextNum FROM Counter")), QStringList{QStringLiteral("1")});
+}
+
+}  // namespace
