@@ -123,7 +123,7 @@ void connectTo(detail::Connection& d, const Connect& c)
     if (rc != SQLITE_OK)
         fail(source::workspace, jet::DiskError, QStringLiteral("Disk or network error."));
     if (!c.salt.isEmpty()) {
-        const QByteArray key = detail::rawKey(c.password, c.salt);
+        const QByteArray key = detail::rawKey(c.password, c.salt, c.path);
         sqlite3_key_v2(d.db, "main", key.constData(), static_cast<int>(key.size()));
     }
     // 16 MB of decrypted pages: a statement that reads the same index more than once (TOP with its
@@ -506,7 +506,7 @@ void Engine::compactDatabase(const SoleUse& src, const SoleUse& dst, const QStri
         fail(source::engine, jet::DatabaseExists, QStringLiteral("Database already exists."));
     created.close();
     const QString password = passwordOf(connect);
-    const QByteArray key = password.isEmpty() ? QByteArray() : detail::rawKey(password, detail::newSalt());
+    const QByteArray key = password.isEmpty() ? QByteArray() : detail::rawKey(password, detail::newSalt(), target);
     try {
         {
             Statement attach(*from.d, QStringLiteral("ATTACH DATABASE ?1 AS jet_compact KEY ?2"), QStringLiteral("ATTACH"));
