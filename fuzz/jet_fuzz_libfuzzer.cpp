@@ -1,4 +1,4 @@
-// libFuzzer's entry; built by scripts/fuzz.sh with clang and the sanitizers.
+// libFuzzer's entry (fuzz/CMakeLists.txt builds it as a replay program too).
 #include <cstddef>
 #include <cstdint>
 

@@ -86,7 +86,7 @@ struct Site {
         Retry().strDataPath = site.dataDir();
         QFile f(site.contactFile());
         f.open(QIODevice::ReadOnly);
-        shellKey = QString::fromLatin1(dao::detail::rawKey(site_secrets::databasePassword(), f.read(16)));
+        shellKey = QString::fromLatin1(dao::detail::rawKey(site_secrets::databasePassword(), f.read(16), site.contactFile()));
         ApplyAccessRights();
         LoadCategoryCombos();
     }

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QSet>
+#include <algorithm>
 #include <exception>
 
 using namespace exchange;
@@ -43,6 +44,22 @@ QStringList plainFields(const QString& line, int count)
     }
     fields << field;
     return fields;
+}
+
+// Whether a field the import stores holds a control character other than a line break or tab of the notes.
+bool plainControl(ImportKind kind, const QStringList& f)
+{
+    const int notes = kind == ImportKind::Company ? 16 : 9;
+    for (int i = 0; i < f.size(); ++i) {
+        if (kind == ImportKind::Company && i == 15)
+            continue;  // read and not stored
+        for (const QChar c : f[i]) {
+            const bool control = c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+            if (control && !(i == notes && (c == u'\r' || c == u'\n' || c == u'\t')))
+                return true;
+        }
+    }
+    return false;
 }
 
 // The values the import stores for a line's fields, worked out with the platform's own text functions.
@@ -104,6 +121,8 @@ QString checkKind(ImportKind kind, const QStringList& lines)
         const QStringList fields = plainFields(lines[i], count);
         bool acceptable = fields.size() == count;
         QStringList values;
+        if (acceptable)
+            acceptable = !plainControl(kind, fields);
         if (acceptable) {
             values = plainValues(kind, fields);
             acceptable = !values[0].isEmpty() && !values[1].isEmpty();
@@ -145,17 +164,26 @@ QString CheckImportBytes(const QByteArray& data)
         QByteArray copy = data;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
-        ImportLineReader reader(buffer);
+        const ImportEncoding encoding = DetectImportEncoding(buffer);
+        ImportLineReader reader(buffer, encoding);
         QStringList lines;
         QString line;
-        while (reader.readLine(line))
+        while (reader.readLine(line)) {
+            if (reader.tooLong())
+                return QStringLiteral("a line below the limit read as too long");
             lines << line;
+        }
 
-        const QList<QByteArray> plain = plainLines(data);
+        // UTF-8 when it decodes without a replacement and differs from ASCII; a byte-order mark is no text.
+        const bool utf8 = QString::fromUtf8(data).toUtf8() == data &&
+                          std::any_of(data.begin(), data.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (utf8 != (encoding == ImportEncoding::Utf8))
+            return QStringLiteral("the encoding is not the one the bytes say");
+        const QList<QByteArray> plain = plainLines(data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data);
         if (plain.size() != lines.size())
             return QStringLiteral("%1 lines read, the file has %2").arg(lines.size()).arg(plain.size());
         for (qsizetype i = 0; i < plain.size(); ++i)
-            if (lines[i] != vb::fromWindows1252(plain[i]))
+            if (lines[i] != (utf8 ? QString::fromUtf8(plain[i]) : vb::fromWindows1252(plain[i])))
                 return QStringLiteral("line %1 read differently").arg(i + 1);
 
         for (const ImportKind kind : {ImportKind::Company, ImportKind::Contact})

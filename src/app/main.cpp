@@ -74,6 +74,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    site_secrets::keepOutOfCoreFiles();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("Pellorin %s\n", PELLORIN_VERSION);

@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <optional>
 #include <vector>
 
@@ -21,6 +25,7 @@ struct KeptKey {
     QByteArray salt;  // hex
     QByteArray id;    // hex
     QByteArray key;   // hex
+    QByteArray file;  // hex of the database file's path; empty: not known
 };
 
 struct Secrets {
@@ -38,22 +43,59 @@ QByteArray checkOf(const QByteArray& saltHex, const QByteArray& idHex, const QBy
 
 QByteArray keptKeyLine(const KeptKey& k)
 {
-    return kKeyPrefix + k.salt + '=' + k.id + ':' + k.key + ':' + checkOf(k.salt, k.id, k.key);
+    const QByteArray line = kKeyPrefix + k.salt + '=' + k.id + ':' + k.key + ':' + checkOf(k.salt, k.id, k.key);
+    return k.file.isEmpty() ? line : line + ':' + k.file;
 }
 
-// "derived_key.<salt>=<id>:<key>:<check>", all hex; nothing for any other line or a damaged one.
+// "derived_key.<salt>=<id>:<key>:<check>[:<file>]", all hex; nothing for any other line or a damaged one.
 std::optional<KeptKey> keptKeyOf(const QByteArray& line)
 {
     const qsizetype eq = line.indexOf('=');
     if (!line.startsWith(kKeyPrefix) || eq < 0)
         return std::nullopt;
     const QList<QByteArray> value = line.mid(eq + 1).trimmed().toLower().split(':');
-    if (value.size() != 3)
+    if (value.size() != 3 && value.size() != 4)
         return std::nullopt;
-    KeptKey kept{line.mid(kKeyPrefix.size(), eq - kKeyPrefix.size()).trimmed().toLower(), value[0], value[1]};
+    KeptKey kept{line.mid(kKeyPrefix.size(), eq - kKeyPrefix.size()).trimmed().toLower(), value[0], value[1],
+                 value.value(3)};
     if (value[2] != checkOf(kept.salt, kept.id, kept.key))
         return std::nullopt;
     return kept;
+}
+
+// The salts (hex) the files of a folder begin with. A file is often made under a name of its own and
+// renamed into place (a compaction, a restore), so a key is looked for in its file's folder.
+class FolderSalts {
+public:
+    bool holds(const QString& folder, const QByteArray& saltHex)
+    {
+        auto it = salts_.find(folder);
+        if (it == salts_.end()) {
+            QSet<QByteArray> found;
+            for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+                QFile f(entry.filePath());
+                if (f.open(QIODevice::ReadOnly))
+                    found.insert(f.read(16).toHex());
+            }
+            it = salts_.insert(folder, found);
+        }
+        return it->contains(saltHex);
+    }
+
+private:
+    QHash<QString, QSet<QByteArray>> salts_;
+};
+
+// Whether the key still belongs to a file: a file of its folder begins with its salt, or its own file
+// is not yet written as far as its salt. A key kept without its file stays.
+bool stillServes(const KeptKey& k, FolderSalts& folders)
+{
+    if (k.file.isEmpty())
+        return true;
+    const QFileInfo file(QString::fromUtf8(QByteArray::fromHex(k.file)));
+    if (file.exists() && file.size() < 16)
+        return true;
+    return folders.holds(file.absolutePath(), k.salt);
 }
 
 bool isKeptKeyLine(const QByteArray& line) { return line.trimmed().startsWith(kKeyPrefix); }
@@ -136,6 +178,13 @@ bool write(const QString& databasePassword, const QString& overrideCode, const Q
 
 void reload() { cache().reset(); }
 
+void keepOutOfCoreFiles()
+{
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
 namespace {
 
 std::optional<QByteArray> lookUp(const QByteArray& saltHex, const QByteArray& idHex)
@@ -158,7 +207,8 @@ QByteArray findDerivedKey(const QByteArray& salt, const QByteArray& derivationId
     return lookUp(saltHex, idHex).value_or(QByteArray());
 }
 
-void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key)
+void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key,
+                    const QString& databaseFile)
 {
     const QString path = filePath();
     if (!QFileInfo::exists(path))
@@ -175,14 +225,16 @@ void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, cons
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     const QByteArray saltHex = salt.toHex();
-    // A damaged line goes too, and the key of the same file kept before.
+    // A damaged line goes too, the key of the same salt kept before, and the keys of files that are gone.
+    FolderSalts folders;
     lines.removeIf([&](const QByteArray& line) {
         if (!isKeptKeyLine(line))
             return false;
         const auto kept = keptKeyOf(line.trimmed());
-        return !kept || kept->salt == saltHex;
+        return !kept || kept->salt == saltHex || !stillServes(*kept, folders);
     });
-    lines << keptKeyLine({saltHex, derivationId.toHex(), key.toHex()});
+    const QByteArray file = databaseFile.isEmpty() ? QByteArray() : QFileInfo(databaseFile).absoluteFilePath().toUtf8().toHex();
+    lines << keptKeyLine({saltHex, derivationId.toHex(), key.toHex(), file});
     qsizetype keys = std::count_if(lines.begin(), lines.end(), isKeptKeyLine);
     lines.removeIf([&keys](const QByteArray& line) {
         if (keys <= kKeptKeys || !isKeptKeyLine(line))

@@ -22,11 +22,18 @@ bool write(const QString& databasePassword, const QString& overrideCode, const Q
 // Drops what was read, so the next call reads the file again (tests switch sites).
 void reload();
 
+// A process that holds the password leaves no core file and lets no other process of the user read
+// its memory (ptrace, /proc/<pid>/mem). Called first thing in main().
+void keepOutOfCoreFiles();
+
 // Keys derived from the password, kept in the same file by each database file's salt so that a new
 // process opens a file without deriving its key again (the database layer's key store). A key is
-// taken only for the derivation id it was kept with; the file keeps the last few. Keys are kept only
-// in an existing secrets file, written whole to a new file renamed over it, mode 0600.
+// taken only for the derivation id it was kept with; the file keeps the last few, and with each key
+// kept drops those of database files that are gone or hold another salt now (replaced by a compaction
+// or a restore). Keys are kept only in an existing secrets file, written whole to a new file renamed
+// over it, mode 0600.
 QByteArray findDerivedKey(const QByteArray& salt, const QByteArray& derivationId);  // empty: none kept
-void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key);
+void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key,
+                    const QString& databaseFile = QString());
 
 }  // namespace site_secrets

@@ -1,5 +1,6 @@
 #include "exchange/export_format.h"
 
+#include "common/csv_cell.h"
 #include "exchange/text_1252.h"
 
 #include <array>
@@ -129,26 +130,38 @@ void ExportWriter::begin(QByteArray& out, const QString& categoryText, const QSt
     out += "\r\n";
 }
 
-void ExportWriter::row(QByteArray& out, const QStringList& values) const
+QString RowClashStatus(RecordKind kind, const QString& code, const QString& name, const RowClash& clash)
 {
-    if (type_ == ExportType::Xml)
-        xml(out, values);
-    else
-        delimited(out, values);
+    const QString who = kind == RecordKind::Company ? QStringLiteral("Company #") + code
+                                                    : QStringLiteral("Company #") + code + QStringLiteral(", Name ") + name;
+    return who + QStringLiteral(" cannot be exported because its %1 holds %2!")
+                     .arg(ExportFields(kind)[static_cast<size_t>(clash.field)].column,
+                          clash.lineBreak ? QStringLiteral("a line break") : QStringLiteral("the file's delimiter"));
 }
 
-void ExportWriter::storedRow(QByteArray& out, const std::vector<QByteArrayView>& utf8Values) const
+std::optional<RowClash> ExportWriter::row(QByteArray& out, const QStringList& values) const
+{
+    if (type_ == ExportType::Xml) {
+        xml(out, values);
+        return std::nullopt;
+    }
+    return delimited(out, values);
+}
+
+std::optional<RowClash> ExportWriter::storedRow(QByteArray& out, const std::vector<QByteArrayView>& utf8Values) const
 {
     if (type_ == ExportType::Xml) {
         QStringList values;
         for (const QByteArrayView v : utf8Values)
             values << QString::fromUtf8(v);
         xml(out, values);
-        return;
+        return std::nullopt;
     }
     // The bytes the text path writes: every character the delimiters, quotes and line breaks are made
-    // of is ASCII, so they are found and changed in the encoded value itself.
+    // of is ASCII (the middle dot one byte of the code page), so they are found and changed in the
+    // encoded value itself.
     thread_local QByteArray value;
+    const qsizetype rowStart = out.size();
     for (size_t i = 0; i < utf8Values.size(); ++i) {
         if (i > 0)
             out += delimiterByte_;
@@ -156,14 +169,26 @@ void ExportWriter::storedRow(QByteArray& out, const std::vector<QByteArrayView>&
         AppendUtf8AsWindows1252(value, utf8Values[i]);
         if (static_cast<int>(i) == notesField_)
             value.replace("\r\n", "\xB1");
-        const bool quoted = type_ == ExportType::Comma &&
-                            (value.contains(',') || value.contains('"') || value.contains('\r') || value.contains('\n'));
+        if (type_ != ExportType::Comma) {
+            // Only quoting could keep these apart, and these files have none: the row would read back shifted.
+            const bool lineBreak = value.contains("\r\n");
+            if (lineBreak || value.contains(delimiterByte_)) {
+                out.truncate(rowStart);
+                return RowClash{static_cast<int>(i), lineBreak};
+            }
+            out += value;
+            continue;
+        }
+        if (csv::NeedsFormulaGuard(value))
+            value.prepend('\'');
+        const bool quoted = value.contains(',') || value.contains('"') || value.contains('\r') || value.contains('\n');
         if (quoted)
             out += '"' + QByteArray(value).replace('"', "\"\"") + '"';
         else
             out += value;
     }
     out += "\r\n";
+    return std::nullopt;
 }
 
 void ExportWriter::end(QByteArray& out) const
@@ -172,13 +197,20 @@ void ExportWriter::end(QByteArray& out) const
         out += "</conversion>\r\n";
 }
 
-void ExportWriter::delimited(QByteArray& out, const QStringList& values) const
+std::optional<RowClash> ExportWriter::delimited(QByteArray& out, const QStringList& values) const
 {
     QString line;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             line += delimiter_;
-        const QString value = i == notesField_ ? NotesText(values[i]) : values[i];
+        QString value = i == notesField_ ? NotesText(values[i]) : values[i];
+        if (type_ == ExportType::Comma && csv::NeedsFormulaGuard(value))
+            value.prepend(QLatin1Char('\''));
+        if (type_ != ExportType::Comma) {
+            const bool lineBreak = value.contains(kCrLf);
+            if (lineBreak || value.contains(delimiter_))
+                return RowClash{static_cast<int>(i), lineBreak};
+        }
         if (type_ == ExportType::Comma && needsQuotes(value))
             line += QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
         else
@@ -186,6 +218,7 @@ void ExportWriter::delimited(QByteArray& out, const QStringList& values) const
     }
     line += kCrLf;
     AppendWindows1252(out, line);
+    return std::nullopt;
 }
 
 void ExportWriter::xml(QByteArray& out, const QStringList& values) const

@@ -32,6 +32,15 @@ QString ExportQuery(RecordKind kind, bool oneCategory);
 // The notes as one line: each CR LF becomes "±"; a lone CR or LF stays.
 QString NotesText(const QString& notes);
 
+// Why a row cannot be written as a delimited line: which field, and what it holds.
+struct RowClash {
+    int field = 0;
+    bool lineBreak = false;  // a CR LF, else the delimiter
+};
+
+// The status line of a row left out of the file, naming the company (and the person) and the field.
+QString RowClashStatus(RecordKind kind, const QString& code, const QString& name, const RowClash& clash);
+
 // Turns the rows of one export into its bytes.
 class ExportWriter {
 public:
@@ -41,14 +50,16 @@ public:
     // the category list's text and the date and time of the export. Nothing for a delimited type.
     void begin(QByteArray& out, const QString& categoryText, const QString& stamp) const;
     // One row: the value of each field of ExportFields in order, Null given as the empty text.
-    void row(QByteArray& out, const QStringList& values) const;
+    // A delimited row that would read back shifted (a value holding the delimiter, or a CR LF outside
+    // the notes) is not written: the result names the first such field, else it is empty.
+    std::optional<RowClash> row(QByteArray& out, const QStringList& values) const;
     // The same from the values as the database stores them (UTF-8), Null given as an empty view.
-    void storedRow(QByteArray& out, const std::vector<QByteArrayView>& utf8Values) const;
+    std::optional<RowClash> storedRow(QByteArray& out, const std::vector<QByteArrayView>& utf8Values) const;
     // What follows the last row: the closing line of XML.
     void end(QByteArray& out) const;
 
 private:
-    void delimited(QByteArray& out, const QStringList& values) const;
+    std::optional<RowClash> delimited(QByteArray& out, const QStringList& values) const;
     void xml(QByteArray& out, const QStringList& values) const;
 
     ExportType type_;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -53,7 +54,7 @@ private:
 }  // namespace
 
 bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange::ExportType type,
-               const QString& fileName)
+               const QString& fileName, const std::function<bool(const QStringList&)>& keepWithout)
 {
     const bool oneCategory = kind == exchange::RecordKind::Company && vb::UCase(categoryText) != kAllCategories;
     const QDateTime now = QDateTime::currentDateTime();
@@ -68,9 +69,13 @@ bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange:
         ~RestoreCount() { retry.intRetryCount = count; }
     } restore{retry, retry.intRetryCount};
     retry.intRetryCount = 1;
-    return RunDatabaseOperation(
+    std::optional<ExportFile> file;
+    QStringList leftOut;
+    const bool written = RunDatabaseOperation(
         QStringLiteral("PL311"), QStringLiteral("Export Error"), QStringLiteral("Could not export data."), [&](DbSession& s) {
-            ExportFile file(fileName);
+            leftOut.clear();
+            file.reset();
+            file.emplace(fileName);
             dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
             dao::Query rows = db.prepare(exchange::ExportQuery(kind, oneCategory));
             rows.run(oneCategory ? dao::Params{vb::Variant(vb::UCase(categoryText))} : dao::Params{});
@@ -80,13 +85,20 @@ bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange:
             while (rows.next()) {
                 for (int i = 0; i < fields; ++i)
                     values[static_cast<size_t>(i)] = rows.utf8(i);
-                writer.storedRow(bytes, values);
+                if (const auto clash = writer.storedRow(bytes, values))
+                    leftOut << exchange::RowClashStatus(kind, QString::fromUtf8(values[0]), QString::fromUtf8(values[1]), *clash);
                 if (bytes.size() >= kFlushBytes)
-                    file.write(bytes);
+                    file->write(bytes);
             }
             writer.end(bytes);
-            file.write(bytes);
+            file->write(bytes);
             rows.close();
-            file.commit();
         });
+    if (!written)
+        return false;
+    // The file is not in its place yet: rows left out are told while the user can still drop it.
+    if (!leftOut.isEmpty() && !(keepWithout && keepWithout(leftOut)))
+        return false;
+    return RunDatabaseOperation(QStringLiteral("PL311"), QStringLiteral("Export Error"), QStringLiteral("Could not export data."),
+                                [&](DbSession&) { file->commit(); });
 }

@@ -168,9 +168,20 @@ void frmExport::Command3_Click()
     if (!type)
         return;
     const exchange::RecordKind kind = Option1.value() ? exchange::RecordKind::Company : exchange::RecordKind::Contact;
+    const auto keepWithout = [](const QStringList& leftOut) {
+        constexpr qsizetype kShown = 10;
+        QString text = QStringLiteral("These records cannot be exported: the file would read them back shifted.\r\n\r\n") +
+                       leftOut.mid(0, kShown).join(QStringLiteral("\r\n"));
+        if (leftOut.size() > kShown)
+            text += QStringLiteral("\r\n... and %1 more.").arg(leftOut.size() - kShown);
+        text += QStringLiteral("\r\n\r\nSave the file without them?");
+        for (const QString& line : leftOut)
+            WriteHostLog(line);
+        return forms::MsgBox(text, forms::vbYesNo | forms::vbExclamation, QStringLiteral("Data Export")) == forms::vbYes;
+    };
     if (RefuseProtectedTarget(Text1.text()))
         return;
-    if (!RunExport(kind, Combo1.text(), *type, Text1.text()))
+    if (!RunExport(kind, Combo1.text(), *type, Text1.text(), keepWithout))
         return;
     WriteHostLog(QStringLiteral("Performed data export."));
     forms::MsgBox(QStringLiteral("Data export completed successfully."), forms::vbOKOnly | forms::vbInformation,

@@ -5,6 +5,7 @@
 #include "platform/vb/variant.h"
 
 #include <QIODevice>
+#include <QLocale>
 
 namespace exchange {
 
@@ -36,6 +37,21 @@ const std::vector<int>& sourceFields(ImportKind kind)
 }
 
 QString line(qint64 number) { return QStringLiteral("Line %1").arg(number); }
+
+// A control character stored in a name would travel into every screen, page and file that shows it.
+bool holdsControl(QStringView field, bool notes)
+{
+    for (const QChar c : field) {
+        if (c.category() != QChar::Other_Control)
+            continue;
+        if (notes && (c == u'\r' || c == u'\n' || c == u'\t'))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
 }  // namespace
 
@@ -112,6 +128,13 @@ ParsedLine ParseImportLine(ImportKind kind, const QString& text, qint64 lineNumb
     record.kind = kind;
     const std::vector<ImportColumn>& cols = ImportColumns(kind);
     const std::vector<int>& from = sourceFields(kind);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (holdsControl(fields[static_cast<size_t>(from[i])], cols[i].width == 0)) {
+            parsed.refusal = line(lineNumber) + QStringLiteral(" cannot be imported because its %1 holds a control character!")
+                                                    .arg(cols[i].name);
+            return parsed;
+        }
+    }
     record.values.reserve(static_cast<qsizetype>(cols.size()));
     for (size_t i = 0; i < cols.size(); ++i) {
         const QStringView field = trimmedView(fields[static_cast<size_t>(from[i])]);
@@ -148,6 +171,14 @@ ParsedLine ParseImportLine(ImportKind kind, const QString& text, qint64 lineNumb
     return parsed;
 }
 
+ParsedLine TooLongLine(qint64 lineNumber)
+{
+    ParsedLine parsed;
+    parsed.refusal = line(lineNumber) + QStringLiteral(" cannot be imported because it is longer than %1 bytes!")
+                                            .arg(QLocale(QLocale::English).toString(kMaxImportLineBytes));
+    return parsed;
+}
+
 QString CheckImportRecord(const ImportRecord& r, ImportStore& store)
 {
     if (r.kind == ImportKind::Company) {
@@ -172,9 +203,66 @@ QString AddedStatus(const ImportRecord& r)
            r.code + QStringLiteral(", Name ") + r.name + QLatin1Char(')');
 }
 
+// ---- the encoding ---------------------------------------------------------------------------------
+
+ImportEncoding DetectImportEncoding(QIODevice& device)
+{
+    bool valid = true, beyondAscii = false;
+    int pending = 0;                    // continuation bytes still owed by the current sequence
+    unsigned char low = 0x80, high = 0xBF;  // the range the next continuation byte must fall in
+    QByteArray block(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = device.read(block.data(), kChunk);
+        if (got < 0)
+            throw vb::RuntimeError(QStringLiteral("Pellorin"), 57, QStringLiteral("Device I/O error"));
+        if (got == 0)
+            break;
+        for (qint64 i = 0; i < got && valid; ++i) {
+            const auto b = static_cast<unsigned char>(block[i]);
+            if (pending > 0) {
+                valid = b >= low && b <= high;
+                low = 0x80, high = 0xBF;
+                --pending;
+                continue;
+            }
+            if (b < 0x80)
+                continue;
+            beyondAscii = true;
+            // The lead bytes and the second bytes that leave out overlong forms, surrogates and
+            // anything past U+10FFFF.
+            if (b >= 0xC2 && b <= 0xDF)
+                pending = 1;
+            else if (b == 0xE0)
+                pending = 2, low = 0xA0;
+            else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
+                pending = 2;
+            else if (b == 0xED)
+                pending = 2, high = 0x9F;
+            else if (b == 0xF0)
+                pending = 3, low = 0x90;
+            else if (b >= 0xF1 && b <= 0xF3)
+                pending = 3;
+            else if (b == 0xF4)
+                pending = 3, high = 0x8F;
+            else
+                valid = false;
+        }
+        if (!valid)
+            break;
+    }
+    if (!device.seek(0))
+        throw vb::RuntimeError(QStringLiteral("Pellorin"), 57, QStringLiteral("Device I/O error"));
+    return valid && pending == 0 && beyondAscii ? ImportEncoding::Utf8 : ImportEncoding::Windows1252;
+}
+
 // ---- the line reader ------------------------------------------------------------------------------
 
-ImportLineReader::ImportLineReader(QIODevice& device) : device_(device) {}
+ImportLineReader::ImportLineReader(QIODevice& device, ImportEncoding encoding) : device_(device), encoding_(encoding) {}
+
+QString ImportLineReader::decode(QByteArrayView bytes) const
+{
+    return encoding_ == ImportEncoding::Utf8 ? QString::fromUtf8(bytes) : FromWindows1252(bytes);
+}
 
 bool ImportLineReader::fill()
 {
@@ -201,21 +289,36 @@ bool ImportLineReader::fill()
 
 bool ImportLineReader::readLine(QString& line)
 {
+    tooLong_ = false;
+    bool skipping = false;  // the line is too long: its bytes are dropped as they come
     for (;;) {
+        if (atFileStart_ && (buffer_.size() - start_ >= kByteOrderMark.size() || atEnd_)) {
+            atFileStart_ = false;
+            if (QByteArrayView(buffer_).sliced(start_).startsWith(kByteOrderMark))
+                start_ += kByteOrderMark.size();
+        }
         // A CR at the end of what was read may be the first half of a CR LF still to come.
         const qsizetype from = std::max(start_, scanned_ - 1);
-        const qsizetype at = buffer_.indexOf("\r\n", from);
+        const qsizetype at = atFileStart_ ? -1 : buffer_.indexOf("\r\n", from);
         if (at >= 0) {
-            line = FromWindows1252(QByteArrayView(buffer_).sliced(start_, at - start_));
+            tooLong_ = skipping || at - start_ > kMaxImportLineBytes;
+            line = tooLong_ ? QString() : decode(QByteArrayView(buffer_).sliced(start_, at - start_));
             start_ = at + 2;
             scanned_ = start_;
             return true;
         }
-        scanned_ = buffer_.size();
+        scanned_ = atFileStart_ ? start_ : buffer_.size();  // nothing is searched before the start is known
+        if (!atFileStart_ && (skipping || buffer_.size() - start_ > kMaxImportLineBytes)) {
+            skipping = true;
+            start_ = std::max(start_, scanned_ - 1);  // a last CR may begin the CR LF that ends the line
+        }
         if (!fill()) {
-            if (start_ >= buffer_.size())
+            if (atFileStart_)
+                continue;  // the end came before three bytes: look at them once more as the file's start
+            if (start_ >= buffer_.size() && !skipping)
                 return false;
-            line = FromWindows1252(QByteArrayView(buffer_).sliced(start_));
+            tooLong_ = skipping;
+            line = tooLong_ ? QString() : decode(QByteArrayView(buffer_).sliced(start_));
             start_ = buffer_.size();
             scanned_ = start_;
             return true;

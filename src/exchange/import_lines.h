@@ -44,9 +44,15 @@ struct ParsedLine {
 // delimiters included. Fewer when the line has fewer delimiters.
 QStringList SplitImportLine(const QString& line, int fields);
 
-// Reads one line (numbered from 1 in the file): a line with too few fields, an empty code or name, or a
-// value too wide for its column is refused; otherwise its record.
+// Reads one line (numbered from 1 in the file): a line with too few fields, a control character in a
+// field (line breaks and tabs in the notes excepted), an empty code or name, or a value too wide for its
+// column is refused; otherwise its record.
 ParsedLine ParseImportLine(ImportKind kind, const QString& line, qint64 lineNumber);
+
+// The longest line the import reads, in bytes: far beyond any real record, notes included.
+constexpr qsizetype kMaxImportLineBytes = 1024 * 1024;
+// The refusal of a line longer than that.
+ParsedLine TooLongLine(qint64 lineNumber);
 
 // The look-ups and the insert behind the database check of a record. Each may raise the database's
 // runtime errors.
@@ -65,21 +71,36 @@ QString CheckImportRecord(const ImportRecord& record, ImportStore& store);
 // The status line of a record inserted.
 QString AddedStatus(const ImportRecord& record);
 
-// The lines of a file, split at CR LF only (a lone CR or LF stays inside its line), decoded from
-// Windows-1252, of any length. The last line needs no CR LF after it.
+enum class ImportEncoding { Windows1252, Utf8 };
+
+// What a file's text is: UTF-8 when it is valid UTF-8 holding characters beyond ASCII (as Linux editors
+// save), else Windows-1252 (as the export writes). A UTF-8 byte-order mark counts as such a character.
+// Reads the whole device in blocks and puts it back at its start; a read that fails raises a runtime error.
+ImportEncoding DetectImportEncoding(QIODevice& device);
+
+// The lines of a file, split at CR LF only (a lone CR or LF stays inside its line), decoded in the
+// file's encoding, a byte-order mark at its start left out. The last line needs no CR LF after it.
+// A line longer than kMaxImportLineBytes is skipped to its end without being held: it reads as an
+// empty line with tooLong() true, so memory stays bounded whatever the file holds.
 class ImportLineReader {
 public:
-    explicit ImportLineReader(QIODevice& device);
+    explicit ImportLineReader(QIODevice& device, ImportEncoding encoding = ImportEncoding::Windows1252);
     // False at the end of the file; a read that fails raises a runtime error.
     bool readLine(QString& line);
+    // Whether the line just read was too long to be read.
+    bool tooLong() const { return tooLong_; }
 
 private:
     bool fill();
+    QString decode(QByteArrayView bytes) const;
     QIODevice& device_;
+    ImportEncoding encoding_;
     QByteArray buffer_;
     qsizetype start_ = 0;     // first byte of the current line
     qsizetype scanned_ = 0;   // bytes searched for CR LF already
     bool atEnd_ = false;
+    bool atFileStart_ = true;
+    bool tooLong_ = false;
 };
 
 }  // namespace exchange

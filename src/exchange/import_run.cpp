@@ -9,6 +9,9 @@
 #include "data/frame.h"
 
 #include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -157,23 +160,39 @@ private:
     std::vector<Line> lines_;
 };
 
+// Only a regular file is read: a FIFO would block the open, a device or a folder never ends. Opened
+// without blocking and then looked at, so what is looked at is what is read.
+bool openRegularFile(QFile& file, const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool RunImport(ImportKind kind, const QString& path, const std::function<void(const QString&)>& addStatus)
 {
     const QString what = kind == ImportKind::Company ? QStringLiteral("Company Import") : QStringLiteral("Contact Import");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openRegularFile(file, path)) {
         WriteHostLog(what + QStringLiteral(" not performed: invalid file and / or path."));
         return false;
     }
     Block block(kind, addStatus);
-    exchange::ImportLineReader reader(file);
     qint64 number = 0;
     QString line;
     try {
+        exchange::ImportLineReader reader(file, exchange::DetectImportEncoding(file));
         while (reader.readLine(line)) {
-            block.add(exchange::ParseImportLine(kind, line, ++number));
+            ++number;
+            block.add(reader.tooLong() ? exchange::TooLongLine(number) : exchange::ParseImportLine(kind, line, number));
             if (number % kBlockLines == 0)
                 block.run();
         }

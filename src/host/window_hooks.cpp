@@ -95,8 +95,8 @@ void RegisterWindowHooks()
         if (frmRepEdit* editor = forms::holder<frmRepEdit>().peek(); editor && editor->isLoaded())
             editor->Text1.setText(sql);
     };
-    // The spreadsheet export's workbooks go to the user's temporary folder and open on the desktop.
-    automation::RegisterExcelApplication(QDir::tempPath() + QStringLiteral("/pellorin-reports"),
+    // The spreadsheet export's workbooks go to the user's private folder and open on the desktop.
+    automation::RegisterExcelApplication(automation::PrivateReportFolder(),
                                          [](const QString& file) { return forms::shellOpen(file); });
     // From the main window the call timer stays modeless, above the other windows.
     browser.showCallTimer = [] {

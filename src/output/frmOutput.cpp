@@ -1,6 +1,7 @@
 #include "output/frmOutput.h"
 
 #include "browser/artwork.h"
+#include "common/csv_cell.h"
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/retry_state.h"
@@ -29,6 +30,8 @@ QString cellText(const forms::FlexGrid& grid, int row, int col)
 
 QString csvField(QString text)
 {
+    if (csv::NeedsFormulaGuard(text))
+        text.prepend(QLatin1Char('\''));
     static const QString special = QStringLiteral(",'\"\r\n");
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
         return text;

@@ -73,6 +73,45 @@ TEST_F(KeptKeysTest, FileKeepsTheLastKeysAndOneKeyPerFile)
     EXPECT_EQ(site_secrets::databasePassword(), QStringLiteral("abcdef"));
 }
 
+TEST_F(KeptKeysTest, TheKeysOfFilesThatAreGoneOrReplacedGoWithTheNextKey)
+{
+    const auto writeDatabase = [&](const QString& name, const QByteArray& salt) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(salt + QByteArray(1008, 'p'));
+        return f.fileName();
+    };
+    const QString rivedor = writeDatabase(QStringLiteral("rivedor.mdb"), salt(1));
+    const QString secplg = writeDatabase(QStringLiteral("gSecplg.mdb"), salt(2));
+    site_secrets::keepDerivedKey(salt(1), bytes(32, 'i'), bytes(32, '\x11'), rivedor);
+    site_secrets::keepDerivedKey(salt(2), bytes(32, 'i'), bytes(32, '\x22'), secplg);
+    EXPECT_EQ(keptLines(), 2);
+
+    // Compacted ten times: each copy is made under a name of its own with a salt of its own, its key
+    // kept, and then renamed over the file; the file keeps its last copy's key and the one that copy
+    // replaced, which goes with the next key kept.
+    for (int i = 3; i < 13; ++i) {
+        const QString copy = writeDatabase(QStringLiteral("rivedor-compact-%1.mdb").arg(i), salt(i));
+        site_secrets::keepDerivedKey(salt(i), bytes(32, 'i'), bytes(32, char(i)), copy);
+        QFile::remove(rivedor);
+        ASSERT_TRUE(QFile::rename(copy, rivedor));
+    }
+    EXPECT_EQ(keptLines(), 3);
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(12), bytes(32, 'i')), bytes(32, char(12)));
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(10), bytes(32, 'i')), QByteArray());
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(1), bytes(32, 'i')), QByteArray());
+
+    // A file removed takes its key with it at the next key kept; a key kept without its file stays.
+    QFile::remove(secplg);
+    site_secrets::keepDerivedKey(salt(40), bytes(32, 'i'), bytes(32, '\x40'));
+    EXPECT_EQ(keptLines(), 2);
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(2), bytes(32, 'i')), QByteArray());
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(11), bytes(32, 'i')), QByteArray());
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(40), bytes(32, 'i')), bytes(32, '\x40'));
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(12), bytes(32, 'i')), bytes(32, char(12)));
+    EXPECT_EQ(site_secrets::databasePassword(), QStringLiteral("abcdef"));
+}
+
 TEST_F(KeptKeysTest, DamagedLineIsNeverTakenAndGoesWithTheNextKey)
 {
     site_secrets::keepDerivedKey(salt(1), bytes(32, 'i'), bytes(32, '\x11'));

@@ -155,6 +155,43 @@ TEST_F(ExportTest, EachTypeWritesItsBytesAndReportsSuccess)
     EXPECT_THAT(hostLog(), Contains("Performed data export. (Pellorin)"));
 }
 
+TEST_F(ExportTest, ARowHoldingTheDelimiterIsLeftOutAndNamedBeforeTheFileIsKept)
+{
+    addCompany({.code = "D4", .name = QStringLiteral("DOT\u00B7WORKS"), .category = "GENERAL"});
+    addCompany({.code = "E5", .name = "EAST", .notes = QStringLiteral("a \u00B7 b"), .category = "GENERAL"});
+    startBrowsing();
+    const QString file = path(QStringLiteral("dots.txt"));
+    writeFile(file, "earlier export\r\n");
+
+    boxes.answerNext(forms::vbNo);
+    runExport(false, QStringLiteral("GENERAL"), file, QStringLiteral("Morv export file"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Data Export");
+    EXPECT_EQ(boxes.asked(0).icon(), forms::vbExclamation);
+    EXPECT_EQ(boxes.asked(0).text,
+              "These records cannot be exported: the file would read them back shifted.\r\n\r\n"
+              "Company #D4 cannot be exported because its Company_Name holds the file's delimiter!\r\n"
+              "Company #E5 cannot be exported because its Notes holds the file's delimiter!\r\n\r\n"
+              "Save the file without them?");
+    EXPECT_EQ(fileBytes(file), "earlier export\r\n") << "a No keeps no file";
+    EXPECT_THAT(hostLog(), Not(Contains("Performed data export. (Pellorin)")));
+
+    boxes.clear();
+    boxes.answerNext(forms::vbYes);
+    runExport(false, QStringLiteral("GENERAL"), file, QStringLiteral("Morv export file"));
+    EXPECT_EQ(fileBytes(file), lines({kBoltsLine}, QStringLiteral("\u00B7")));
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.asked(1).text, "Data export completed successfully.");
+    EXPECT_THAT(hostLog(), Contains("Company #D4 cannot be exported because its Company_Name holds the file's delimiter! (Pellorin)"));
+
+    // The pipe file carries the middle dot as any other character.
+    boxes.clear();
+    runExport(false, QStringLiteral("GENERAL"), file, QStringLiteral("Pipe-delimited file"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Success");
+    EXPECT_TRUE(fileBytes(file).contains("DOT\xB7WORKS"));
+}
+
 TEST_F(ExportTest, XmlCarriesTheRecordsEscapedUnderItsHeader)
 {
     startBrowsing();

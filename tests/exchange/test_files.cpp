@@ -97,6 +97,10 @@ TEST(ExchangeExportLines, TheCommaFileQuotesOnlyTheValuesAReaderWouldSplit)
     } cases[] = {
         {"PLAIN", "PLAIN"}, {"O'NEIL `X`", "O'NEIL `X`"}, {"A, B", "\"A, B\""},
         {"SAY \"HI\"", "\"SAY \"\"HI\"\"\""}, {"ONE\nTWO", "\"ONE\nTWO\""}, {"", ""},
+        // A cell a spreadsheet would run as a formula is shown as text; a plain number stays one.
+        {"=HYPERLINK(\"http://evil.example\",\"CLICK\")", "\"'=HYPERLINK(\"\"http://evil.example\"\",\"\"CLICK\"\")\""},
+        {"+1+2", "'+1+2"}, {"@SUM(1,2)", "\"'@SUM(1,2)\""}, {"-2+3", "'-2+3"}, {"\tX", "'\tX"}, {"\rX", "\"'\rX\""},
+        {"-3", "-3"}, {"+1.5", "+1.5"}, {"-2E3", "-2E3"}, {"1-2", "1-2"}, {"A=B", "A=B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -120,10 +124,59 @@ TEST(ExchangeExportLines, StoredValuesGiveTheLinesTheirTextGives)
     for (const ExportType type : {ExportType::Pipe, ExportType::Comma, ExportType::MiddleDot, ExportType::Xml}) {
         const ExportWriter writer(type, RecordKind::Contact);
         QByteArray fromText, fromStored;
-        writer.row(fromText, values);
-        writer.storedRow(fromStored, views);
+        const auto textClash = writer.row(fromText, values);
+        const auto storedClash = writer.storedRow(fromStored, views);
         EXPECT_EQ(fromStored, fromText) << static_cast<int>(type);
+        EXPECT_EQ(textClash.has_value(), storedClash.has_value()) << static_cast<int>(type);
+        if (textClash && storedClash) {
+            EXPECT_EQ(textClash->field, storedClash->field) << static_cast<int>(type);
+        }
     }
+}
+
+TEST(ExchangeExportLines, ARowThatWouldReadBackShiftedIsLeftOutNamingItsField)
+{
+    struct Case {
+        ExportType type;
+        int field;  // 1-based
+        QString value;
+        std::optional<int> clashField;
+        bool lineBreak;
+    } cases[] = {
+        {ExportType::MiddleDot, 2, QStringLiteral("A\u00B7B"), 2, false},
+        {ExportType::MiddleDot, 17, QStringLiteral("note \u00B7 dot"), 17, false},
+        {ExportType::MiddleDot, 3, QStringLiteral("1 MAIN\r\nSUITE 2"), 3, true},
+        {ExportType::MiddleDot, 2, QStringLiteral("A|B"), std::nullopt, false},
+        {ExportType::Pipe, 21, QStringLiteral("A|B"), 21, false},
+        {ExportType::Pipe, 2, QStringLiteral("A\u00B7B"), std::nullopt, false},
+        {ExportType::Pipe, 17, QStringLiteral("one\r\ntwo"), std::nullopt, false},  // the notes' line breaks become "\u00B1"
+        {ExportType::Comma, 2, QStringLiteral("A,B|C\u00B7D\r\nE"), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        const QStringList values = companyValues({{1, "A1"}, {2, "ACME"}, {c.field, c.value}});
+        std::vector<QByteArray> stored;
+        for (const QString& v : values)
+            stored.push_back(v.toUtf8());
+        const ExportWriter writer(c.type, RecordKind::Company);
+        QByteArray fromText("before\r\n"), fromStored("before\r\n");
+        const auto textClash = writer.row(fromText, values);
+        const auto storedClash = writer.storedRow(fromStored, std::vector<QByteArrayView>(stored.begin(), stored.end()));
+        ASSERT_EQ(textClash.has_value(), c.clashField.has_value());
+        ASSERT_EQ(storedClash.has_value(), c.clashField.has_value());
+        if (!c.clashField) {
+            EXPECT_GT(fromStored.size(), 8);
+            continue;
+        }
+        EXPECT_EQ(fromText, "before\r\n") << "nothing of the row is written";
+        EXPECT_EQ(fromStored, "before\r\n");
+        EXPECT_EQ(storedClash->field, *c.clashField - 1);
+        EXPECT_EQ(storedClash->lineBreak, c.lineBreak);
+    }
+    EXPECT_EQ(RowClashStatus(RecordKind::Company, "A1", "ACME", {1, false}),
+              "Company #A1 cannot be exported because its Company_Name holds the file's delimiter!");
+    EXPECT_EQ(RowClashStatus(RecordKind::Contact, "A1", "ANN", {2, true}),
+              "Company #A1, Name ANN cannot be exported because its Title holds a line break!");
 }
 
 TEST(ExchangeExportLines, XmlIsWellFormedWithItsEncodingDeclared)
@@ -320,6 +373,88 @@ TEST(ExchangeImportLines, LinesEndAtCrLfOnlyAndMayBeOfAnyLength)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].size(), longLine.size());
     EXPECT_EQ(lines[1].size(), longLine.size() + 1);
+}
+
+// A device that gives `size` bytes of `fill` and then `tail`, without holding them.
+class EndlessDevice : public QIODevice {
+public:
+    EndlessDevice(qint64 size, char fill, QByteArray tail) : size_(size), fill_(fill), tail_(std::move(tail)) {}
+    qint64 largestRead = 0;
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        largestRead = std::max(largestRead, max);
+        qint64 n = 0;
+        for (; n < max && pos_ < size_ + tail_.size(); ++n, ++pos_)
+            data[n] = pos_ < size_ ? fill_ : tail_[pos_ - size_];
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 size_;
+    char fill_;
+    QByteArray tail_;
+    qint64 pos_ = 0;
+};
+
+TEST(ExchangeImportLines, ALineBeyondTheLimitIsSkippedInBlocksAndTheNextIsRead)
+{
+    // 64 MB without a line break, then a CR LF split from its CR by the block size, then a line.
+    EndlessDevice device(64 * 1024 * 1024 - 1, '\r', "\nnext\r\nlast");
+    device.open(QIODevice::ReadOnly);
+    ImportLineReader reader(device);
+    QString line;
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_TRUE(reader.tooLong());
+    EXPECT_EQ(line, "");
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_FALSE(reader.tooLong());
+    EXPECT_EQ(line, "next");
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, "last");
+    EXPECT_FALSE(reader.readLine(line));
+    EXPECT_LE(device.largestRead, 1024 * 1024) << "read in blocks, never the whole line";
+}
+
+TEST(ExchangeImportLines, TheEncodingIsUtf8OnlyWhenTheBytesAreUtf8BeyondAscii)
+{
+    struct Case {
+        QByteArray bytes;
+        ImportEncoding encoding;
+    } cases[] = {
+        {"PLAIN\r\n", ImportEncoding::Windows1252},
+        {"Z\xC3\x9CRICH", ImportEncoding::Utf8},
+        {"\xEF\xBB\xBF" "A", ImportEncoding::Utf8},
+        {"Z\xDCRICH", ImportEncoding::Windows1252},
+        {"A\xB7" "B", ImportEncoding::Windows1252},
+        {"\xC3", ImportEncoding::Windows1252},                  // cut short
+        {"\xC0\xAF", ImportEncoding::Windows1252},              // overlong
+        {"\xED\xA0\x80", ImportEncoding::Windows1252},          // a surrogate
+        {"\xF4\x90\x80\x80", ImportEncoding::Windows1252},      // beyond U+10FFFF
+        {"\xF0\x9F\x98\x80", ImportEncoding::Utf8},
+        {QByteArray(70000, 'a') + "\xE2\x82\xAC", ImportEncoding::Utf8},  // a character across two blocks
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.left(16).toHex().toStdString());
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(DetectImportEncoding(buffer), c.encoding);
+        EXPECT_EQ(buffer.pos(), 0);
+    }
+    for (const ImportEncoding encoding : {ImportEncoding::Utf8, ImportEncoding::Windows1252}) {
+        QBuffer bom;
+        bom.setData("\xEF\xBB\xBF" "A\r\nB");
+        bom.open(QIODevice::ReadOnly);
+        ImportLineReader reader(bom, encoding);
+        QString line;
+        ASSERT_TRUE(reader.readLine(line));
+        EXPECT_EQ(line, "A") << "the byte-order mark is no part of the first line";
+        ASSERT_TRUE(reader.readLine(line));
+        EXPECT_EQ(line, "B");
+    }
 }
 
 TEST(ExchangeImportLines, AReadThatFailsRaisesAnError)

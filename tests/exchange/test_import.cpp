@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <sys/stat.h>
 #include <gmock/gmock.h>
 
 using ::testing::Contains;
@@ -188,6 +189,81 @@ TEST_F(ImportTest, EachBadLineGetsItsStatusLineAndInsertsNothing)
     EXPECT_THAT(rows(QStringLiteral("SELECT Vendor_Number, Company_Name, Notes, Address1, xField1 FROM Listing ORDER BY Vendor_Number")),
                 ElementsAre("G1|GOOD ONE|Keep\r\nCase\nand LF|V3|V23", "G4|IT'S FINE|n|V3|V23", "OLD|OLD CO|<null>|<null>|<null>"));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(ImportTest, ALineWithAControlCharacterIsRefusedNamingTheField)
+{
+    startBrowsing();
+    const QStringList status = importFile(false, file({
+        companyLine("C1", QStringLiteral("NUL\u0000NAME")),
+        companyLine("C2", QStringLiteral("ESC\u001B[31mRED")),
+        companyLine("C3", "FINE", "n", QStringLiteral("SOH\u0001")),
+        companyLine("C4", QStringLiteral("DEL\u007F")),
+        companyLine("C5", "LF IN\nNAME"),
+        companyLine("C6", "TAB\tNAME"),
+        companyLine("C7", "BELL", QStringLiteral("ring\u0007")),
+        companyLine("C8", "NOTES KEEP", "a\tb\nc\rd"),
+    }));
+    EXPECT_THAT(status, ElementsAre("Line 1 cannot be imported because its Company_Name holds a control character!",
+                                    "Line 2 cannot be imported because its Company_Name holds a control character!",
+                                    "Line 3 cannot be imported because its Address1 holds a control character!",
+                                    "Line 4 cannot be imported because its Company_Name holds a control character!",
+                                    "Line 5 cannot be imported because its Company_Name holds a control character!",
+                                    "Line 6 cannot be imported because its Company_Name holds a control character!",
+                                    "Line 7 cannot be imported because its Notes holds a control character!",
+                                    "SUCCESS : Company Added (Company #C8, Name NOTES KEEP)"));
+    EXPECT_THAT(rows(QStringLiteral("SELECT Vendor_Number, Notes FROM Listing")), ElementsAre("C8|a\tb\nc\rd"));
+}
+
+TEST_F(ImportTest, AUtf8FileIsReadAsUtf8WithItsByteOrderMarkLeftOut)
+{
+    startBrowsing();
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QStringList status = importFile(false, bom + (companyLine("z1", QStringLiteral("zürich ag"), QStringLiteral("Grüße \u20AC")) +
+                                                        QStringLiteral("\r\n") + companyLine("Z2", "PLAIN"))
+                                                           .toUtf8());
+    EXPECT_THAT(status, ElementsAre(QStringLiteral("SUCCESS : Company Added (Company #Z1, Name Z\u00DCRICH AG)"),
+                                    "SUCCESS : Company Added (Company #Z2, Name PLAIN)"));
+    EXPECT_THAT(rows(QStringLiteral("SELECT Vendor_Number, Company_Name, Notes FROM Listing ORDER BY Vendor_Number")),
+                ElementsAre(QStringLiteral("Z1|Z\u00DCRICH AG|Gr\u00FC\u00DFe \u20AC"), "Z2|PLAIN|n"));
+
+    // An ASCII file with a byte-order mark, and a Windows-1252 file whose bytes are no UTF-8.
+    exec(QStringLiteral("DELETE * FROM Listing"));
+    EXPECT_THAT(importFile(false, bom + file({companyLine("A1", "ASCII")})),
+                ElementsAre("SUCCESS : Company Added (Company #A1, Name ASCII)"));
+    EXPECT_THAT(importFile(false, file({companyLine("W1", QStringLiteral("\u00C9COLE"))})),
+                ElementsAre(QStringLiteral("SUCCESS : Company Added (Company #W1, Name \u00C9COLE)")));
+    EXPECT_THAT(rows(QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY Vendor_Number")), ElementsAre("A1", "W1"));
+}
+
+TEST_F(ImportTest, ALineTooLongForAnyRecordIsRefusedAndTheNextIsRead)
+{
+    startBrowsing();
+    const QByteArray huge = vb::toWindows1252(companyLine("H1", "HUGE", QString(2 * 1024 * 1024, QLatin1Char('n'))));
+    const QStringList status = importFile(false, file({companyLine("A1", "BEFORE")}) + huge + "\r\n" +
+                                                     file({companyLine("B2", "AFTER")}) + huge);
+    EXPECT_THAT(status, ElementsAre("SUCCESS : Company Added (Company #A1, Name BEFORE)",
+                                    "Line 2 cannot be imported because it is longer than 1,048,576 bytes!",
+                                    "SUCCESS : Company Added (Company #B2, Name AFTER)",
+                                    "Line 4 cannot be imported because it is longer than 1,048,576 bytes!"));
+    EXPECT_THAT(rows(QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY Vendor_Number")), ElementsAre("A1", "B2"));
+}
+
+TEST_F(ImportTest, WhatIsNotARegularFileIsAnInvalidFileAtOnce)
+{
+    startBrowsing();
+    const QString fifo = path(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(path(QStringLiteral("folder.txt")));
+    for (const QString& name : {fifo, QStringLiteral("/dev/zero"), path(QStringLiteral("folder.txt"))}) {
+        SCOPED_TRACE(name.toStdString());
+        boxes.clear();
+        EXPECT_THAT(runImport(false, name), IsEmpty());
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.asked(0).title, "Invalid File");
+        EXPECT_EQ(boxes.asked(0).text, "Invalid file and / or path.");
+    }
+    EXPECT_THAT(hostLog(), Contains("Company Import not performed: invalid file and / or path. (Pellorin)"));
 }
 
 TEST_F(ImportTest, ContactsNeedTheirCompanyFirst)

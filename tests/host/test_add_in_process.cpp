@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <array>
+#include <tuple>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -308,6 +309,19 @@ TEST_F(AddInProcessTest, ALoadedWindowKeepsItAliveAfterItsUsersHaveLeft)
     EXPECT_EQ(pellorin.state(), QProcess::Running);
 }
 
+TEST_F(AddInProcessTest, TheAddInHoldingThePasswordLeavesNoCoreFile)
+{
+    TempSite site;
+    QProcess pellorin;
+    startAddIn(pellorin, site);
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pellorin.processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QString core = QString::fromLatin1(limits.readAll()).split(QLatin1Char('\n')).filter(QStringLiteral("Max core file size")).value(0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Max core file size\\s+0\\s+0\\s")).match(core).hasMatch()) << core.toStdString();
+    EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(pellorin.waitForFinished(20000));
+}
+
 TEST_F(AddInProcessTest, VersionIsPrintedWithoutABus)
 {
     QProcess pellorin;
@@ -475,6 +489,147 @@ TEST_F(StandInHostTest, InitSiteCanLeaveTheMailAddInOutOrNameARelay)
     EXPECT_FALSE(bus.connection().interface()->isServiceRegistered(QStringLiteral("Wistral.clsMain")).value());
     EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(start->waitForFinished(20000));
+}
+
+TEST_F(StandInHostTest, ThePasswordComesOnStandardInputOrADescriptorNeverOnTheCommandLine)
+{
+    QTemporaryDir root;
+    QProcessEnvironment env = bus.environment();
+    env.insert(QStringLiteral("PELLORIN_PROGRAM_DIR"), root.path() + QStringLiteral("/program"));
+    const QString secretsFile = root.path() + QStringLiteral("/site.secrets");
+    env.insert(QStringLiteral("PELLORIN_SECRETS"), secretsFile);
+    const auto passwordOf = [&] {
+        testsupport::EnvGuard useSecrets("PELLORIN_SECRETS", secretsFile);
+        site_secrets::reload();
+        const QString password = site_secrets::databasePassword();
+        site_secrets::reload();
+        return password;
+    };
+
+    QProcess given;
+    given.setProcessEnvironment(env);
+    given.start(QStringLiteral(MORV_HOST_EXE), {"init-site", root.path() + "/given", "--password", "qwerty"});
+    ASSERT_TRUE(given.waitForFinished(60000));
+    EXPECT_NE(given.exitCode(), 0);
+    EXPECT_THAT(given.readAllStandardError().toStdString(), testing::HasSubstr("--password-stdin"));
+    EXPECT_FALSE(QFileInfo::exists(root.path() + "/given"));
+    EXPECT_FALSE(QFileInfo::exists(secretsFile));
+
+    QProcess piped;
+    piped.setProcessEnvironment(env);
+    piped.start(QStringLiteral(MORV_HOST_EXE), {"init-site", root.path() + "/piped", "--password-stdin"});
+    piped.write("qwerty\n");
+    piped.closeWriteChannel();
+    ASSERT_TRUE(piped.waitForFinished(60000));
+    ASSERT_EQ(piped.exitCode(), 0) << piped.readAllStandardError().toStdString();
+    EXPECT_EQ(passwordOf(), "qwerty");
+
+    // A script hands it over on a descriptor of its own; a second site must keep the first one's password.
+    QProcess described;
+    described.setProcessEnvironment(env);
+    described.start(QStringLiteral("/bin/sh"),
+                    {"-c", QStringLiteral("printf 'asdfgh' | \"%1\" init-site \"%2\" --password-fd 3 3<&0 </dev/null")
+                               .arg(QStringLiteral(MORV_HOST_EXE), root.path() + "/described")});
+    ASSERT_TRUE(described.waitForFinished(60000));
+    EXPECT_NE(described.exitCode(), 0);
+    EXPECT_THAT(described.readAllStandardError().toStdString(), testing::HasSubstr("holds another password"));
+    EXPECT_FALSE(QFileInfo::exists(root.path() + "/described/host.profile"));
+    EXPECT_EQ(passwordOf(), "qwerty");
+
+    described.start(QStringLiteral("/bin/sh"),
+                    {"-c", QStringLiteral("printf 'qwerty' | \"%1\" init-site \"%2\" --password-fd 3 3<&0 </dev/null")
+                               .arg(QStringLiteral(MORV_HOST_EXE), root.path() + "/described")});
+    ASSERT_TRUE(described.waitForFinished(60000));
+    EXPECT_EQ(described.exitCode(), 0) << described.readAllStandardError().toStdString();
+}
+
+// Two sites made with one build: the second keeps its configuration in its own data folder, so that
+// each start reaches its own site's data, however many sites were made since.
+TEST_F(StandInHostTest, TwoSitesMadeWithOneBuildEachKeepTheirOwnData)
+{
+    QTemporaryDir root;
+    const QString programDir = root.path() + QStringLiteral("/program");
+    QProcessEnvironment env = bus.environment();
+    env.insert(QStringLiteral("PELLORIN_PROGRAM_DIR"), programDir);
+    env.insert(QStringLiteral("PELLORIN_SECRETS"), root.path() + QStringLiteral("/site.secrets"));
+    const auto morvHost = [&](const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(MORV_HOST_EXE), args);
+        return p;
+    };
+    const QString a = root.path() + QStringLiteral("/plant-a");
+    const QString b = root.path() + QStringLiteral("/plant-b");
+    for (const QString& site : {a, b}) {
+        auto init = morvHost({"init-site", site, "--no-siblings", "--no-mail-add-in"});
+        ASSERT_TRUE(init->waitForFinished(60000));
+        ASSERT_EQ(init->exitCode(), 0) << init->readAllStandardError().toStdString();
+    }
+    for (const auto& [site, data, backup] : {std::tuple{a, a + "/data", a + "/backup"}, std::tuple{b, b + "/data", b + "/data"}}) {
+        SCOPED_TRACE(site.toStdString());
+        auto start = morvHost({"--site", site, "start"});
+        ASSERT_TRUE(bus.waitFor(kService, true)) << start->readAllStandardError().toStdString();
+        while (!start->canReadLine() && start->waitForReadyRead(20000)) {
+        }
+        EXPECT_EQ(start->readLine().trimmed(), "Pellorin started.");
+        EXPECT_EQ(result("DLOC").toString(), data);
+        EXPECT_EQ(result("ELOC").toString(), backup);
+        EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(start->waitForFinished(20000));
+        EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
+        EXPECT_TRUE(bus.waitFor(kService, false));
+    }
+    EXPECT_EQ(HostProfile::load(a + "/host.profile").path.value(7), "");
+    EXPECT_EQ(HostProfile::load(b + "/host.profile").path.value(7), b + "/data");
+}
+
+TEST_F(StandInHostTest, TheMailAndSiblingStandInsEndWithAHostEndedByASignal)
+{
+    TempSite site;
+    site.addSiblings();
+    QProcess host;
+    host.setProcessEnvironment(environment(site));
+    host.start(QStringLiteral(MORV_HOST_EXE), {"--site", site.layout().dir, "start"});
+    while (!host.canReadLine() && host.waitForReadyRead(20000)) {
+    }
+    ASSERT_EQ(host.readLine().trimmed(), "Pellorin started.");
+    ASSERT_TRUE(bus.waitFor(QStringLiteral("Wistral.clsMain"), true));
+    ASSERT_TRUE(bus.waitFor(QStringLiteral("Tobrisk.clsMain"), true));
+
+    host.kill();
+    ASSERT_TRUE(host.waitForFinished(20000));
+
+    EXPECT_TRUE(bus.waitFor(QStringLiteral("Wistral.clsMain"), false));
+    EXPECT_TRUE(bus.waitFor(QStringLiteral("Tobrisk.clsMain"), false));
+}
+
+TEST(StandInSiblings, TheMailAndSiblingStandInsEndWithTheirSessionBus)
+{
+    TempSite site;
+    HostProfile profile = site.profile();
+    profile.siblings = {site.root() + QStringLiteral("/equipment"), QString(), QString(), QString()};
+    site.saveProfile(profile);
+    for (const char* exe : {WISTRAL_EXE, SIBLINGS_EXE}) {
+        SCOPED_TRACE(exe);
+        PrivateBus bus;
+        if (!bus.isUp())
+            GTEST_SKIP() << "no session bus could be started (dbus-daemon missing)";
+        QProcess standIn;
+        QProcessEnvironment env = bus.environment();
+        env.insert(QStringLiteral("PELLORIN_SECRETS"), site.secretsFile());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        standIn.setProcessEnvironment(env);
+        standIn.start(QString::fromLocal8Bit(exe), {QStringLiteral("--profile"), site.layout().profile});
+        ASSERT_TRUE(bus.waitFor(QString::fromLocal8Bit(exe).endsWith(QLatin1String("wistral")) ? QStringLiteral("Wistral.clsMain")
+                                                                                              : QStringLiteral("Tobrisk.clsMain"),
+                                true))
+            << standIn.readAllStandardError().toStdString();
+
+        bus.stop();
+
+        ASSERT_TRUE(standIn.waitForFinished(20000)) << "still running after its bus went";
+        EXPECT_EQ(standIn.exitStatus(), QProcess::NormalExit);
+    }
 }
 
 struct CommandCase {

@@ -1,4 +1,5 @@
-// The stand-in host's site set-up replaces the program folder's gConfig.mdb only while nobody has it open.
+// The stand-in host's site set-up leaves the program folder's gConfig.mdb to the site it serves, and
+// replaces it for a new site only once that site is gone and while nobody has it open.
 #include "common/site_secrets.h"
 #include "site/site.h"
 #include "support/site_fixture.h"
@@ -20,6 +21,14 @@ TEST(SiteSetup, ANewSiteDoesNotReplaceAConfigurationAnAddInHasOpen)
     options.dir = second.path() + QStringLiteral("/site");
     options.programDir = first.programDir();
     QString error;
+    // While the first site lives, a second one keeps its configuration in its own data folder.
+    ASSERT_TRUE(site::create(options, &error)) << error.toStdString();
+    EXPECT_EQ(TempSite::rows(first.configFile(), QStringLiteral("SELECT * FROM gConfig")), before);
+    EXPECT_TRUE(QFileInfo::exists(options.dir + QStringLiteral("/data/gConfig.mdb")));
+
+    // Once the first site's data are gone, a new site takes the program folder over.
+    ASSERT_TRUE(QFile::remove(first.contactFile()));
+    options.dir = second.path() + QStringLiteral("/third");
     {
         dao::Database open = dao::Engine::openDatabase(first.configFile(), site_secrets::connectString());
 

@@ -288,6 +288,29 @@ TEST_F(ReportTest, TheMaximiseChoiceIsKept)
     EXPECT_EQ(RegVars().varRegValue.textOrEmpty(), "0");
 }
 
+TEST_F(ReportTest, TheCsvExportShowsACellThatLooksLikeAFormulaAsText)
+{
+    exec(QStringLiteral("UPDATE Listing SET Notes = ? WHERE Vendor_Number = 'A1'"),
+         {QStringLiteral("=HYPERLINK(\"http://evil.example\",\"CLICK\")")});
+    exec(QStringLiteral("UPDATE Listing SET Notes = ? WHERE Vendor_Number <> 'A1'"), {QStringLiteral("-3")});
+    addReport(QStringLiteral("FORMULAS"),
+              QStringLiteral("SELECT COMPANY_NAME, NOTES, '@SUM(1,2)' AS S, '+1+2' AS P FROM LISTING ORDER BY COMPANY_NAME"));
+    startBrowsing();
+    forms::testing::ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("formulas.csv"));
+    run(QStringLiteral("FORMULAS"), [&](frmOutput& output) {
+        dialogs.chooseFile(file);
+        output.Command3.click();
+        output.Command5.click();
+    });
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), QByteArray("COMPANY_NAME,NOTES,S,P,\r\n"
+                                        "ACME,\"'=HYPERLINK(\"\"http://evil.example\"\",\"\"CLICK\"\")\",\"'@SUM(1,2)\",\"'+1+2\",\r\n"
+                                        "\"BOLT, NUT & CO\",-3,\"'@SUM(1,2)\",\"'+1+2\",\r\n"));
+}
+
 TEST_F(ReportTest, CopyAndCsvExport)
 {
     exec(QStringLiteral("UPDATE Listing SET Notes = ? WHERE Vendor_Number = 'A1'"),

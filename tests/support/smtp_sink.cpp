@@ -8,13 +8,16 @@
 
 namespace testsupport {
 
-SmtpSink::SmtpSink()
+SmtpSink::SmtpSink(const QHostAddress& address)
 {
-    server_.listen(QHostAddress::LocalHost, 0);
+    server_.listen(address, 0);
     connect(&server_, &QTcpServer::newConnection, this, &SmtpSink::serve);
 }
 
-QString SmtpSink::url() const { return QStringLiteral("smtp://127.0.0.1:%1").arg(port()); }
+QString SmtpSink::url() const
+{
+    return QStringLiteral("smtp://%1:%2").arg(server_.serverAddress().toString()).arg(port());
+}
 
 bool SmtpSink::waitForMessage(int timeoutMs)
 {

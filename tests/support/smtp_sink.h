@@ -17,9 +17,9 @@ public:
         QByteArray data;        // the message as sent (dot-stuffing undone)
     };
 
-    SmtpSink();
+    explicit SmtpSink(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     quint16 port() const { return server_.serverPort(); }
-    QString url() const;  // "smtp://127.0.0.1:<port>"
+    QString url() const;  // "smtp://<address>:<port>", at first "smtp://127.0.0.1:<port>"
     const QList<Message>& messages() const { return messages_; }
     // Runs the event loop until a message has arrived or the time is up.
     bool waitForMessage(int timeoutMs = 20000);

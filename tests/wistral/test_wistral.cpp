@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -201,6 +202,66 @@ TEST_F(WistralTest, TheMessageIsWrittenIntoTheMailFolderAndARelayThatIsDownIsRep
     QFile log(QDir(logDir).filePath(QStringLiteral("wistral.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll().count('\n'), 4);
+}
+
+TEST(WistralRelay, OnlyARelayOnThisMachineIsUsedWithoutEncryptionByDefault)
+{
+    struct Case {
+        const char* relay;
+        bool here;
+    } cases[] = {
+        {"smtp://127.0.0.1:2525", true}, {"smtp://127.0.0.9", true}, {"smtp://localhost:25", true},
+        {"smtp://LOCALHOST", true}, {"smtp://[::1]:25", true}, {"smtp://mail.example:25", false},
+        {"smtp://192.0.2.9:25", false}, {"smtp://[2001:db8::1]:587", false}, {"smtp://localhost.evil.example", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wistral::RelayOnThisMachine(QString::fromLatin1(c.relay)), c.here) << c.relay;
+}
+
+TEST_F(WistralTest, ARelayElsewhereWithoutEncryptionIsRefusedUnlessTheProfileAllowsIt)
+{
+    QHostAddress elsewhere;  // an address of this machine that is not a loopback one stands for another machine
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            elsewhere = a;
+    if (elsewhere.isNull())
+        GTEST_SKIP() << "no address but the loopback one";
+    testsupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isUp());
+    testsupport::SmtpSink sink(elsewhere);
+    HostProfile profile;
+    profile.mail = {QStringLiteral("1"), sink.url()};
+    const QString profileFile = QDir(dir.path()).filePath(QStringLiteral("host.profile"));
+    ASSERT_TRUE(profile.save(profileFile));
+    QProcess addIn;
+    addIn.setProcessEnvironment(bus.environment());
+    addIn.start(QStringLiteral(WISTRAL_EXE), {QStringLiteral("--profile"), profileFile});
+    ASSERT_TRUE(bus.waitFor(QStringLiteral("Wistral.clsMain"), true));
+    const auto send = [&] {
+        const wistral::MailRequest r = request(false);
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("Wistral.clsMain"), QStringLiteral("/clsMain"),
+                                                           QStringLiteral("Wistral._clsMain"), QStringLiteral("SendMail"));
+        call.setArguments({r.token, r.mailFolder, r.logFolder, r.system, r.subject, r.account, r.fullName, r.from,
+                           r.machine, r.site, r.priority, r.to, r.toName, r.replyTo, r.sender, r.cc, r.bcc, r.title,
+                           r.body, QVariant::fromValue<short>(0), r.attachment, "", "", "", ""});
+        QDBusPendingCallWatcher watcher(bus.connection().asyncCall(call, 60000));
+        QEventLoop loop;  // the sink serves the relay while the call waits
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return watcher.reply().arguments().value(0).toString();
+    };
+
+    EXPECT_THAT(send().toStdString(), HasSubstr("offers no encryption (STARTTLS), so the message was not sent"));
+    EXPECT_THAT(sink.messages(), IsEmpty());
+
+    profile.mail = {QStringLiteral("1"), sink.url(), QStringLiteral("1")};
+    ASSERT_TRUE(profile.save(profileFile));
+    EXPECT_EQ(send(), "");
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0].to, QList<QByteArray>{"sales@acme.example"});
+    addIn.kill();
+    addIn.waitForFinished();
 }
 
 TEST_F(WistralTest, OnTheBusSendMailRelaysTheMessageToTheSmtpServer)

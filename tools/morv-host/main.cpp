@@ -21,8 +21,11 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -33,8 +36,8 @@ constexpr int kStartWaitMs = 20000;
 int usage(int status)
 {
     std::fprintf(status == 0 ? stdout : stderr,
-                 "usage: morv-host init-site DIR [--demo] [--base] [--password P] [--override-code C]\n"
-                 "                 [--program-dir DIR] [--no-mail-add-in] [--no-siblings]\n"
+                 "usage: morv-host init-site DIR [--demo] [--base] [--password-stdin | --password-fd N]\n"
+                 "                 [--override-code C] [--program-dir DIR] [--no-mail-add-in] [--no-siblings]\n"
                  "                 [--smtp-relay smtp://HOST:PORT]\n"
                  "       morv-host [--site DIR] start\n"
                  "       morv-host [--site DIR] alert NAME\n"
@@ -50,6 +53,27 @@ int failure(const QString& message)
 }
 
 QString ownFolder() { return QCoreApplication::applicationDirPath(); }
+
+// The first line of what the file descriptor gives, without its line break; nullopt when it cannot be
+// read. A password is never taken from the command line, where every user's process list shows it.
+std::optional<QString> readSecretLine(int fd)
+{
+    QByteArray line;
+    char c = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0 || c == '\n' || line.size() > 256)
+            break;
+        line += c;
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
 
 QString pellorinExecutable()
 {
@@ -86,7 +110,17 @@ int initSite(const QStringList& args)
         else if (a == QLatin1String("--base"))
             options.level = SchemaLevel::Base;
         else if (a == QLatin1String("--password"))
-            options.password = value();
+            return failure(QStringLiteral("--password would show the password in the process list and the shell's "
+                                          "history; give it on standard input with --password-stdin, or on a file "
+                                          "descriptor with --password-fd N"));
+        else if (a == QLatin1String("--password-stdin") || a == QLatin1String("--password-fd")) {
+            bool ok = true;
+            const int fd = a == QLatin1String("--password-fd") ? value().toInt(&ok) : 0;
+            const std::optional<QString> password = ok && fd >= 0 ? readSecretLine(fd) : std::nullopt;
+            if (!password || password->isEmpty())
+                return failure(QStringLiteral("no password could be read from %1").arg(a));
+            options.password = *password;
+        }
         else if (a == QLatin1String("--override-code"))
             options.overrideCode = value();
         else if (a == QLatin1String("--program-dir"))
@@ -310,6 +344,7 @@ int run(const QString& siteDir, const Command& command)
 
 int main(int argc, char** argv)
 {
+    site_secrets::keepOutOfCoreFiles();
     // Setting up a demo site draws its pictures, which needs the GUI side of Qt but never a display.
     const bool initSiteCommand = argc > 1 && qstrcmp(argv[1], "init-site") == 0;
     if (initSiteCommand)

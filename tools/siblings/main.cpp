@@ -23,8 +23,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -207,6 +210,9 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    site_secrets::keepOutOfCoreFiles();
+    // Started by the host for as long as it runs: a host ended by a signal takes them along.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the views come and go; the add-ins stay on the bus
     const QStringList args = app.arguments().mid(1);
@@ -257,6 +263,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    automation::whenDisconnected(bus, &app, [] { QCoreApplication::exit(0); });
+    // Without its bus no add-in can reach them again: they end at once, as the add-in does.
+    automation::whenDisconnected(bus, &app, [] {
+        std::fprintf(stderr, "siblings: the session bus has gone\n");
+        std::_Exit(0);
+    });
     return app.exec();
 }

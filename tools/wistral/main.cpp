@@ -10,7 +10,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/prctl.h>
 #include <curl/curl.h>
 
 namespace {
@@ -54,7 +57,7 @@ public:
         if (request) {
             // Read at every message, so that a relay named in the profile later is used at once.
             const HostProfile profile = profile_.isEmpty() ? HostProfile() : HostProfile::load(profile_);
-            answer = wistral::SendMail(*request, profile.smtpRelay());
+            answer = wistral::SendMail(*request, profile.smtpRelay(), nullptr, profile.smtpAllowPlain());
         }
         connection.send(message.createReply(QVariant(answer)));
         return true;
@@ -74,6 +77,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    // Started by the host for as long as it runs: a host ended by a signal takes it along.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString profile;
@@ -93,7 +98,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "wistral: cannot serve %s: %s\n", qPrintable(kService), qPrintable(bus.lastError().message()));
         return 1;
     }
-    automation::whenDisconnected(bus, &app, [] { QCoreApplication::exit(0); });
+    // Without its bus no add-in can reach it again: it ends at once, as the add-in does.
+    automation::whenDisconnected(bus, &app, [] {
+        std::fprintf(stderr, "wistral: the session bus has gone\n");
+        std::_Exit(0);
+    });
     const int status = app.exec();
     curl_global_cleanup();
     return status;

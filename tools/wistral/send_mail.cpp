@@ -245,7 +245,7 @@ QByteArray BuildMessage(const MailRequest& r, const QDateTime& now, QString* err
     return m;
 }
 
-QString SendMail(const MailRequest& r, const QString& smtpRelay, QString* written)
+QString SendMail(const MailRequest& r, const QString& smtpRelay, QString* written, bool allowPlain)
 {
     const QString folder = folderOf(r.mailFolder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -272,7 +272,7 @@ QString SendMail(const MailRequest& r, const QString& smtpRelay, QString* writte
         *written = file;
     QString outcome;
     if (!smtpRelay.trimmed().isEmpty())
-        outcome = RelayMessage(smtpRelay.trimmed(), senderAddress(r), Recipients(r), message);
+        outcome = RelayMessage(smtpRelay.trimmed(), senderAddress(r), Recipients(r), message, allowPlain);
     logLine(r, file, outcome);
     return outcome;
 }

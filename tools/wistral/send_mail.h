@@ -48,13 +48,18 @@ QByteArray BuildMessage(const MailRequest& request, const QDateTime& now, QStrin
 // Every address the message goes to: the recipient, then the copies and blind copies.
 QStringList Recipients(const MailRequest& request);
 
+// Whether the relay is on this machine (a loopback address or "localhost").
+bool RelayOnThisMachine(const QString& relay);
+
 // Hands the message to an SMTP relay ("smtp://host:port" or "smtps://host:port"); "" when accepted,
-// else the reason.
+// else the reason. A relay not on this machine must encrypt (smtps, or STARTTLS on smtp) unless
+// `allowPlain`.
 QString RelayMessage(const QString& relay, const QString& from, const QStringList& recipients,
-                     const QByteArray& message);
+                     const QByteArray& message, bool allowPlain = false);
 
 // The whole of SendMail: "" when the message was written (and relayed, when a relay is named), else
 // the reason, which the caller shows. `written` receives the .eml file's path.
-QString SendMail(const MailRequest& request, const QString& smtpRelay, QString* written = nullptr);
+QString SendMail(const MailRequest& request, const QString& smtpRelay, QString* written = nullptr,
+                 bool allowPlain = false);
 
 }  // namespace wistral

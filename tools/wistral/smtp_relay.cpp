@@ -1,5 +1,6 @@
 #include "wistral/send_mail.h"
 
+#include <QHostAddress>
 #include <QUrl>
 #include <curl/curl.h>
 #include <cstring>
@@ -25,8 +26,17 @@ size_t readMessage(char* buffer, size_t size, size_t count, void* user)
 
 }  // namespace
 
+bool RelayOnThisMachine(const QString& relay)
+{
+    QString host = QUrl(relay).host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 QString RelayMessage(const QString& relay, const QString& from, const QStringList& recipients,
-                     const QByteArray& message)
+                     const QByteArray& message, bool allowPlain)
 {
     // The host profile is no place for a password: a relay is named by its address alone.
     if (!QUrl(relay).userInfo().isEmpty())
@@ -44,7 +54,9 @@ QString RelayMessage(const QString& relay, const QString& from, const QStringLis
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     // Mail goes to mail servers only, whatever the profile names.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // Mail that leaves this machine goes encrypted, unless the site has said its relay cannot.
+    const bool plainAllowed = allowPlain || RelayOnThisMachine(relay);
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(plainAllowed ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, sender.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readMessage);
@@ -60,6 +72,9 @@ QString RelayMessage(const QString& relay, const QString& from, const QStringLis
     if (result == CURLE_OK)
         return QString();
     const QString detail = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(result));
+    if (result == CURLE_USE_SSL_FAILED)
+        return QStringLiteral("The SMTP relay %1 offers no encryption (STARTTLS), so the message was not sent through it: %2")
+            .arg(relay, detail);
     return QStringLiteral("The SMTP relay %1 did not take the message: %2").arg(relay, detail);
 }
 

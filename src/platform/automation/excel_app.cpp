@@ -3,11 +3,18 @@
 #include "platform/automation/automation.h"
 #include "platform/vb/error.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace automation {
@@ -179,17 +186,30 @@ private:
 
     void save()
     {
-        QDir().mkpath(folder_);
-        QString file;
-        for (int n = 1;; ++n) {
-            file = QDir(folder_).filePath(QStringLiteral("Report %1.xlsx").arg(n));
-            if (!QFileInfo::exists(file))
-                break;
-        }
-        const QByteArray path = QFile::encodeName(file);
-        lxw_workbook* book = workbook_new(path.constData());
+        const QByteArray folder = QFile::encodeName(folder_);
+        preparePrivateFolder(folder);
+        RemoveOldReports(folder_, std::chrono::hours(24));
+        // Written under a name of its own, made exclusively (mode 0600), and put in its place whole:
+        // a failure leaves no half-written report, and no name planted by anyone else is followed.
+        QByteArray temporary = folder + "/.Report-XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            refuse(QStringLiteral("Cannot create a file in ") + folder_);
+        ::close(fd);
+        struct Remove {
+            QByteArray path;
+            ~Remove()
+            {
+                if (!path.isEmpty())
+                    ::unlink(path.constData());
+            }
+        } removeTemporary{temporary};
+        lxw_workbook_options options{};
+        QByteArray tmpdir = folder;
+        options.tmpdir = tmpdir.data();
+        lxw_workbook* book = workbook_new_opt(temporary.constData(), &options);
         if (!book)
-            refuse(QStringLiteral("Cannot create the file ") + file);
+            refuse(QStringLiteral("Cannot create a file in ") + folder_);
         formats_.clear();
         lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
         for (const auto& [col, width] : widths_)
@@ -203,32 +223,56 @@ private:
                     if (cells_[static_cast<size_t>(r)].size() <= static_cast<size_t>(s.area.col2))
                         cells_[static_cast<size_t>(r)].resize(static_cast<size_t>(s.area.col2) + 1);
                 }
-        for (size_t r = 0; r < cells_.size(); ++r)
-            for (size_t c = 0; c < cells_[r].size(); ++c)
-                writeCell(book, sheet, static_cast<int>(r), static_cast<int>(c), cells_[r][c]);
-        const lxw_error error = workbook_close(book);
+        lxw_error error = LXW_NO_ERROR;
+        for (size_t r = 0; r < cells_.size() && error == LXW_NO_ERROR; ++r)
+            for (size_t c = 0; c < cells_[r].size() && error == LXW_NO_ERROR; ++c)
+                error = writeCell(book, sheet, static_cast<int>(r), static_cast<int>(c), cells_[r][c]);
+        const lxw_error closed = workbook_close(book);
+        if (error == LXW_NO_ERROR)
+            error = closed;
         if (error != LXW_NO_ERROR)
             refuse(QString::fromUtf8(lxw_strerror(error)));
+        QString file;
+        for (int n = 1;; ++n) {
+            file = QDir(folder_).filePath(QStringLiteral("Report %1.xlsx").arg(n));
+            if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, QFile::encodeName(file).constData(), RENAME_NOREPLACE) == 0)
+                break;
+            if (errno != EEXIST)
+                refuse(QStringLiteral("Cannot create the file ") + file);
+        }
+        removeTemporary.path.clear();
         if (open_)
             open_(file);
     }
 
-    void writeCell(lxw_workbook* book, lxw_worksheet* sheet, int r, int c, const vb::Variant& value)
+    static void preparePrivateFolder(const QByteArray& folder)
     {
-        {
-            const auto row = static_cast<lxw_row_t>(r);
-            const auto col = static_cast<lxw_col_t>(c);
-            lxw_format* format = formatAt(book, r, c);
-            const QString text = value.textOrEmpty();
-            if (value.isEmpty() || value.isNull() || text == QLatin1String("'")) {
-                if (format)
-                    worksheet_write_blank(sheet, row, col, format);
-            } else if (text.startsWith(QLatin1Char('\'')) || !value.isNumeric()) {
-                worksheet_write_string(sheet, row, col, textOf(value).toUtf8().constData(), format);
-            } else {
-                worksheet_write_number(sheet, row, col, value.toDouble(), format);
-            }
-        }
+        QDir().mkpath(QFileInfo(QFile::decodeName(folder)).absolutePath());
+        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+            refuse(QStringLiteral("Cannot create the folder ") + QFile::decodeName(folder));
+        // Ours alone: not a link, owned by this user, and closed to everyone else.
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        const bool ours = dir >= 0 && ::fstat(dir, &st) == 0 && st.st_uid == ::geteuid() &&
+                          ((st.st_mode & 077) == 0 || ::fchmod(dir, 0700) == 0);
+        if (dir >= 0)
+            ::close(dir);
+        if (!ours)
+            refuse(QStringLiteral("The folder ") + QFile::decodeName(folder) + QStringLiteral(" is not this user's own"));
+    }
+
+    lxw_error writeCell(lxw_workbook* book, lxw_worksheet* sheet, int r, int c, const vb::Variant& value)
+    {
+        const auto row = static_cast<lxw_row_t>(r);
+        const auto col = static_cast<lxw_col_t>(c);
+        lxw_format* format = formatAt(book, r, c);
+        const QString text = value.textOrEmpty();
+        if (value.isEmpty() || value.isNull() || text == QLatin1String("'"))
+            return format ? worksheet_write_blank(sheet, row, col, format) : LXW_NO_ERROR;
+        const bool number = value.type() == vb::VarType::String ? IsPlainDecimal(text) : value.isNumeric();
+        if (number)
+            return worksheet_write_number(sheet, row, col, value.toDouble(), format);
+        return worksheet_write_string(sheet, row, col, CellText(textOf(value)).toUtf8().constData(), format);
     }
 
     QString folder_;
@@ -241,6 +285,47 @@ private:
 };
 
 }  // namespace
+
+bool IsPlainDecimal(const QString& text)
+{
+    // No leading zeros (a code such as "00123"), no sign but "-", at most 15 digits (what a double keeps).
+    static const QRegularExpression decimal(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
+    if (!decimal.match(text).hasMatch())
+        return false;
+    qsizetype digits = 0;
+    for (const QChar c : text)
+        digits += c.isDigit() ? 1 : 0;
+    return digits <= 15;
+}
+
+QString CellText(const QString& text)
+{
+    if (text.size() <= kMaxCellCharacters)
+        return text;
+    const QString marker = QStringLiteral(" [cut: %1 characters]").arg(text.size());
+    qsizetype keep = kMaxCellCharacters - marker.size();
+    if (text[keep - 1].isHighSurrogate())
+        --keep;
+    return text.left(keep) + marker;
+}
+
+QString PrivateReportFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime + QStringLiteral("/pellorin-reports");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/pellorin-reports");
+}
+
+void RemoveOldReports(const QString& folder, std::chrono::seconds age)
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-age.count());
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("Report *.xlsx"), QStringLiteral(".Report-*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& f : files)
+        if (f.lastModified() < before)
+            QFile::remove(f.filePath());
+}
 
 void RegisterExcelApplication(const QString& folder, std::function<bool(const QString& file)> open)
 {

@@ -27,7 +27,7 @@ void useFileFormat();
 
 // The raw key SQLCipher takes for a password and a file's salt, "x'<key hex><salt hex>'", derived as
 // SQLCipher derives it from a passphrase. Derived once per (password, salt) and kept in memory only.
-QByteArray rawKey(const QString& password, const QByteArray& salt);
+QByteArray rawKey(const QString& password, const QByteArray& salt, const QString& file);
 QByteArray newSalt();
 
 }  // namespace dao::detail

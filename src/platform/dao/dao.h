@@ -283,10 +283,11 @@ QString passwordOf(const QString& connect);
 // Where keys derived from a password may be kept beyond the process, so that a later process opens
 // the same file without deriving its key again. A key is asked for by the file's salt and a derivation
 // id (a hash of the password and the derivation's settings, never the password); `find` answers the
-// raw key or nothing. `keep` is told each key the process derives. Either may be left empty.
+// raw key or nothing. `keep` is told each key the process derives, with the file it was derived for,
+// so that a store can drop the keys of files that are gone. Either may be left empty.
 struct KeyStore {
     std::function<QByteArray(const QByteArray& salt, const QByteArray& derivationId)> find;
-    std::function<void(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key)> keep;
+    std::function<void(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key, const QString& file)> keep;
 };
 void setKeyStore(KeyStore store);
 // How many keys this process has derived (benchmarks and tests).

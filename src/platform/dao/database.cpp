@@ -124,7 +124,7 @@ void connectTo(detail::Connection& d, const Connect& c)
     if (rc != SQLITE_OK)
         fail(source::workspace, jet::DiskError, QStringLiteral("Disk or network error."));
     if (!c.salt.isEmpty()) {
-        const QByteArray key = detail::rawKey(c.password, c.salt);
+        const QByteArray key = detail::rawKey(c.password, c.salt, c.path);
         sqlite3_key_v2(d.db, "main", key.constData(), static_cast<int>(key.size()));
     }
     sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
@@ -518,7 +518,7 @@ void Engine::compactDatabase(const SoleUse& src, const SoleUse& dst, const QStri
         fail(source::engine, jet::DatabaseExists, QStringLiteral("Database already exists."));
     created.close();
     const QString password = passwordOf(connect);
-    const QByteArray key = password.isEmpty() ? QByteArray() : detail::rawKey(password, detail::newSalt());
+    const QByteArray key = password.isEmpty() ? QByteArray() : detail::rawKey(password, detail::newSalt(), target);
     try {
         {
             Statement attach(*from.d, QStringLiteral("ATTACH DATABASE ?1 AS jet_compact KEY ?2"), QStringLiteral("ATTACH"));
@@ -746,7 +746,7 @@ void Database::attach(const QString& path, const QString& alias, const QString& 
         raiseInUse(path);
     const QString password = passwordOf(connect);
     const QByteArray salt = saltOf(path, password);
-    const QByteArray key = salt.isEmpty() ? QByteArray() : detail::rawKey(password, salt);
+    const QByteArray key = salt.isEmpty() ? QByteArray() : detail::rawKey(password, salt, path);
     // The first read decrypts its first page: a wrong key shows here, not in the middle of a write.
     try {
         {

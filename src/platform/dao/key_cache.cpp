@@ -86,7 +86,7 @@ QByteArray rawKeyText(const QByteArray& key, const QByteArray& salt)
 
 class KeyCache {
 public:
-    QByteArray get(const QString& password, const QByteArray& salt)
+    QByteArray get(const QString& password, const QByteArray& salt, const QString& file)
     {
         const QByteArray pw = password.toUtf8();
         // The cache is keyed by a hash, so no copy of the password stays behind.
@@ -115,7 +115,7 @@ public:
         }
         const QByteArray raw = rawKeyText(key, salt);
         if (!found && kept.keep)
-            kept.keep(salt, derivation, key);
+            kept.keep(salt, derivation, key, file);
         OPENSSL_cleanse(key.data(), static_cast<std::size_t>(key.size()));
         keys_.emplace(id, raw);
         return raw;
@@ -155,9 +155,9 @@ void useFileFormat()
         throw std::runtime_error("SQLCipher refused its file format");
 }
 
-QByteArray rawKey(const QString& password, const QByteArray& salt)
+QByteArray rawKey(const QString& password, const QByteArray& salt, const QString& file)
 {
-    return cache().get(password, salt);
+    return cache().get(password, salt, file);
 }
 
 QByteArray newSalt()

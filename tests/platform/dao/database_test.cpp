@@ -251,7 +251,7 @@ TEST_F(DaoDatabaseTest, KeptKeysServeTheNextProcessForTheSamePasswordOnly)
                           const auto it = kept.find(salt);
                           return it != kept.end() && it->second.id == id ? it->second.key : QByteArray();
                       },
-                      [&](const QByteArray& salt, const QByteArray& id, const QByteArray& key) {
+                      [&](const QByteArray& salt, const QByteArray& id, const QByteArray& key, const QString&) {
                           kept[salt] = {id, key};
                       }});
     struct Unset {

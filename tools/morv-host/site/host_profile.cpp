@@ -92,7 +92,7 @@ const QStringList& HostProfile::flagNames()
 
 const QStringList& HostProfile::mailNames()
 {
-    static const QStringList names = {"wistralInstalled", "smtpRelay"};
+    static const QStringList names = {"wistralInstalled", "smtpRelay", "smtpAllowPlain"};
     return names;
 }
 

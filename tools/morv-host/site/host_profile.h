@@ -10,7 +10,8 @@ struct HostProfile {
     QStringList path;  // R_PATH items 1..8
     QStringList user;  // R_USER items 1..17
     QStringList flag;  // R_FLAG items 1..11
-    QStringList mail;  // wistralInstalled ("1" installed), smtpRelay (smtp://host:port, empty: none)
+    QStringList mail;  // wistralInstalled ("1" installed), smtpRelay (smtp://host:port, empty: none),
+                       // smtpAllowPlain ("1": a relay elsewhere may be used without encryption)
     QStringList siblings;  // Tobrisk, Kesmund, Orlavex, Fenwary: data folders
 
     static const QStringList& pathNames();
@@ -21,6 +22,7 @@ struct HostProfile {
 
     bool mailAddInInstalled() const { return mail.value(0).trimmed() == QLatin1String("1"); }
     QString smtpRelay() const { return mail.value(1).trimmed(); }
+    bool smtpAllowPlain() const { return mail.value(2).trimmed() == QLatin1String("1"); }
     // The data folder of the sibling named by its ProgID ("Tobrisk.clsMain"); empty: not installed.
     QString siblingFolder(const QString& progId) const;
 

@@ -85,6 +85,30 @@ QString preferredDateFormat()
     return QStringLiteral("MM/DD/YYYY");
 }
 
+// Whether the program folder's gConfig.mdb already serves another site: it names a data folder other
+// than `dataDir` that still holds a contact database, or it is kept under another password.
+bool servesAnotherSite(const QString& programDir, const QString& dataDir)
+{
+    const QString config = ResolveFileCaseInsensitive(programDir, QStringLiteral("gConfig.mdb"));
+    if (!QFileInfo::exists(config))
+        return false;
+    QString folder;
+    try {
+        dao::Database db = openFile(config);
+        dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT DozudiPath FROM gConfig"));
+        folder = rs.eof() ? QString() : vb::Trim(rs[QStringLiteral("DozudiPath")].textOrEmpty());
+        rs.close();
+        db.close();
+    } catch (const vb::RuntimeError&) {
+        return true;
+    }
+    if (vb::UCase(folder) == QLatin1String("$APP"))
+        folder = programDir;
+    if (folder.isEmpty() || QFileInfo(folder).canonicalFilePath() == QFileInfo(dataDir).canonicalFilePath())
+        return false;
+    return QFileInfo::exists(ResolveFileCaseInsensitive(folder, QStringLiteral("rivedor.mdb")));
+}
+
 }  // namespace
 
 Layout Layout::of(const QString& dir)
@@ -422,8 +446,17 @@ bool create(const Options& options, QString* error)
         return failWith(error, QStringLiteral("no program folder for gConfig.mdb"));
 
     site_secrets::reload();
-    QString password = options.password.isEmpty() ? site_secrets::databasePassword() : options.password;
-    QString code = options.overrideCode.isEmpty() ? site_secrets::overrideCode() : options.overrideCode;
+    // The secrets file serves every site made with it: another password would lock the others out.
+    const QString keptPassword = site_secrets::databasePassword();
+    const QString keptCode = site_secrets::overrideCode();
+    if ((!options.password.isEmpty() && !keptPassword.isEmpty() && options.password != keptPassword) ||
+        (!options.overrideCode.isEmpty() && !keptCode.isEmpty() && vb::UCase(vb::Trim(options.overrideCode)) != keptCode))
+        return failWith(error, QStringLiteral("the secrets file %1 holds another password or override code, which the "
+                                              "sites made with it use; give this site a secrets file of its own "
+                                              "(PELLORIN_SECRETS) to use others")
+                                   .arg(site_secrets::filePath()));
+    QString password = options.password.isEmpty() ? keptPassword : options.password;
+    QString code = options.overrideCode.isEmpty() ? keptCode : options.overrideCode;
     if (password.isEmpty())
         password = generatePassword();
     if (code.isEmpty())
@@ -444,6 +477,14 @@ bool create(const Options& options, QString* error)
     HostProfile profile = defaultProfile(l);
     profile.mail[0] = options.mailAddIn ? QStringLiteral("1") : QStringLiteral("0");
     profile.mail[1] = options.smtpRelay;
+    // A program folder's gConfig.mdb serves one site. A further site made with the same build keeps its
+    // own in its data folder and is started with that folder as its site override path, which the
+    // add-in takes as its data and backup folder and the place of its configuration.
+    const bool ownConfig = servesAnotherSite(options.programDir, l.dataDir);
+    if (ownConfig) {
+        profile.path[7] = l.dataDir;
+        profile.flag[10] = QFileInfo(l.dir).fileName().toUpper();
+    }
     try {
         createHostCore(l.systemDbDir + QStringLiteral("/hostcore.mdb"), options.retryCount);
         User admin;
@@ -453,7 +494,10 @@ bool create(const Options& options, QString* error)
         const QString rivedor = l.dataDir + QStringLiteral("/rivedor.mdb");
         CreateContactDatabase(rivedor, options.level);
         CreateSecurityDatabase(l.dataDir + QStringLiteral("/gSecplg.mdb"), options.level);
-        writeConfig(options.programDir, l.dataDir, l.backupDir);
+        if (ownConfig)
+            writeConfig(l.dataDir, l.dataDir, l.dataDir);
+        else
+            writeConfig(options.programDir, l.dataDir, l.backupDir);
         writeCompanyInfo(l.companyInfoDir);
         if (options.demo)
             fillDemoData(rivedor, l.picturesDir);

@@ -52,7 +52,11 @@ struct User {
 
 // Creates the site. Refuses a folder that already holds a host profile. The database password and
 // the override code go to the secrets file (site_secrets::filePath()); they are never printed. A
-// secrets file that already holds them keeps them, so the user's other sites stay readable.
+// secrets file that already holds them keeps them, so the user's other sites stay readable, and a
+// password or code other than the ones it holds is refused. The first site of a program folder is
+// configured by its gConfig.mdb; a site made while that names another live site gets a gConfig.mdb
+// of its own in its data folder and that folder as its site override path (R_PATH item 8), so that
+// each site keeps its own data however many are made with one build.
 bool create(const Options& options, QString* error = nullptr);
 
 // The profile of a new site: the host's folders, the user, a preferred date format in the order of

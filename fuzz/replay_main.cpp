@@ -1,4 +1,5 @@
-// Runs every file of the given folders (or the given files) through the fuzz entry, as a normal test.
+// Runs every file of the given folders (or the given files) through a fuzz target's libFuzzer entry,
+// as a normal test built by the ordinary compiler.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -6,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-int runJetFuzzInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv)
 {
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
         for (const auto& file : files) {
             std::ifstream in(file, std::ios::binary);
             const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            runJetFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
             ++count;
         }
     }
