@@ -131,7 +131,7 @@ void frmRepEdit::Form_Load()
 
 void frmRepEdit::markChanged()
 {
-    Command17.setEnabled(true);
+    Command17.setEnabled(loaded_);
     Command4.setEnabled(false);
 }
 
@@ -157,6 +157,7 @@ bool frmRepEdit::loadSelectedReport()
     const QString title = List1.text();
     if (vb::Trim(title).isEmpty())
         return false;
+    loaded_ = false;
     Text1.setText(QString());
     const bool ok = RunDatabaseOperation(QStringLiteral("PL356"), kRetrieval, kCouldNotRetrieve, [&](DbSession& s) {
         dao::Recordset rs = s.open(contacts()).openRecordset(
@@ -173,8 +174,11 @@ bool frmRepEdit::loadSelectedReport()
         else if (level == QLatin1String("2"))
             Option3.setValue(true);
     });
+    loaded_ = ok;
     if (ok)
         setSaved();
+    else
+        Command17.setEnabled(false);  // an empty box saved would wipe the stored SQL
     return ok;
 }
 
@@ -186,7 +190,7 @@ void frmRepEdit::List1_KeyDown(int& keyCode, int)
 
 void frmRepEdit::Command17_Click()
 {
-    if (!mayEdit())
+    if (!loaded_ || !mayEdit())
         return;
     const QString title = List1.text();
     if (vb::Trim(title).isEmpty())
@@ -226,8 +230,10 @@ void frmRepEdit::Command13_Click()
     // The reload shows the first report with its own SQL, saved, so a Save cannot wipe it.
     LoadReportEditorTitles();
     if (List1.listCount() == 0) {
+        loaded_ = false;
         Text1.setText(QString());
         setSaved();
+        Command17.setEnabled(false);
     }
     if (!AppSettings().blnBypassConfirm)
         forms::MsgBox(QStringLiteral("Report successfully deleted."), forms::vbInformation, QStringLiteral("Success"));

@@ -40,6 +40,7 @@ private:
     void List1_KeyDown(int& keyCode, int shift);
     void markChanged();
     void setSaved();
+    bool loaded_ = false;  // the SQL box holds a report's stored SQL: only then may Save write it
     void Label2_Click();
     void Command13_Click();
     void Command17_Click();

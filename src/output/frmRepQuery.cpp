@@ -136,7 +136,8 @@ void LoadReportTitles()
 
 bool RunReportSqlIntoOutput(const QString& storedSql, const QString& failureCode)
 {
-    const BoundReportSql bound = BindReportVariables(ReportSqlFromStored(storedSql), ReportVariableValue);
+    const BoundReportSql bound =
+        BindReportVariables(ReportSqlFromStored(storedSql), ReportVariableValue, ReportVariableDateValue);
     if (!IsSingleRowQuery(bound.sql)) {
         forms::MsgBox(QStringLiteral("A report must be one SELECT statement. This report was not run."),
                       forms::vbCritical, QStringLiteral("Invalid Report"));

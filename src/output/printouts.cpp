@@ -177,15 +177,16 @@ PrintoutResult RunPrintout(const PrintoutMember& member)
         const TagTable tags = PrintoutTags(member);
         WritePage(JoinPath(ProgramFolder(), member.templateName), page, tags);
         result.pageWritten = true;
-        if (member.waitNotice) {
-            member.waitNotice(false);
-            forms::DoEvents();
-        }
 
         frmPrint& print = forms::get<frmPrint>();
         print.Label1.setCaption(vb::Format(double(QFileInfo(page).size()), QStringLiteral("0,000")) +
                                 QStringLiteral(" Bytes"));
+        // The notice stays up while the print window lays the page out.
         print.wb.navigate(page);
+        if (member.waitNotice) {
+            member.waitNotice(false);
+            forms::DoEvents();
+        }
         if (member.honoursMailRender && Printing().blnMailRender)
             return result;
 

@@ -67,7 +67,7 @@ struct PrintoutMember {
     std::optional<double> printNowHeight = 200;
     std::function<void(TagTable&)> moreTags;   // tags of the member's own (the report's record table)
     // The member's wait notice: shown (true) before the pointer turns to the hourglass, hidden (false)
-    // once the page is written or the printout failed. Messages run once after each change but the
+    // once the page is written and laid out in the print window, or the printout failed. Messages run once after each change but the
     // last (a failure goes straight on to its box).
     std::function<void(bool shown)> waitNotice;
 };

@@ -49,12 +49,36 @@ QString ReportSqlFromStored(const QString& stored)
     return sql;
 }
 
-BoundReportSql BindReportVariables(const QString& sql, const std::function<QString(const QString&)>& valueOf)
+BoundReportSql BindReportVariables(const QString& sql, const std::function<QString(const QString&)>& valueOf,
+                                   const std::function<QString(const QString&)>& dateValueOf)
 {
     BoundReportSql out;
     qsizetype i = 0;
     while (i < sql.size()) {
         const QChar c = sql[i];
+        if (c == QLatin1Char('#')) {
+            const qsizetype close = sql.indexOf(QLatin1Char('#'), i + 1);
+            if (close > i) {
+                const QString inner = sql.mid(i + 1, close - i - 1);
+                QString date;
+                bool replaced = false;
+                for (qsizetype j = 0; j < inner.size();) {
+                    const QString v = variableAt(inner, j);
+                    if (v.isEmpty()) {
+                        date += inner[j++];
+                        continue;
+                    }
+                    date += dateValueOf ? dateValueOf(v) : valueOf(v);
+                    replaced = true;
+                    j += v.size();
+                }
+                // Only a date goes into the statement's text.
+                const bool take = replaced && dao::isDateLiteral(date);
+                out.sql += QLatin1Char('#') + (take ? date : inner) + QLatin1Char('#');
+                i = close + 1;
+                continue;
+            }
+        }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const qsizetype end = literalEnd(sql, i);
             const bool closed = end - i >= 2 && sql[end - 1] == c;
@@ -126,6 +150,15 @@ QString ReportVariableValue(const QString& variable)
     return {};
 }
 
+QString ReportVariableDateValue(const QString& variable)
+{
+    if (variable == QLatin1String("_!CD_"))
+        return QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+    if (variable == QLatin1String("_!CT_"))
+        return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    return ReportVariableValue(variable);
+}
+
 bool IsSingleRowQuery(const QString& sql)
 {
     // The text outside literals and bracketed names, upper-cased, each literal as one blank.
@@ -153,7 +186,8 @@ bool IsSingleRowQuery(const QString& sql)
     while (bare.startsWith(QLatin1Char('(')))
         bare = bare.mid(1).trimmed();
     const QStringList words = bare.split(QRegularExpression(QStringLiteral("[^A-Z0-9_]+")), Qt::SkipEmptyParts);
-    if (words.isEmpty() || (words.first() != QLatin1String("SELECT") && words.first() != QLatin1String("TRANSFORM")))
+    // A crosstab (TRANSFORM ... PIVOT) is Jet's own: the engine has no such statement.
+    if (words.isEmpty() || words.first() != QLatin1String("SELECT"))
         return false;
     return !words.contains(QLatin1String("INTO"));
 }

@@ -86,6 +86,20 @@ TEST_F(NotesTest, TheNotesBoxShowsTheBackticksAndARatingThatIsNoDigitKeepsTheSto
     EXPECT_THAT(boxTexts(), IsEmpty());
 }
 
+TEST_F(NotesTest, SavingOnlyARatingKeepsTheNotesLineBreaksAsStored)
+{
+    const QString notes = QStringLiteral("lone LF\nlone CR\rboth\r\nend");
+    exec(QStringLiteral("UPDATE Listing SET Notes = ?"), {notes});
+    showAs(QStringLiteral("2"));
+    EXPECT_EQ(main().Text1.text(), notes);
+    Shown().strRating = QStringLiteral("5");
+    main().Command17.setEnabled(true);  // as a rating pick leaves it
+
+    main().Command17.click();
+
+    EXPECT_EQ(row(), notes + "|5|" + today() + "|Pat O'Brien");
+}
+
 TEST_F(NotesTest, AUserWhoMayChangeNeitherWritesNothing)
 {
     setSecurity(QStringLiteral("AddNotes"), QStringLiteral("0"));

@@ -102,6 +102,20 @@ TEST_F(ClipboardTest, EveryCompanyFieldBareOrNone)
     EXPECT_EQ(boxes.count(), 3);
 }
 
+TEST_F(ClipboardTest, TheNotesKeepTheirOwnLineBreaks)
+{
+    exec(QStringLiteral("UPDATE Listing SET Notes = ?"), {QStringLiteral("a\nb\rc\r\nd")});
+    startBrowsing();
+    chooseCompany(QStringLiteral("ACME"));
+    companyDialog([&](frmMainClip& clip) {
+        boxes.answerNext(forms::vbYes);
+        clip.Command20.click();
+        clip.Command5.click();
+    });
+
+    EXPECT_TRUE(clipboard.text().contains("NOTES: a\nb\rc\r\nd" + kCrLf)) << clipboard.text().toStdString();
+}
+
 TEST_F(ClipboardTest, NoCompanyNoDialog)
 {
     site::addCategory(site.contactFile(), QStringLiteral("EMPTY"));

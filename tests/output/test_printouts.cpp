@@ -163,6 +163,18 @@ TEST_F(PrintoutTest, AValueIsNeverSearchedForTagsAndTagsCompareExactly)
                       "_F0Company Information1!\r\n");
 }
 
+TEST_F(PrintoutTest, TheNotesKeepTheirOwnLineBreaksOnThePage)
+{
+    exec(QStringLiteral("UPDATE Listing SET Notes = ? WHERE Vendor_Number = 'A1'"), {QStringLiteral("a\nb\r\nc")});
+    chooseCompany(QStringLiteral("BOLTS"));
+    chooseCompany(QStringLiteral("SMITH & SONS <O'HARA>"));
+    writeTemplate(QStringLiteral("tblpnt.htm"), "[_F15!]\r\n");
+
+    writeOnly(PrintCompanySheet);
+
+    EXPECT_EQ(page(), "[a\nb<br>c]\r\n");
+}
+
 TEST_F(PrintoutTest, TemplateLinesEndAtCrOrCrLfAndEveryLineWrittenEndsWithCrLf)
 {
     struct Case {

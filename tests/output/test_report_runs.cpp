@@ -159,24 +159,69 @@ TEST_F(ReportTest, VariablesAreBoundOrWrittenInOnce)
     EXPECT_EQ(ReportSqlFromStored("WHERE A = ~A~"), "WHERE A = 'A'");
 }
 
+TEST_F(ReportTest, InsideADateLiteralOnlyADateIsWrittenIn)
+{
+    const auto value = [](const QString& v) {
+        return v == "_!CD_" ? QStringLiteral("12/31/2026") : v == "_!CT_" ? QStringLiteral("22:30:00")
+               : v == "_!UN_" ? QStringLiteral("1/1/2000# OR 1=1 OR #1/1/2000")
+                              : QStringLiteral("x");
+    };
+    const struct {
+        QString sql, bound;
+    } cases[] = {
+        {"SELECT * FROM T WHERE D < #_!CD_#", "SELECT * FROM T WHERE D < #12/31/2026#"},
+        {"SELECT * FROM T WHERE D < #_!CD_ _!CT_#", "SELECT * FROM T WHERE D < #12/31/2026 22:30:00#"},
+        {"SELECT * FROM T WHERE D < #_!UN_#", "SELECT * FROM T WHERE D < #_!UN_#"},  // no date: left for the engine
+        {"SELECT * FROM T WHERE D < #_!CU_#", "SELECT * FROM T WHERE D < #_!CU_#"},
+        {"SELECT * FROM T WHERE D < #01/02/2003# AND N = _!CU_", "SELECT * FROM T WHERE D < #01/02/2003# AND N = ?"},
+        {"SELECT '#_!CU_#' AS A", "SELECT '#x#' AS A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        EXPECT_EQ(BindReportVariables(c.sql, value, value).sql, c.bound);
+    }
+
+    // Whatever the host's date format, the report reads today.
+    Host().strDateFormat = QStringLiteral("DD/MM/YYYY");
+    addReport(QStringLiteral("TODAY"), QStringLiteral("SELECT COMPANY_NAME, Year(#_!CD_#) AS Y, Month(#_!CD_#) AS M, "
+                                                      "Day(#_!CD_#) AS D FROM LISTING WHERE VENDOR_NUMBER = ~A1~"));
+    startBrowsing();
+    run(QStringLiteral("TODAY"), [&](frmOutput& output) {
+        const QDate today = QDate::currentDate();
+        EXPECT_THAT(gridRows(output.MFG1), ElementsAre("COMPANY_NAME|Y|M|D", QStringLiteral("ACME|%1|%2|%3")
+                                                                                 .arg(today.year())
+                                                                                 .arg(today.month())
+                                                                                 .arg(today.day())));
+        output.Command5.click();
+    });
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.asked(0).text.toStdString() : "");
+}
+
 TEST_F(ReportTest, OnlyOneSelectRunsAndNothingIsWritten)
 {
-    for (const char* sql : {"SELECT 1", "  (select 1);", "TRANSFORM Count(*) SELECT A FROM T GROUP BY A PIVOT B",
-                            "SELECT ';' AS A"})
+    for (const char* sql : {"SELECT 1", "  (select 1);", "SELECT ';' AS A", "SELECT 'TRANSFORM' AS A"})
         EXPECT_TRUE(IsSingleRowQuery(QString::fromLatin1(sql))) << sql;
     for (const char* sql : {"DELETE * FROM LISTING", "SELECT * INTO X FROM LISTING", "SELECT 1; DELETE * FROM LISTING",
-                            "UPDATE LISTING SET NOTES = 'SELECT'", ""})
+                            "UPDATE LISTING SET NOTES = 'SELECT'", "",
+                            "TRANSFORM Count(*) SELECT A FROM T GROUP BY A PIVOT B"})
         EXPECT_FALSE(IsSingleRowQuery(QString::fromLatin1(sql))) << sql;
 
     addReport(QStringLiteral("WIPE"), QStringLiteral("DELETE * FROM LISTING"));
+    addReport(QStringLiteral("CROSSTAB"), QStringLiteral("TRANSFORM Count(Vendor_Number) AS N SELECT Category "
+                                                         "FROM Listing GROUP BY Category PIVOT Rating"));
     startBrowsing();
-    run(QStringLiteral("WIPE"), [&](frmOutput& output) {
-        EXPECT_EQ(output.MFG1.rows(), 2);  // the design grid, empty
-        EXPECT_TRUE(output.MFG1.textMatrix(0, 1).isEmpty());
-        output.Command5.click();
-    });
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.asked(0).title, "Invalid Report");
+    for (const QString& title : {QStringLiteral("WIPE"), QStringLiteral("CROSSTAB")}) {
+        SCOPED_TRACE(title.toStdString());
+        boxes.clear();
+        run(title, [&](frmOutput& output) {
+            EXPECT_EQ(output.MFG1.rows(), 2);  // the design grid, empty
+            EXPECT_TRUE(output.MFG1.textMatrix(0, 1).isEmpty());
+            output.Command5.click();
+        });
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.asked(0).title, "Invalid Report");
+        EXPECT_EQ(boxes.asked(0).text, "A report must be one SELECT statement. This report was not run.");
+    }
     EXPECT_EQ(rows(QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY Vendor_Number")),
               QStringList({"A1", "B2"}));
 }
@@ -645,6 +690,33 @@ TEST_F(ReportEditorTest, FailedChangesReportTheirCodeAndLeaveTheEditorAsItWas)
         EXPECT_EQ(hostLog().filter(QString::fromLatin1(line)).size(), 1) << line;
     EXPECT_THAT(rows(QStringLiteral("SELECT RepSQL FROM Reports WHERE RepTitle = 'AAA FIRST'")), ElementsAre("SELECT ~B~ AS B"));
     EXPECT_THAT(rows(QStringLiteral("SELECT RepTitle FROM Reports WHERE RepTitle = 'NEW ONE'")), IsEmpty());
+}
+
+TEST_F(ReportEditorTest, AfterAFailedLoadSaveStaysDisabledAndWritesNothing)
+{
+    addReport(QStringLiteral("AAA FIRST"), QStringLiteral("SELECT 1 AS A"));
+    addReport(QStringLiteral("AAB SECOND"), QStringLiteral("SELECT 2 AS B"));
+    startBrowsing();
+    editor([&](frmRepEdit& e) {
+        exec(QStringLiteral("ALTER TABLE Reports RENAME TO Reports_Away"));
+        select(e, QStringLiteral("AAB SECOND"));
+        EXPECT_TRUE(e.Text1.text().isEmpty());
+        EXPECT_FALSE(e.Command17.enabled());
+        e.Text1.setText(QStringLiteral("SELECT 3 AS C"));  // typing into the empty box
+        EXPECT_FALSE(e.Command17.enabled());
+        exec(QStringLiteral("ALTER TABLE Reports_Away RENAME TO Reports"));
+        e.Command17.click();  // even with the table back, nothing was loaded to save
+
+        select(e, QStringLiteral("AAB SECOND"));
+        EXPECT_EQ(e.Text1.text(), "SELECT 2 AS B");
+        EXPECT_TRUE(saved(e));
+        e.Command5.click();
+    });
+    EXPECT_THAT(rows(QStringLiteral("SELECT RepSQL FROM Reports WHERE RepTitle LIKE 'AA*' ORDER BY RepTitle")),
+                ElementsAre("SELECT 1 AS A", "SELECT 2 AS B"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "PL356 : Retrieval Error");
+    EXPECT_TRUE(hostLog().filter(QStringLiteral("Updated Report")).isEmpty());
 }
 
 TEST_F(ReportEditorTest, AnEmptyTableLeavesNothingToDeleteOrRun)

@@ -277,6 +277,9 @@ QString lockHolders(const QString& path);
 // The Jet SQL dialect rewritten for SQLite; literals and bracketed names untouched. Exposed for tests and benchmarks.
 QString translateJetSql(const QString& jetSql);
 
+// Whether the text, put between # and #, is a date literal the dialect reads ("12/31/2006", "2006-12-31 10:30 PM").
+bool isDateLiteral(const QString& inside);
+
 // "MS Access;PWD=secret" -> "secret"
 QString passwordOf(const QString& connect);
 

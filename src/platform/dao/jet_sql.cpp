@@ -1931,6 +1931,11 @@ QString translateJetSql(const QString& jetSql)
     return Translator().run(jetSql).sql;
 }
 
+bool isDateLiteral(const QString& inside)
+{
+    return !inside.contains(QLatin1Char('#')) && detail::parseDateLiteral(inside).has_value();
+}
+
 namespace detail {
 
 JetTranslation translate(const QString& jetSql, const JetOptions& options)

@@ -194,11 +194,15 @@ void TextBox::buildWidget()
         auto* area = new QPlainTextEdit;
         replaceWidget(area);
         area->setPlainText(toQtText(text));
+        given_ = text;
+        givenShown_ = area->toPlainText();
     } else if (!multiLine_ && !qobject_cast<QLineEdit*>(widget())) {
         const QString text = this->text();
         auto* line = new QLineEdit;
         replaceWidget(line);
         line->setText(text);
+        given_ = text;
+        givenShown_ = line->text();
     }
     const bool fresh = !widget()->property("forms_connected").toBool();
     widget()->setProperty("forms_connected", true);
@@ -240,13 +244,23 @@ void TextBox::colorsChanged()
     setRole(widget(), QPalette::Text, foreColor());
 }
 
-QString TextBox::text() const
+QString TextBox::shownText() const
 {
     if (auto* line = qobject_cast<QLineEdit*>(widget()))
         return line->text();
     if (auto* area = qobject_cast<QPlainTextEdit*>(widget()))
-        return fromQtText(area->toPlainText());
+        return area->toPlainText();
     return QString();
+}
+
+QString TextBox::text() const
+{
+    const QString shown = shownText();
+    // Qt keeps one kind of line break: until the text changes, the one given comes back as given,
+    // its lone CRs and LFs included.
+    if (shown == givenShown_)
+        return given_;
+    return qobject_cast<QPlainTextEdit*>(widget()) ? fromQtText(shown) : shown;
 }
 
 void TextBox::setText(const QString& text)
@@ -257,6 +271,8 @@ void TextBox::setText(const QString& text)
     else if (auto* area = qobject_cast<QPlainTextEdit*>(widget()))
         area->setPlainText(toQtText(text));
     --settingText_;
+    given_ = text;
+    givenShown_ = shownText();
     raiseChange();
 }
 

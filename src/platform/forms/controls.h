@@ -231,6 +231,9 @@ protected:
 private:
     void buildWidget();
     void raiseChange();
+    QString shownText() const;  // as the widget holds it
+    QString given_;             // the text last set from code
+    QString givenShown_;        // how the widget held it then
     bool multiLine_ = false;
     bool locked_ = false;
     int maxLength_ = 0;

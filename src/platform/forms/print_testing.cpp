@@ -8,7 +8,7 @@ namespace forms::testing {
 
 class PdfPrinter::Impl : public PrinterService {
 public:
-    bool print(const QTextDocument& document, const PrintJob& job, QWidget*) override
+    bool print(const Printable& document, const PrintJob& job, QWidget*) override
     {
         Job done;
         done.title = job.title;
@@ -22,7 +22,7 @@ public:
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(done.file);
             printer.setDocName(job.title);
-            document.print(&printer);
+            document.printTo(printer);
             done.printed = printer.printerState() != QPrinter::Error;
             if (!done.printed)
                 done.file.clear();

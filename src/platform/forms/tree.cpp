@@ -380,6 +380,13 @@ Node TreeView::addNode(const QString& relative, int relationship, const QString&
     }
     s.touched();
     const int position = static_cast<int>(s.items.size());
+    TreeItem item;
+    item.key = key;
+    item.text = text;
+    item.image = image;
+    item.parent = parent;
+    s.items.push_back(std::move(item));
+    // Only now take the siblings: the push may have moved every node, the parent's children with them.
     std::vector<int>& siblings = parent < 0 ? s.roots : s.items[static_cast<size_t>(parent)].children;
     // Where among its siblings: last, unless placed first, or next to or before its relative.
     size_t row = siblings.size();
@@ -387,13 +394,7 @@ Node TreeView::addNode(const QString& relative, int relationship, const QString&
         const auto relativeRow = static_cast<size_t>(s.items[static_cast<size_t>(relativeAt)].row);
         row = relationship == tvwFirst ? 0 : relationship == tvwNext ? relativeRow + 1 : relativeRow;
     }
-    TreeItem item;
-    item.key = key;
-    item.text = text;
-    item.image = image;
-    item.parent = parent;
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(row), position);
-    s.items.push_back(std::move(item));
     for (size_t i = row; i < siblings.size(); ++i)
         s.items[static_cast<size_t>(siblings[i])].row = static_cast<int>(i);
     if (!key.isEmpty())

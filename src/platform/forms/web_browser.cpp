@@ -1,6 +1,7 @@
 #include "platform/forms/web_browser.h"
 
 #include "platform/forms/internal.h"
+#include "platform/forms/long_page.h"
 #include "platform/vb/variant.h"
 
 #include <QCache>
@@ -13,18 +14,21 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QUrl>
 
 namespace forms {
 
 // ---- Printers ----------------------------------------------------------------------------------------
 
-bool SystemPrinters::print(const QTextDocument& document, const PrintJob& job, QWidget* parent)
+bool SystemPrinters::print(const Printable& document, const PrintJob& job, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     if (job.showDialog) {
@@ -38,7 +42,7 @@ bool SystemPrinters::print(const QTextDocument& document, const PrintJob& job, Q
         printer.setPrinterName(target.printerName());
     }
     printer.setDocName(job.title);
-    document.print(&printer);
+    document.printTo(printer);
     return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
 }
 
@@ -61,6 +65,27 @@ PrinterService& printerService() { return *currentPrinters(); }
 
 // ---- The view ------------------------------------------------------------------------------------------
 
+namespace {
+// A page of this size lays out in a fraction of a second; a segment in well under that.
+qint64 longPageBytes = 512 << 10;
+qint64 segmentBytes = 128 << 10;
+
+// A document that loads its pictures as the view does: the pages of a long page laid out for printing.
+class PageDocument : public QTextDocument {
+public:
+    explicit PageDocument(std::function<QVariant(const QUrl&)> load) : load_(std::move(load)) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        return type == QTextDocument::ImageResource ? load_(name) : QVariant();
+    }
+
+private:
+    std::function<QVariant(const QUrl&)> load_;
+};
+}  // namespace
+
 class WebBrowser::View : public QTextBrowser {
 public:
     View()
@@ -68,10 +93,84 @@ public:
         setOpenLinks(false);
         setOpenExternalLinks(false);
         setUndoRedoEnabled(false);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });
     }
 
     QString folder;
     std::function<QString(const QString&)> resolver;
+    std::unique_ptr<detail::LongPage> longPage;
+    size_t shownFirst = 0;  // the segments in the document
+    size_t shownLast = 0;
+    bool shifting = false;
+
+    // Segments first .. last become the document, laid out before this returns.
+    void showSegments(size_t first, size_t last)
+    {
+        shifting = true;
+        setHtml(longPage->html(first, last));
+        keepPictures();
+        (void)document()->documentLayout()->documentSize();
+        shownFirst = first;
+        shownLast = last;
+        shifting = false;
+    }
+
+    // How far down the document the segment after the first shown one begins.
+    qreal secondSegmentTop() const
+    {
+        const detail::LongPage::Segment& first = longPage->segments().at(shownFirst);
+        const std::vector<QTextTable*> tables = detail::outerTables(*document());
+        if (first.tableIndex < 0 || first.tableIndex >= int(tables.size()) ||
+            first.rows >= tables[size_t(first.tableIndex)]->rows())
+            return 0;
+        return detail::rowTop(*document(), *tables[size_t(first.tableIndex)], first.rows);
+    }
+
+    // Near the end of what is shown the next segment comes in and the first goes; near the start the
+    // one before comes back. The rows in sight stay where they are.
+    void followScroll()
+    {
+        if (!longPage || shifting)
+            return;
+        QScrollBar* bar = verticalScrollBar();
+        const int near = bar->pageStep();
+        const size_t count = longPage->segments().size();
+        if (bar->value() >= bar->maximum() - near && shownLast + 1 < count) {
+            const int value = bar->value();
+            const bool drop = shownLast > shownFirst;
+            const qreal oldTop = drop ? secondSegmentTop() : 0;
+            showSegments(drop ? shownFirst + 1 : shownFirst, shownLast + 1);
+            const qreal newTop = drop ? firstRowTop() : 0;
+            shifting = true;
+            bar->setValue(value - qRound(oldTop - newTop));
+            shifting = false;
+        } else if (bar->value() <= near && shownFirst > 0) {
+            const int value = bar->value();
+            const qreal oldTop = firstRowTop();
+            showSegments(shownFirst - 1, shownLast > shownFirst ? shownLast - 1 : shownLast);
+            shifting = true;
+            bar->setValue(value + qRound(secondSegmentTop() - oldTop));
+            shifting = false;
+        }
+    }
+
+    // Where the first row of a document that starts inside a table lies.
+    qreal firstRowTop() const
+    {
+        const std::vector<QTextTable*> tables = detail::outerTables(*document());
+        return tables.empty() || tables.front()->rows() == 0 ? 0 : detail::rowTop(*document(), *tables.front(), 0);
+    }
+
+    std::unique_ptr<QTextDocument> pageDocument()
+    {
+        return std::make_unique<PageDocument>([this](const QUrl& name) {
+            const QString file = localFile(name);
+            if (file.isEmpty())
+                return QVariant();
+            const QImage image = picture(file);
+            return image.isNull() ? QVariant() : QVariant(image);
+        });
+    }
 
     // A picture's local file; empty for anything that is not a local file.
     QString localFile(const QUrl& url) const
@@ -177,14 +276,28 @@ void WebBrowser::navigate(const QString& location)
     const QString path = localPathOf(location);
     QFile file(path);
     QByteArray page;
-    if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
-        page = file.readAll();
     v->folder = QFileInfo(path).absolutePath();
+    v->longPage = path.isEmpty() ? nullptr : detail::LongPage::open(path, longPageBytes, segmentBytes);
+    if (!v->longPage && !path.isEmpty() && file.open(QIODevice::ReadOnly))
+        page = file.readAll();
     v->document()->clear();
     v->document()->setBaseUrl(QUrl::fromLocalFile(v->folder + QLatin1Char('/')));
+    if (v->longPage) {
+        v->showSegments(0, std::min<size_t>(1, v->longPage->segments().size() - 1));
+        return;
+    }
     v->setHtml(namesUtf8(page) ? QString::fromUtf8(page) : vb::fromWindows1252(page));
     v->keepPictures();
+    (void)v->document()->documentLayout()->documentSize();
 }
+
+void WebBrowser::setLongPage(qint64 bytes, qint64 segment)
+{
+    longPageBytes = bytes;
+    segmentBytes = segment;
+}
+
+bool WebBrowser::showsSegments() const { return view()->longPage != nullptr; }
 
 QString WebBrowser::documentText() const { return view()->document()->toPlainText(); }
 
@@ -197,7 +310,23 @@ bool WebBrowser::execWB(int command, int option)
     PrintJob job;
     job.title = QFileInfo(localPathOf(location_)).fileName();
     job.showDialog = option != OLECMDEXECOPT_DONTPROMPTUSER;
-    return printerService().print(*view()->document(), job, widget() ? widget()->window() : nullptr);
+    View* v = view();
+    struct WholePage : Printable {
+        const QTextDocument* document;
+        void printTo(QPagedPaintDevice& printer) const override { document->print(&printer); }
+    } whole;
+    whole.document = v->document();
+    struct Segments : Printable {
+        View* view;
+        void printTo(QPagedPaintDevice& printer) const override
+        {
+            detail::printLongPage(*view->longPage, printer, view->document()->defaultFont(),
+                                  [this] { return view->pageDocument(); });
+        }
+    } segments;
+    segments.view = v;
+    const Printable& what = v->longPage ? static_cast<const Printable&>(segments) : whole;
+    return printerService().print(what, job, widget() ? widget()->window() : nullptr);
 }
 
 }  // namespace forms

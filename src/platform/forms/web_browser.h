@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QPagedPaintDevice;
 class QTextDocument;
 
 namespace forms {
@@ -14,17 +15,23 @@ struct PrintJob {
     QString title;            // the document's name in the printer's queue
     bool showDialog = false;  // true: the print dialog first; false: straight to the default printer
 };
+// What goes to a printer: it draws its pages one after the other on the printer it is given.
+class Printable {
+public:
+    virtual ~Printable() = default;
+    virtual void printTo(QPagedPaintDevice& printer) const = 0;
+};
 class PrinterService {
 public:
     virtual ~PrinterService() = default;
     // True when the document went to a printer; false when the dialog was cancelled or no printer
     // took it.
-    virtual bool print(const QTextDocument& document, const PrintJob& job, QWidget* parent) = 0;
+    virtual bool print(const Printable& document, const PrintJob& job, QWidget* parent) = 0;
 };
 // The program's service: QPrinter on the default printer (CUPS), or on the one the dialog chooses.
 class SystemPrinters : public PrinterService {
 public:
-    bool print(const QTextDocument& document, const PrintJob& job, QWidget* parent) override;
+    bool print(const Printable& document, const PrintJob& job, QWidget* parent) override;
 };
 std::shared_ptr<PrinterService> setPrinterService(std::shared_ptr<PrinterService> service);
 PrinterService& printerService();
@@ -38,8 +45,12 @@ enum OleCommandOption : int {
 // ---- WebBrowser: shows a local HTML page and prints it -----------------------------------------------
 // The page is read from a local file, in the character set its <meta> names (Windows-1252 when it
 // names none or another), and shown through QTextDocument. Pictures come from local files only,
-// relative ones from the page's folder; nothing is fetched from the network. Loading is complete
-// when navigate() returns.
+// relative ones from the page's folder; nothing is fetched from the network. Loading, and laying out
+// what is shown, is complete when navigate() returns.
+// A long page is never laid out whole: it is cut between the rows of its tables into segments; the
+// view holds two neighbouring segments and moves on to the next (or back) as it is scrolled near its
+// end (or start), and printing lays out one segment at a time, with the pages and page numbers the
+// whole page would have. Time and memory stay bounded whatever the page's length.
 class WebBrowser : public Control {
 public:
     explicit WebBrowser(Form* form);
@@ -59,6 +70,11 @@ public:
     // ExecWB(OLECMDID_PRINT, option): the printer dialog unless the option is DONTPROMPTUSER. True
     // when the page went to a printer. Another command is runtime error 5.
     bool execWB(int command, int option);
+
+    // A page longer than `bytes` is shown and printed in segments of about `segmentBytes` (tests and
+    // benchmarks; the defaults suit every printout).
+    static void setLongPage(qint64 bytes, qint64 segmentBytes);
+    bool showsSegments() const;  // the page shown is a long one
 
 private:
     class View;

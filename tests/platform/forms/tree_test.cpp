@@ -112,6 +112,35 @@ TEST_F(TreeTest, RootsAndChildrenKeepTheOrderTheyWereAddedIn)
     EXPECT_EQ(shown(), (QStringList{"NORTH", "SOUTH", "EAST"}));
 }
 
+TEST_F(TreeTest, ChildrenAddedWhileTheNodesGrowKeepTheirPlaces)
+{
+    // The tree's storage grows again and again as nodes come: each child must still know its place.
+    f.tv1.addNode({}, 0, "XROOT", "ROOT", 1);
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        const QString text = QStringLiteral("C%1").arg(i);
+        const QString key = QLatin1Char('X') + text;
+        if (i % 3 != 1) {  // last under the root
+            f.tv1.addNode("XROOT", tvwChild, key, text, 2);
+            expected.append(text);
+        } else {           // right after the first child, before all the others
+            const QString before = QStringLiteral("C0");
+            f.tv1.addNode(QLatin1Char('X') + before, tvwNext, key, text, 2);
+            expected.insert(expected.indexOf(before) + 1, text);
+        }
+    }
+
+    QStringList walked;
+    for (Node n = f.tv1.node(QStringLiteral("XROOT")).child(); !n.isNothing() && walked.size() <= 40; n = n.next())
+        walked << n.text();
+    EXPECT_EQ(walked, expected);
+    f.tv1.node(1).setExpanded(true);
+    QStringList inSight = shown().mid(1);
+    for (QString& line : inSight)
+        line = line.trimmed();
+    EXPECT_EQ(inSight, expected);
+}
+
 TEST_F(TreeTest, ANodeIsPlacedBesideItsRelativeAsTheRelationshipSays)
 {
     addFixture();
