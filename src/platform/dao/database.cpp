@@ -651,6 +651,12 @@ long Database::execute(const QString& jetSql, const Params& params)
 {
     if (!isOpen())
         fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    const QStringView head = QStringView(jetSql).trimmed();
+    if (head.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) || head.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive))
+        if (std::optional<detail::JetDdl> ddl = detail::parseDdl(jetSql)) {
+            runDdl(*this, std::move(*ddl));
+            return 0;
+        }
     JetStatement prepared = prepareJet(*d, jetSql, params);
     if (!prepared.translation.makeTable.isEmpty()) {
         prepared.statement.reset();
