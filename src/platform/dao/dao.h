@@ -64,6 +64,9 @@ constexpr long NumericOverflow = 3349;        // "Numeric field overflow."
 constexpr long UnknownInsertField = 3127;     // "The INSERT INTO statement contains the following unknown field name: ..."
 constexpr long InvalidOperation = 3219;       // "Invalid operation."
 constexpr long QueryTooComplex = 3360;        // "Query is too complex."
+constexpr long NotInAggregate = 3122;         // "You tried to execute a query that does not include the specified expression ..."
+constexpr long CreateTableSyntax = 3290;      // "Syntax error in CREATE TABLE statement."
+constexpr long FieldDefinitionSyntax = 3292;  // "Syntax error in field definition."
 }  // namespace jet
 
 struct Field {

@@ -411,6 +411,39 @@ void checkReadable(detail::Connection& d, bool keyed)
         raiseUnrecognized(d.path);
 }
 
+// The order JETTEXT gives text, as the file's user_version records it: an index keeps its entries in
+// the order of the collation it was built under, and a lookup under another order misses rows.
+// 1: by code for symbols (files made before the word sort); 2: Windows' word sort.
+constexpr int kCollationVersion = 2;
+
+int collationVersion(detail::Connection& d)
+{
+    Statement st(d, QStringLiteral("PRAGMA user_version"), QStringLiteral("PRAGMA user_version"));
+    return st.step() ? sqlite3_column_int(st.get(), 0) : 0;
+}
+
+// A file indexed under an older order is reindexed when it is opened, before any statement reads an
+// index. The new version is written in the same transaction as the rebuilt indexes, so a process
+// killed on the way leaves the file as it was, to be reindexed at the next open.
+void reindexUnderCurrentOrder(detail::Connection& d)
+{
+    // A file nobody may write (an installed program folder) is read as it is.
+    if (sqlite3_db_readonly(d.db, "main") == 1 || collationVersion(d) >= kCollationVersion)
+        return;
+    d.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if (collationVersion(d) < kCollationVersion) {  // unless another connection did it meanwhile
+            d.exec(QStringLiteral("REINDEX JETTEXT"));
+            d.exec(QStringLiteral("PRAGMA user_version = %1").arg(kCollationVersion));
+        }
+        d.exec(QStringLiteral("COMMIT"));
+    } catch (const vb::RuntimeError&) {
+        if (!sqlite3_get_autocommit(d.db))
+            sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 [[noreturn]] void raiseInUse(const QString& path, const QString& holders = {})
 {
     if (holders.isEmpty())
@@ -450,6 +483,7 @@ Database Engine::openConnection(const QString& path, bool readOnly, const QStrin
     connectTo(*database.d, c);
     checkReadable(*database.d, !c.salt.isEmpty());
     keepPages(*database.d);
+    reindexUnderCurrentOrder(*database.d);
     return database;
 }
 
@@ -493,7 +527,7 @@ Database Engine::createDatabase(const QString& path, const QString& connect)
     connectTo(*database.d, c);
     keepPages(*database.d);
     // Writes the first page, and with it the salt, so that the file is complete from the start.
-    database.d->exec(QStringLiteral("PRAGMA user_version = 1"));
+    database.d->exec(QStringLiteral("PRAGMA user_version = %1").arg(kCollationVersion));
     return database;
 }
 
@@ -713,6 +747,12 @@ long Database::execute(const QString& jetSql, const Params& params)
 {
     if (!isOpen())
         fail(source::database, jet::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    const QStringView head = QStringView(jetSql).trimmed();
+    if (head.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) || head.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive))
+        if (std::optional<detail::JetDdl> ddl = detail::parseDdl(jetSql)) {
+            runDdl(*this, std::move(*ddl));
+            return 0;
+        }
     JetStatement prepared = prepareJet(*d, jetSql, params);
     if (!prepared.translation.makeTable.isEmpty()) {
         prepared.statement.reset();

@@ -84,6 +84,9 @@ struct JetStatement {
 };
 JetStatement prepareJet(detail::Connection& d, const QString& jetSql, const Params& params);
 
+// CREATE TABLE or ALTER TABLE ... ADD through the schema layer.
+void runDdl(Database& db, detail::JetDdl ddl);
+
 // A field's DAO type and size from its declared SQLite type.
 Field fieldFromDeclared(const QString& name, const QString& declared);
 

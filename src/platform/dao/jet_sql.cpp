@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace dao {
@@ -368,6 +369,7 @@ struct Val {
     bool column = false;  // a plain column: its last name part, as written
     QString name;
     int source = -1;      // the FROM entry a plain column reads
+    bool literalNumber = false;  // a number, True or False written in the statement
 };
 
 QString valueSql(const Val& v)
@@ -503,6 +505,16 @@ public:
 
     int nesting = 0;  // expressions being parsed, one inside the other
 
+    // The columns of the current SELECT an expression reads outside any aggregate, while a grouped
+    // query's list is checked; nullptr otherwise.
+    struct FreeColumn {
+        QString name;
+        int source;
+    };
+    std::vector<FreeColumn>* freeColumns = nullptr;
+    int aggregateDepth = 0;
+    bool sawAggregate = false;
+
     detail::JetTranslation run(const QString& jetSql)
     {
         std::vector<Node> flat = Tokenizer(jetSql).run();
@@ -568,8 +580,11 @@ public:
                 for (const JetCatalog::Column& c : *columns)
                     if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
                         v.type = typeOfField(c.type);
-                        if (s == scope)
+                        if (s == scope) {
                             v.source = static_cast<int>(e);
+                            if (freeColumns && aggregateDepth == 0)
+                                freeColumns->push_back({c.name, v.source});
+                        }
                         return v;
                     }
             }
@@ -776,7 +791,33 @@ private:
         JetResultColumn column;
         bool aliased = false;
         int source = -1;
+        QString expression;             // as written, for Jet's message
+        std::vector<FreeColumn> free;   // the columns it reads outside an aggregate
+        bool aggregate = false;
     };
+
+    // In a grouped query every column shown is grouped on or inside an aggregate: Jet refuses the
+    // query rather than show one row's value for the group.
+    static void checkGrouping(const std::vector<Item>& items, const std::vector<FreeColumn>& grouped, bool groupBy)
+    {
+        const bool anyAggregate = std::any_of(items.begin(), items.end(), [](const Item& i) { return i.aggregate; });
+        if (!groupBy && !anyAggregate)
+            return;
+        for (const Item& item : items) {
+            if (item.column.star)
+                continue;
+            for (const FreeColumn& c : item.free) {
+                const bool inGroup = std::any_of(grouped.begin(), grouped.end(), [&](const FreeColumn& g) {
+                    return g.source == c.source && g.name.compare(c.name, Qt::CaseInsensitive) == 0;
+                });
+                if (!inGroup)
+                    throw vb::RuntimeError(QStringLiteral("DAO.Database"), jet::NotInAggregate,
+                                           QStringLiteral("You tried to execute a query that does not include the "
+                                                          "specified expression '%1' as part of an aggregate function.")
+                                               .arg(item.expression));
+            }
+        }
+    }
 
     int starWidth(const Scope& scope, const QString& table) const
     {
@@ -820,6 +861,23 @@ private:
                 i = nextSolid(nodes, i + 1);
             }
         }
+        // A subquery keeps its own account of free columns.
+        struct Saved {
+            Translator& t;
+            std::vector<FreeColumn>* free;
+            int depth;
+            bool aggregate;
+            ~Saved()
+            {
+                t.freeColumns = free;
+                t.aggregateDepth = depth;
+                t.sawAggregate = aggregate;
+            }
+        } saved{*this, freeColumns, aggregateDepth, sawAggregate};
+        freeColumns = nullptr;
+        aggregateDepth = 0;
+        sawAggregate = false;
+
         const size_t listAt = i;
         const size_t orderAt = findPair(nodes, listAt, end, "ORDER");
         const size_t havingAt = findWord(nodes, listAt, orderAt, "HAVING");
@@ -875,7 +933,12 @@ private:
                 item.aliased = true;
                 exprEnd = solid[solid.size() - 2];
             }
+            freeColumns = &item.free;
+            sawAggregate = false;
             Val v = expression(&scope, nodes, a, exprEnd);
+            freeColumns = nullptr;
+            item.aggregate = sawAggregate;
+            item.expression = jetText(nodes, a, exprEnd);
             if (!item.aliased)
                 item.alias = v.column ? v.name : QStringLiteral("Expr%1").arg(1000 + position);
             item.column.type = v.type == JetType::Null ? JetType::Unknown : v.type;
@@ -900,13 +963,20 @@ private:
         QString whereSql, groupSql, havingSql;
         if (whereAt < end && isWord(nodes[whereAt], "WHERE"))
             whereSql = conditionSql(expression(&scope, nodes, whereAt + 1, groupAt));
-        if (groupAt < end && isWord(nodes[groupAt], "GROUP")) {
+        std::vector<FreeColumn> grouped;  // every column a GROUP BY term reads
+        const bool groupBy = groupAt < end && isWord(nodes[groupAt], "GROUP");
+        if (groupBy) {
             QStringList terms;
             const size_t by = nextSolid(nodes, groupAt + 1);
-            for (const auto& [a, b] : commaRanges(nodes, by + 1, havingAt))
-                terms << valueSql(expression(&scope, nodes, a, b));
+            for (const auto& [a, b] : commaRanges(nodes, by + 1, havingAt)) {
+                freeColumns = &grouped;
+                const Val v = expression(&scope, nodes, a, b);
+                freeColumns = nullptr;
+                terms << valueSql(v);
+            }
             groupSql = terms.join(QStringLiteral(", "));
         }
+        checkGrouping(items, grouped, groupBy);
         // Rows of the tables whose fields are shown, each once: other tables only filter.
         if (distinctRow && groupSql.isEmpty() && scope.entries.size() > 1) {
             std::vector<bool> shown(scope.entries.size(), false);
@@ -1450,6 +1520,11 @@ Val ExprParser::comparison()
                                     n->text == QLatin1String("<=") || n->text == QLatin1String(">="))) {
             ++at_;
             Val right = concat();
+            // A Text field is never compared with a number written in the statement.
+            const auto textField = [](const Val& v) { return v.column && v.type == JetType::Text; };
+            if ((textField(left) && right.literalNumber) || (textField(right) && left.literalNumber))
+                throw vb::RuntimeError(QStringLiteral("DAO.Database"), jet::DataTypeMismatch,
+                                       QStringLiteral("Data type mismatch in criteria expression."));
             // Text against a date reads as a date.
             QString l = valueSql(left), r = valueSql(right);
             if (left.type == JetType::Date && right.type == JetType::Text)
@@ -1591,8 +1666,11 @@ Val ExprParser::unary()
         ++at_;
         deeper();
         Val v = unary();
-        if (isNumeric(v.type))
-            return numberVal(QStringLiteral("(-%1)").arg(valueSql(v)));
+        if (isNumeric(v.type)) {
+            Val negative = numberVal(QStringLiteral("(-%1)").arg(valueSql(v)));
+            negative.literalNumber = v.literalNumber;
+            return negative;
+        }
         return callVal("jet_neg", {valueSql(v)}, v.type == JetType::Date ? JetType::Date : JetType::Number);
     }
     if (peekOp("+")) {
@@ -1630,7 +1708,9 @@ Val ExprParser::atom()
     switch (n->kind) {
     case Kind::Number: {
         ++at_;
-        return numberVal(n->text);
+        Val v = numberVal(n->text);
+        v.literalNumber = true;
+        return v;
     }
     case Kind::String: {
         ++at_;
@@ -1677,7 +1757,9 @@ Val ExprParser::atom()
         if (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")) {
             if (!(peek(1) && (isOp(*peek(1), ".") || peek(1)->kind == Kind::Group))) {
                 ++at_;
-                return numberVal(upper == QLatin1String("TRUE") ? QStringLiteral("-1") : QStringLiteral("0"));
+                Val v = numberVal(upper == QLatin1String("TRUE") ? QStringLiteral("-1") : QStringLiteral("0"));
+                v.literalNumber = true;
+                return v;
             }
         }
         if (upper == QLatin1String("EXISTS")) {
@@ -1774,8 +1856,15 @@ Val ExprParser::call(const Node& word, const Node& g)
     // Count(*) is the one call with a star.
     const size_t head = nextSolid(g.children, 0);
     if (upper == QLatin1String("COUNT") && head < g.children.size() && isOp(g.children[head], "*") &&
-        nextSolid(g.children, head + 1) >= g.children.size())
+        nextSolid(g.children, head + 1) >= g.children.size()) {
+        tr_.sawAggregate = true;
         return numberVal(QStringLiteral("count(*)"));
+    }
+    const bool aggregate = isAggregate(upper);
+    if (aggregate) {
+        tr_.sawAggregate = true;
+        ++tr_.aggregateDepth;
+    }
 
     std::vector<Val> a;
     if (head < g.children.size()) {
@@ -1790,6 +1879,8 @@ Val ExprParser::call(const Node& word, const Node& g)
                 start = i + 1;
             }
     }
+    if (aggregate)
+        --tr_.aggregateDepth;
     if (static_cast<int>(a.size()) < arity->minArgs || static_cast<int>(a.size()) > arity->maxArgs)
         syntaxError(QStringLiteral("Wrong number of arguments used with function in query expression '%1'.").arg(text()));
 
@@ -1941,6 +2032,186 @@ namespace detail {
 JetTranslation translate(const QString& jetSql, const JetOptions& options)
 {
     return Translator(options).run(jetSql);
+}
+
+namespace {
+
+[[noreturn]] void ddlError(long number)
+{
+    throw vb::RuntimeError(QStringLiteral("DAO.Database"), number,
+                           number == jet::CreateTableSyntax ? QStringLiteral("Syntax error in CREATE TABLE statement.")
+                                                            : QStringLiteral("Syntax error in field definition."));
+}
+
+bool isNameNode(const Node& n)
+{
+    return n.kind == Kind::Name || (n.kind == Kind::Word && !isReserved(n));
+}
+
+std::vector<const Node*> solidNodes(const std::vector<Node>& nodes, size_t from, size_t to)
+{
+    std::vector<const Node*> out;
+    for (size_t i = from; i < to && i < nodes.size(); ++i)
+        if (nodes[i].kind != Kind::Space)
+            out.push_back(&nodes[i]);
+    return out;
+}
+
+// Jet's names of the field types in DDL.
+std::optional<Field> fieldOfType(const QString& typeName)
+{
+    static const QHash<QString, int> types = {
+        {QStringLiteral("TEXT"), dbText},       {QStringLiteral("CHAR"), dbText},          {QStringLiteral("VARCHAR"), dbText},
+        {QStringLiteral("CHARACTER"), dbText},  {QStringLiteral("STRING"), dbText},        {QStringLiteral("ALPHANUMERIC"), dbText},
+        {QStringLiteral("MEMO"), dbMemo},       {QStringLiteral("LONGTEXT"), dbMemo},      {QStringLiteral("LONGCHAR"), dbMemo},
+        {QStringLiteral("NOTE"), dbMemo},       {QStringLiteral("LONG"), dbLong},          {QStringLiteral("INT"), dbLong},
+        {QStringLiteral("INTEGER"), dbLong},    {QStringLiteral("INTEGER4"), dbLong},      {QStringLiteral("SHORT"), dbInteger},
+        {QStringLiteral("SMALLINT"), dbInteger}, {QStringLiteral("INTEGER2"), dbInteger},  {QStringLiteral("BYTE"), dbByte},
+        {QStringLiteral("TINYINT"), dbByte},    {QStringLiteral("INTEGER1"), dbByte},      {QStringLiteral("SINGLE"), dbSingle},
+        {QStringLiteral("REAL"), dbSingle},     {QStringLiteral("FLOAT4"), dbSingle},      {QStringLiteral("IEEESINGLE"), dbSingle},
+        {QStringLiteral("DOUBLE"), dbDouble},   {QStringLiteral("FLOAT"), dbDouble},       {QStringLiteral("FLOAT8"), dbDouble},
+        {QStringLiteral("NUMBER"), dbDouble},   {QStringLiteral("NUMERIC"), dbDouble},     {QStringLiteral("IEEEDOUBLE"), dbDouble},
+        {QStringLiteral("CURRENCY"), dbCurrency}, {QStringLiteral("MONEY"), dbCurrency},   {QStringLiteral("DATETIME"), dbDate},
+        {QStringLiteral("DATE"), dbDate},       {QStringLiteral("TIME"), dbDate},          {QStringLiteral("TIMESTAMP"), dbDate},
+        {QStringLiteral("BIT"), dbBoolean},     {QStringLiteral("YESNO"), dbBoolean},      {QStringLiteral("LOGICAL"), dbBoolean},
+        {QStringLiteral("LOGICAL1"), dbBoolean}, {QStringLiteral("BOOLEAN"), dbBoolean},   {QStringLiteral("COUNTER"), dbLong},
+        {QStringLiteral("AUTOINCREMENT"), dbLong}, {QStringLiteral("IDENTITY"), dbLong},
+    };
+    const QString upper = typeName.toUpper();
+    const auto it = types.constFind(upper);
+    if (it == types.cend())
+        return std::nullopt;
+    Field f;
+    f.type = *it;
+    if (upper == QLatin1String("COUNTER") || upper == QLatin1String("AUTOINCREMENT") || upper == QLatin1String("IDENTITY"))
+        f.attributes = dbAutoIncrField;
+    if (f.type == dbText)
+        f.size = 255;
+    return f;
+}
+
+QStringList nameList(const Node& group)
+{
+    QStringList names;
+    size_t start = 0;
+    for (size_t i = 0; i <= group.children.size(); ++i)
+        if (i == group.children.size() || group.children[i].kind == Kind::Comma) {
+            const auto s = solidNodes(group.children, start, i);
+            if (s.size() != 1 || !isNameNode(*s[0]))
+                ddlError(jet::CreateTableSyntax);
+            names << s[0]->text;
+            start = i + 1;
+        }
+    return names;
+}
+
+// One field: name, type, an optional (size) or (seed, increment), then NOT NULL, NULL, PRIMARY KEY,
+// UNIQUE, each perhaps after CONSTRAINT name.
+Field fieldDefinition(const std::vector<const Node*>& s, QStringList& keyedAlone)
+{
+    if (s.size() < 2 || !isNameNode(*s[0]) || s[1]->kind != Kind::Word)
+        ddlError(jet::FieldDefinitionSyntax);
+    std::optional<Field> f = fieldOfType(s[1]->text);
+    if (!f)
+        ddlError(jet::FieldDefinitionSyntax);
+    f->name = s[0]->text;
+    size_t k = 2;
+    if (k < s.size() && s[k]->kind == Kind::Group) {
+        if (f->type == dbText) {
+            const auto size = solidNodes(s[k]->children, 0, s[k]->children.size());
+            if (size.size() != 1 || size[0]->kind != Kind::Number || size[0]->text.toInt() < 1 || size[0]->text.toInt() > 255)
+                ddlError(jet::FieldDefinitionSyntax);
+            f->size = size[0]->text.toInt();
+        }
+        ++k;
+    }
+    for (; k < s.size(); ++k) {
+        if (isWord(*s[k], "CONSTRAINT") && k + 1 < s.size() && isNameNode(*s[k + 1])) {
+            ++k;
+        } else if (isWord(*s[k], "NOT") && k + 1 < s.size() && isWord(*s[k + 1], "NULL")) {
+            f->required = true;
+            ++k;
+        } else if (isWord(*s[k], "NULL")) {
+        } else if (isWord(*s[k], "PRIMARY") && k + 1 < s.size() && isWord(*s[k + 1], "KEY")) {
+            f->required = true;
+            keyedAlone << f->name;
+            ++k;
+        } else if (isWord(*s[k], "UNIQUE")) {
+            keyedAlone << f->name;
+        } else {
+            ddlError(jet::FieldDefinitionSyntax);
+        }
+    }
+    return *f;
+}
+
+}  // namespace
+
+std::optional<JetDdl> parseDdl(const QString& jetSql)
+{
+    std::vector<Node> flat = Tokenizer(jetSql).run();
+    size_t i = 0;
+    std::vector<Node> tree = buildTree(flat, i, nullptr);
+    while (!tree.empty() && (tree.back().kind == Kind::Space || tree.back().kind == Kind::Semicolon))
+        tree.pop_back();
+    const auto s = solidNodes(tree, 0, tree.size());
+    if (s.size() < 3 || !isWord(*s[1], "TABLE") || !(isWord(*s[0], "CREATE") || isWord(*s[0], "ALTER")))
+        return std::nullopt;
+    JetDdl ddl;
+    if (!isNameNode(*s[2]))
+        ddlError(jet::CreateTableSyntax);
+    ddl.table = s[2]->text;
+    if (isWord(*s[0], "ALTER")) {
+        // ALTER TABLE t ADD [COLUMN] field: other changes go to SQLite as written.
+        if (s.size() < 4 || !isWord(*s[3], "ADD"))
+            return std::nullopt;
+        size_t k = 4;
+        if (k < s.size() && isWord(*s[k], "COLUMN"))
+            ++k;
+        if (k < s.size() && (isWord(*s[k], "CONSTRAINT") || isWord(*s[k], "PRIMARY") || isWord(*s[k], "UNIQUE")))
+            return std::nullopt;
+        ddl.kind = JetDdl::AddField;
+        QStringList keyed;
+        ddl.fields.push_back(fieldDefinition(std::vector<const Node*>(s.begin() + static_cast<std::ptrdiff_t>(k), s.end()), keyed));
+        for (const QString& name : keyed)
+            ddl.uniqueKeys.push_back({name});
+        return ddl;
+    }
+    if (s.size() != 4 || s[3]->kind != Kind::Group || !s[3]->closed)
+        ddlError(jet::CreateTableSyntax);
+    const std::vector<Node>& defs = s[3]->children;
+    size_t start = 0;
+    for (size_t k = 0; k <= defs.size(); ++k) {
+        if (k < defs.size() && defs[k].kind != Kind::Comma)
+            continue;
+        auto part = solidNodes(defs, start, k);
+        start = k + 1;
+        if (part.empty())
+            ddlError(jet::CreateTableSyntax);
+        size_t at = 0;
+        if (isWord(*part[0], "CONSTRAINT")) {
+            if (part.size() < 3 || !isNameNode(*part[1]))
+                ddlError(jet::CreateTableSyntax);
+            at = 2;
+        }
+        // A key over fields: PRIMARY KEY (a, b) or UNIQUE (a, b).
+        const bool primary = at + 2 < part.size() && isWord(*part[at], "PRIMARY") && isWord(*part[at + 1], "KEY");
+        const bool unique = at + 1 < part.size() && isWord(*part[at], "UNIQUE");
+        if (primary || unique || at > 0) {
+            const size_t list = at + (primary ? 2 : 1);
+            if (!(primary || unique) || list + 1 != part.size() || part[list]->kind != Kind::Group)
+                ddlError(jet::CreateTableSyntax);
+            ddl.uniqueKeys.push_back(nameList(*part[list]));
+            if (primary)
+                ddl.primaryKey = ddl.uniqueKeys.size() - 1;
+            continue;
+        }
+        QStringList keyed;
+        ddl.fields.push_back(fieldDefinition(part, keyed));
+        for (const QString& name : keyed)
+            ddl.uniqueKeys.push_back({name});
+    }
+    return ddl;
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 #include "platform/dao/dao.h"
 
 #include <QSet>
+#include <optional>
 #include <vector>
 
 namespace dao::detail {
@@ -47,5 +48,16 @@ struct JetOptions {
 };
 
 JetTranslation translate(const QString& jetSql, const JetOptions& options);
+
+// CREATE TABLE and ALTER TABLE ... ADD in Jet's DDL, read into the fields the schema layer makes, so
+// that a table made by SQL keeps the same rules. std::nullopt for any other statement.
+struct JetDdl {
+    enum Kind { CreateTable, AddField } kind = CreateTable;
+    QString table;
+    std::vector<Field> fields;
+    std::vector<QStringList> uniqueKeys;  // PRIMARY KEY and UNIQUE, each over its fields
+    std::optional<size_t> primaryKey;     // which of them is the primary key
+};
+std::optional<JetDdl> parseDdl(const QString& jetSql);
 
 }  // namespace dao::detail

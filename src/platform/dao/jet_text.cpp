@@ -1,4 +1,5 @@
 #include "platform/dao/jet_text.h"
+#include "platform/vb/collation.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -56,78 +57,6 @@ std::u32string decodeFolded(std::string_view s)
         out.push_back(foldCase(nextCodePoint(s, i)));
     return out;
 }
-
-// The letter an upper-case accented letter sorts with.
-char32_t baseLetter(char32_t c)
-{
-    if (c < 0xC0)
-        return c;
-    if (c <= 0xC6)
-        return U'A';
-    switch (c) {
-    case 0xC7: return U'C';
-    case 0xC8: case 0xC9: case 0xCA: case 0xCB: return U'E';
-    case 0xCC: case 0xCD: case 0xCE: case 0xCF: return U'I';
-    case 0xD0: return U'D';
-    case 0xD1: return U'N';
-    case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD8: case 0x152: return U'O';
-    case 0xD9: case 0xDA: case 0xDB: case 0xDC: return U'U';
-    case 0xDD: case 0x178: return U'Y';
-    case 0xDF: case 0x160: return U'S';
-    case 0x17D: return U'Z';
-    default: return c;
-    }
-}
-
-template <typename Next>
-int compareLevels(Next nextA, Next nextB)
-{
-    // First by base letters over the whole text, then by the letters themselves.
-    for (int level = 0; level < 2; ++level) {
-        auto a = nextA;
-        auto b = nextB;
-        for (;;) {
-            const auto ca = a();
-            const auto cb = b();
-            if (!ca && !cb)
-                break;
-            if (!ca)
-                return -1;
-            if (!cb)
-                return 1;
-            const char32_t wa = level == 0 ? baseLetter(foldCase(*ca)) : foldCase(*ca);
-            const char32_t wb = level == 0 ? baseLetter(foldCase(*cb)) : foldCase(*cb);
-            if (wa != wb)
-                return wa < wb ? -1 : 1;
-        }
-    }
-    return 0;
-}
-
-struct Utf8Reader {
-    std::string_view s;
-    size_t i = 0;
-    std::optional<char32_t> operator()()
-    {
-        if (i >= s.size())
-            return std::nullopt;
-        return nextCodePoint(s, i);
-    }
-};
-
-struct Utf16Reader {
-    QStringView s;
-    qsizetype i = 0;
-    std::optional<char32_t> operator()()
-    {
-        if (i >= s.size())
-            return std::nullopt;
-        const QChar c = s[i++];
-        if (c.isHighSurrogate() && i < s.size() && s[i].isLowSurrogate())
-            return QChar::surrogateToUcs4(c, s[i++]);
-        return c.unicode();
-    }
-};
 
 // One element of a LIKE pattern.
 struct PatternItem {
@@ -195,41 +124,17 @@ std::vector<PatternItem> compilePattern(const std::u32string& p)
 
 char32_t foldCase(char32_t c)
 {
-    if (c < 0x80)
-        return (c >= U'a' && c <= U'z') ? c - 0x20 : c;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return c - 0x20;
-    switch (c) {
-    case 0x161: return 0x160;  // š
-    case 0x153: return 0x152;  // œ
-    case 0x17E: return 0x17D;  // ž
-    case 0xFF: return 0x178;   // ÿ
-    default: return c;
-    }
+    return vb::FoldCase(c);
 }
 
 int compareText(std::string_view a, std::string_view b)
 {
-    // Texts in ASCII weigh the same on both levels, so their first difference decides at once; the
-    // indexes compare codes and names this way on every lookup and insert.
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if ((ca | cb) >= 0x80)
-            return compareLevels(Utf8Reader{a}, Utf8Reader{b});
-        const char32_t wa = foldCase(ca);
-        const char32_t wb = foldCase(cb);
-        if (wa != wb)
-            return wa < wb ? -1 : 1;
-    }
-    // One text that goes on past the other sorts after it, whatever follows.
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    return vb::CompareText(a, b);
 }
 
 int compareText(QStringView a, QStringView b)
 {
-    return compareLevels(Utf16Reader{a}, Utf16Reader{b});
+    return vb::CompareText(a, b);
 }
 
 bool jetLike(std::string_view utf8Text, std::string_view utf8Pattern)

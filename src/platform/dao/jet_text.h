@@ -11,8 +11,7 @@ namespace dao::detail {
 // Upper case for the letters Windows-1252 has in both cases; every other character is itself.
 char32_t foldCase(char32_t c);
 
-// Jet's order of text: case never counts; an accented letter sorts with its base letter and after it
-// when the texts are otherwise the same. 0 only for texts equal but for case.
+// Jet's General sort order: vb::CompareText, which every sort of the program shares.
 int compareText(std::string_view utf8a, std::string_view utf8b);
 int compareText(QStringView a, QStringView b);
 

@@ -2,6 +2,8 @@
 // CHECK constraints named "<table>.<field>:<rule>", which the error mapping turns back into Jet's numbers.
 #include "platform/dao/database_p.h"
 
+#include <algorithm>
+
 namespace dao {
 
 namespace {
@@ -234,6 +236,38 @@ Field Database::fieldInfo(const QString& table, const QString& fieldName) const
         return f;
     }
     fail(source::fields, jet::ItemNotFound, QStringLiteral("Item not found in this collection."));
+}
+
+void runDdl(Database& db, detail::JetDdl ddl)
+{
+    if (ddl.primaryKey)
+        for (Field& f : ddl.fields)
+            if (ddl.uniqueKeys[*ddl.primaryKey].contains(f.name, Qt::CaseInsensitive))
+                f.required = true;
+    if (ddl.kind == detail::JetDdl::AddField) {
+        db.appendField(ddl.table, ddl.fields.front());
+    } else {
+        TableDef t = db.createTableDef(ddl.table);
+        t.fields = ddl.fields;
+        db.appendTableDef(t);
+    }
+    for (size_t k = 0; k < ddl.uniqueKeys.size(); ++k) {
+        const QStringList& key = ddl.uniqueKeys[k];
+        if (key.size() == 1) {
+            const auto autoNumber = std::find_if(ddl.fields.begin(), ddl.fields.end(), [&](const Field& f) {
+                return isAutoNumber(f) && f.name.compare(key.front(), Qt::CaseInsensitive) == 0;
+            });
+            if (autoNumber != ddl.fields.end())
+                continue;  // its own key already
+        }
+        QStringList columns;
+        for (const QString& name : key)
+            columns << QLatin1Char('[') + name + QLatin1Char(']');
+        const QString index = ddl.table + QLatin1Char('_') +
+                              (ddl.primaryKey == k ? QStringLiteral("PrimaryKey") : key.join(QLatin1Char('_')));
+        db.execute(QStringLiteral("CREATE UNIQUE INDEX [%1] ON [%2] (%3)")
+                       .arg(index, ddl.table, columns.join(QStringLiteral(", "))));
+    }
 }
 
 void Database::createQueryDef(const QString& queryName, const QString& jetSql)

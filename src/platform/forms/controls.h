@@ -244,8 +244,7 @@ private:
     int settingText_ = 0;
 };
 
-// Sorting as a Windows list sorts: without regard to case, punctuation before digits before letters,
-// hyphens and apostrophes ignored unless they decide a tie.
+// Sorting as a Windows list sorts, in the order the database sorts text (vb::CompareText).
 int compareListText(const QString& a, const QString& b);
 
 // ---- ComboBox --------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "platform/forms/internal.h"
+#include "platform/vb/collation.h"
 #include "platform/vb/error.h"
 
 #include <QAbstractItemView>
@@ -16,60 +17,6 @@ namespace forms {
 
 // ---- Sorting as a Windows list sorts ---------------------------------------------------------------
 namespace {
-struct SortKey {
-    int rank;      // 0 punctuation and blanks, 1 digits, 2 letters
-    char32_t code;
-};
-
-SortKey keyOf(QChar ch)
-{
-    if (ch.isLetter()) {
-        const QString base = ch.decomposition();
-        const QChar letter = base.isEmpty() ? ch : base.at(0);
-        return {2, letter.toCaseFolded().unicode()};
-    }
-    if (ch.isDigit())
-        return {1, ch.unicode()};
-    return {0, ch.unicode()};
-}
-
-// keyOf for every Latin-1 character, worked out once: nearly all list text stays within it, and
-// decomposing a character for each comparison made sorting a long list slow.
-const std::array<SortKey, 256>& latinKeys()
-{
-    static const std::array<SortKey, 256> table = [] {
-        std::array<SortKey, 256> keys{};
-        for (char16_t c = 0; c < 256; ++c)
-            keys[c] = keyOf(QChar(c));
-        return keys;
-    }();
-    return table;
-}
-
-int compareKeys(const QString& a, const QString& b, bool ignoreWordMarks)
-{
-    const std::array<SortKey, 256>& latin = latinKeys();
-    const auto key = [&latin](QChar ch) { return ch.unicode() < 256 ? latin[ch.unicode()] : keyOf(ch); };
-    auto skip = [ignoreWordMarks](const QString& s, qsizetype& i) {
-        while (ignoreWordMarks && i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('\'')))
-            ++i;
-    };
-    qsizetype i = 0, j = 0;
-    for (;;) {
-        skip(a, i);
-        skip(b, j);
-        if (i >= a.size() || j >= b.size())
-            return i >= a.size() ? (j >= b.size() ? 0 : -1) : 1;
-        const SortKey ka = key(a.at(i)), kb = key(b.at(j));
-        if (ka.rank != kb.rank)
-            return ka.rank < kb.rank ? -1 : 1;
-        if (ka.code != kb.code)
-            return ka.code < kb.code ? -1 : 1;
-        ++i;
-        ++j;
-    }
-}
-
 // Binary search over the entries where they are: copying them on every insert made filling a
 // sorted list of many entries quadratic.
 template <class TextAt>
@@ -112,9 +59,7 @@ void setRoles(QWidget* widget, Color back, Color fore)
 
 int compareListText(const QString& a, const QString& b)
 {
-    if (const int primary = compareKeys(a, b, true))
-        return primary;
-    return compareKeys(a, b, false);
+    return vb::CompareText(QStringView(a), QStringView(b));
 }
 
 // ---- ComboBox --------------------------------------------------------------------------------------

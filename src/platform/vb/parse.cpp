@@ -86,7 +86,7 @@ std::optional<ParsedNumber> parseNumberText(const QString& s)
         }
     }
 
-    // Digits, thousands separators anywhere after the first digit, one decimal point, an exponent.
+    // Digits, thousands separators anywhere after the first digit, one decimal point, an exponent (E or D).
     QString mantissa;
     int fractionDigits = 0;
     bool point = false, digits = false;
@@ -103,7 +103,7 @@ std::optional<ParsedNumber> parseNumberText(const QString& s)
         } else if (c == u'.' && !point) {
             point = true;
             ++i;
-        } else if ((c == u'e' || c == u'E') && !currency && digits) {
+        } else if ((c == u'e' || c == u'E' || c == u'd' || c == u'D') && !currency && digits) {  // D: a Double's exponent
             ++i;
             bool negative = false;
             if (at(i) == u'+' || at(i) == u'-')

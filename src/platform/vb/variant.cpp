@@ -308,6 +308,18 @@ Variant Variant::fromQVariant(const QVariant& v)
 
 bool Variant::operator==(const Variant& o) const
 {
+    const auto c = Compare(*this, o);
+    return c && *c == 0;
+}
+
+bool Variant::operator!=(const Variant& o) const
+{
+    const auto c = Compare(*this, o);
+    return c && *c != 0;
+}
+
+bool Variant::same(const Variant& o) const
+{
     if (isNumberType(type_) && isNumberType(o.type_))
         return d_ == o.d_;
     if (type_ != o.type_)

@@ -47,8 +47,12 @@ public:
     QVariant toQVariant() const;
     static Variant fromQVariant(const QVariant& v);
 
-    // Sameness of kind and value, for tests and recorded calls (Null equals Null). VB's "=" is Equal below.
+    // VB's "=" and "<>" as an If reads them: Empty is "" and 0, True is -1, a date is its serial; a
+    // comparison with Null is Null, which If takes as False, so both answer false. Equal below keeps the Null.
     bool operator==(const Variant& o) const;
+    bool operator!=(const Variant& o) const;
+    // Sameness of kind and value, for tests and recorded calls: Null is the same as Null, "5" is not 5.
+    bool same(const Variant& o) const;
 
 private:
     VarType type_ = VarType::Empty;

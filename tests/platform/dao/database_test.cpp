@@ -107,7 +107,7 @@ TEST_F(DaoDatabaseTest, OpenFailuresRaiseJetErrorsWithoutThePassword)
 TEST_F(DaoDatabaseTest, PlainFileWithoutPasswordOpens)
 {
     auto db = dao::Engine::createDatabase(path(QStringLiteral("plain.mdb")), QStringLiteral("MS Access"));
-    db.execute(QStringLiteral("CREATE TABLE t (a)"));
+    db.execute(QStringLiteral("CREATE TABLE t (a TEXT(10))"));
     db.close();
     EXPECT_EQ(fileBytes(QStringLiteral("plain.mdb")).left(16), QByteArray("SQLite format 3\0", 16));
     auto again = dao::Engine::openDatabase(path(QStringLiteral("plain.mdb")), QStringLiteral("MS Access;PWD="));

@@ -126,6 +126,37 @@ TEST_F(DaoJetSemanticsTest, ArithmeticIsJets)
     CHECK_CASES(cases);
 }
 
+// What Jet refuses before it reads a row, where answering would show a wrong row.
+TEST_F(DaoJetSemanticsTest, QueriesJetRefusesAreRefused)
+{
+    const Case cases[] = {
+        {"SELECT Name, Score FROM Scores GROUP BY Name", "error 3122"},
+        {"SELECT Name, Count(*) FROM Scores", "error 3122"},
+        {"SELECT Name, Score + 1 AS Next FROM Scores GROUP BY Name", "error 3122"},
+        {"SELECT s.Name, Max(s.Score) FROM Scores AS s, Teams AS t WHERE s.Name = t.Name GROUP BY t.Name", "error 3122"},
+        {"SELECT Name, Max(Score) FROM Scores GROUP BY Name ORDER BY Name", "alpha"},
+        {"SELECT UCase(Name) & '!', Sum(Score) FROM Scores GROUP BY Name ORDER BY Name", "ALPHA!"},
+        {"SELECT Count(*), Sum(Score) FROM Scores", "4"},
+        {"SELECT Score, Count(*) FROM Scores GROUP BY Score ORDER BY Score", "8"},
+        {"SELECT Name FROM Scores WHERE Score = (SELECT Max(Score) FROM Scores)", "alpha"},
+        {"SELECT count(*) FROM Scores WHERE Name = 5", "error 3464"},
+        {"SELECT count(*) FROM Scores WHERE 5 <> Name", "error 3464"},
+        {"SELECT count(*) FROM Scores WHERE Name > -1", "error 3464"},
+        {"SELECT count(*) FROM Scores WHERE Name = True", "error 3464"},
+        {"SELECT IIf(Name = 1, 'y', 'n') FROM Scores", "error 3464"},
+        {"SELECT count(*) FROM Scores WHERE Name = '5'", "0"},
+        {"SELECT count(*) FROM Scores WHERE Score = 9", "2"},
+        {"SELECT count(*) FROM Scores WHERE Len(Name) = 5", "3"},
+    };
+    CHECK_CASES(cases);
+    const Raised grouped = raisedBy([&] { db.openRecordset(QStringLiteral("SELECT Name, Score FROM Scores GROUP BY Name")); });
+    EXPECT_EQ(grouped.source, QStringLiteral("DAO.Database"));
+    EXPECT_EQ(grouped.description, QStringLiteral("You tried to execute a query that does not include the specified "
+                                                  "expression 'Score' as part of an aggregate function."));
+    EXPECT_EQ(raisedBy([&] { db.openRecordset(QStringLiteral("SELECT Name FROM Scores WHERE Name = 5")); }).description,
+              QStringLiteral("Data type mismatch in criteria expression."));
+}
+
 TEST_F(DaoJetSemanticsTest, NamesThatAreNoColumnAreParameters)
 {
     const Case cases[] = {

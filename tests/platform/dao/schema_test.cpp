@@ -92,6 +92,58 @@ TEST_F(DaoSchemaTest, DuplicateKeyRaises3022WithoutRegardToCase)
     EXPECT_TRUE(r.description.startsWith(QLatin1String("The changes you requested to the table were not successful")));
 }
 
+// CREATE TABLE in Jet's DDL gives the fields the schema layer gives: text compared and sorted without
+// regard to case, its size enforced, a counter that numbers the rows.
+TEST_F(DaoSchemaTest, TablesMadeBySqlKeepTheSchemaLayersRules)
+{
+    db.execute(QStringLiteral("CREATE TABLE T (T TEXT(5), ID COUNTER, Memo1 MEMO, Amount CURRENCY, Seen DATETIME, "
+                              "Done YESNO, [Code No] CHAR(3) NOT NULL, CONSTRAINT PK PRIMARY KEY ([Code No]))"));
+    const QString insert = QStringLiteral("INSERT INTO T (T, [Code No]) VALUES (?, ?)");
+    for (const auto& [t, code] : std::vector<std::pair<const char*, const char*>>{
+             {"Smith", "A1"}, {"apple", "B2"}, {"Zed", "C3"}})
+        db.execute(insert, {t, code});
+
+    EXPECT_EQ(column(db, QStringLiteral("SELECT T FROM T WHERE T = ?"), {"SMITH"}), QStringList{"Smith"});
+    EXPECT_EQ(column(db, QStringLiteral("SELECT T FROM T ORDER BY T")), (QStringList{"apple", "Smith", "Zed"}));
+    EXPECT_EQ(column(db, QStringLiteral("SELECT ID FROM T ORDER BY ID")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column(db, QStringLiteral("SELECT Done FROM T WHERE ID = 1")), QStringList{"False"});
+
+    struct Refused {
+        const char* sql;
+        QStringList params;
+        long number;
+    } refused[] = {
+        {"INSERT INTO T (T, [Code No]) VALUES (?, ?)", {"abcdef", "D4"}, 3163},
+        {"INSERT INTO T (T, [Code No]) VALUES (?, ?)", {"", "D4"}, 3315},
+        {"INSERT INTO T (T, [Code No]) VALUES (?, ?)", {"dup", "a1"}, 3022},
+        {"INSERT INTO T (T) VALUES (?)", {"none"}, 3314},
+        {"UPDATE T SET [Code No] = ? WHERE ID = 1", {"ABCD"}, 3163},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.sql);
+        dao::Params params;
+        for (const QString& p : r.params)
+            params << p;
+        EXPECT_EQ(raisedBy([&] { db.execute(QString::fromUtf8(r.sql), params); }).number, r.number);
+    }
+    EXPECT_EQ(raisedBy([&] { db.execute(insert, {"abcdef", "D4"}); }).description,
+              QStringLiteral("The field is too small to accept the amount of data you attempted to add.  "
+                             "Try inserting or pasting less data."));
+
+    const dao::Field t = db.fieldInfo(QStringLiteral("T"), QStringLiteral("T"));
+    EXPECT_EQ(t.type, dao::dbText);
+    EXPECT_EQ(t.size, 5);
+    EXPECT_EQ(db.fieldInfo(QStringLiteral("T"), QStringLiteral("ID")).attributes, dao::dbAutoIncrField);
+    EXPECT_EQ(db.fieldInfo(QStringLiteral("T"), QStringLiteral("Memo1")).type, dao::dbMemo);
+    EXPECT_EQ(db.fieldInfo(QStringLiteral("T"), QStringLiteral("Amount")).type, dao::dbCurrency);
+    EXPECT_TRUE(db.fieldInfo(QStringLiteral("T"), QStringLiteral("Code No")).required);
+
+    db.execute(QStringLiteral("ALTER TABLE T ADD COLUMN Extra TEXT(2)"));
+    EXPECT_EQ(raisedBy([&] { db.execute(QStringLiteral("UPDATE T SET Extra = 'abc'")); }).number, 3163);
+    EXPECT_EQ(raisedBy([&] { db.execute(QStringLiteral("CREATE TABLE U (A WIDGET)")); }).number, 3292);
+    EXPECT_EQ(raisedBy([&] { db.execute(QStringLiteral("CREATE TABLE T (A TEXT)")); }).number, 3010);
+}
+
 TEST_F(DaoSchemaTest, FieldsKeepTheirDaoTypeSizeAndRules)
 {
     dao::TableDef t = db.createTableDef(QStringLiteral("AllTypes"));

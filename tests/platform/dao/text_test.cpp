@@ -59,6 +59,36 @@ TEST_F(DaoTextTest, SortingIgnoresCaseAndPutsAccentedLettersWithTheirBase)
     EXPECT_EQ(column(db, QStringLiteral("SELECT min(Name) FROM Names WHERE Name > 'E'")), QStringList{"eagle"});
 }
 
+// Jet's General sort order is Windows' word sort: symbols and blanks, then digits, then letters; a
+// hyphen or apostrophe counts only between texts equal but for it, the text without it first. The
+// backtick that a typed apostrophe becomes is a symbol like any other.
+TEST_F(DaoTextTest, SortingIsWindowsWordSort)
+{
+    struct OrderCase {
+        const char* name;
+        QStringList sorted;
+    } cases[] = {
+        {"symbols, digits, letters",
+         {" ALL CATEGORIES", "#1 TOOLS", "(NEW) ACME", "_UNDERSCORE", "~TILDE", "+PLUS", "1ST CHOICE", "2ND SOURCE", "ACME"}},
+        {"backtick is a symbol, apostrophe is passed over",
+         {"O`REILLY PARTS", "OAK HARDWARE", "OBRIEN SUPPLY", "ORCHARD", "OREILLY PARTS", "O'REILLY PARTS", "OTIS"}},
+        {"hyphen is passed over", {"COB", "coop", "CO-OP", "COOPER", "CO-OPERATIVE", "COOPERS", "COP"}},
+        {"letters Windows spells out",
+         {"Nu", "ñu", "Ødin", "œuf", "Šal", "sam", "ßa", "STU", "ÿes", "Zed"}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.execute(QStringLiteral("DELETE * FROM Names"));
+        QStringList reversed(c.sorted.rbegin(), c.sorted.rend());
+        insert(reversed);
+        EXPECT_EQ(column(db, QStringLiteral("SELECT Name FROM Names ORDER BY Name")), c.sorted);
+        EXPECT_EQ(column(db, QStringLiteral("SELECT Name FROM Names ORDER BY Name DESC")), reversed);
+        // Texts that differ only by a word mark are still two texts.
+        EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT Name FROM Names)")).toLong(),
+                  c.sorted.size());
+    }
+}
+
 TEST_F(DaoTextTest, DistinctAndGroupingFoldCase)
 {
     insert({"Smith", "SMITH", "smith", QStringLiteral("Ñu"), QStringLiteral("ñU")});

@@ -418,11 +418,14 @@ const SortCase kSortCases[] = {
     {"IgnoresCase", {"b", "A", "c", "a"}, {"A", "a", "b", "c"}},
     {"LeadingBlankFirst", {"BOLTS", " ALL CATEGORIES", "ACME"}, {" ALL CATEGORIES", "ACME", "BOLTS"}},
     {"PunctuationDigitsLetters", {"b", "10", "_x", "2"}, {"_x", "10", "2", "b"}},
-    {"HyphensIgnoredUntilATie", {"coop", "cob", "co-op"}, {"cob", "co-op", "coop"}},
+    {"HyphensIgnoredUntilATie", {"co-op", "cooper", "cob", "coop"}, {"cob", "coop", "co-op", "cooper"}},
+    {"BacktickIsASymbolApostropheIsPassedOver",
+     {"OTIS", "O'REILLY", "OREILLY", "OBRIEN", "OAK", "O`REILLY"}, {"O`REILLY", "OAK", "OBRIEN", "OREILLY", "O'REILLY", "OTIS"}},
+    {"SymbolsInWindowsOrder", {"b", "~t", "+p", "_u", "(n"}, {"(n", "_u", "~t", "+p", "b"}},
     {"AccentsWithTheirLetter", {"ez", "éa", "eb"}, {"éa", "eb", "ez"}},
     {"Windows1252Letters",
      {"Zed", "œuf", "Ødin", "ÿes", "Šal", "sam", "ßa", "ñu", "Nu"},
-     {"ñu", "Nu", "Šal", "sam", "ÿes", "Zed", "ßa", "Ødin", "œuf"}},
+     {"Nu", "ñu", "Ødin", "œuf", "Šal", "sam", "ßa", "ÿes", "Zed"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, SortedLists, ::testing::ValuesIn(kSortCases),

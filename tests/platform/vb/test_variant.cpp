@@ -173,7 +173,7 @@ TEST(VbVariant, ReadsNumbersInTextAsVbDoes)
         {"(5)", -5},           {"($1,000)", -1000},   {"5-", -5},      {"+5", 5},         {" 12 ", 12},
         {"\r\n12\t", 12},   {"1,000.25", 1000.25}, {"1e3", 1000},   {"1.5E-2", 0.015}, {"0012", 12},
         {"&HFF", 255},         {"&h1f", 31},          {"&O17", 15},    {"&o777", 511},    {"  &HA  ", 10},
-        {".5", 0.5},           {"5.", 5},
+        {".5", 0.5},           {"5.", 5},             {"1d3", 1000},   {"1.5D-2", 0.015},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -185,7 +185,7 @@ TEST(VbVariant, ReadsNumbersInTextAsVbDoes)
         const char* text;
     } bad[] = {
         {""}, {"$"}, {","}, {",5"}, {"1e"}, {"1e+"}, {"(5"}, {"5)"}, {"1 2"}, {"12pt"}, {"--5"}, {"5--"},
-        {"1.2.3"}, {"&H"}, {"&HG"}, {"&O8"}, {"0x10"}, {"1d3"}, {"abc"},
+        {"1.2.3"}, {"&H"}, {"&HG"}, {"&O8"}, {"0x10"}, {"1d"}, {"abc"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.text);
@@ -349,7 +349,8 @@ TEST(VbVariant, IsNumericAsVb)
     } cases[] = {
         {Variant(), true},        {Variant::null(), false}, {Variant(" 12 "), true},
         {Variant("1.5e3"), true}, {Variant("12pt"), false}, {Variant(""), false},
-        {Variant(true), true},    {Variant(at(2024, 1, 5)), false},
+        {Variant(true), true},    {Variant(at(2024, 1, 5)), false}, {Variant("1d3"), true},
+        {Variant("1D+2"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("case " + std::to_string(&c - cases));
@@ -407,14 +408,47 @@ TEST(VbVariant, ComparesAsVbDoes)
     }
 }
 
+// "If a = b Then" and "If a <> b Then" with two Variants: a Null comparison runs the Else branch.
+TEST(VbVariant, EqualityAsAnIfReadsIt)
+{
+    const Variant null = Variant::null();
+    struct Case {
+        const char* name;
+        Variant a, b;
+        bool equalTakesThen;
+        bool unequalTakesThen;
+    } cases[] = {
+        {"Empty = \"\"", Variant(), Variant(""), true, false},
+        {"Empty = 0", Variant(), Variant(0), true, false},
+        {"Empty = Empty", Variant(), Variant(), true, false},
+        {"True = -1", Variant(true), Variant(-1), true, false},
+        {"False = 0", Variant(false), Variant(0.0), true, false},
+        {"Null = Null", null, null, false, false},
+        {"Null = Empty", null, Variant(), false, false},
+        {"\"\" = Null", Variant(""), null, false, false},
+        {"date = the Double of the same moment", Variant(at(2024, 1, 5, 18)), Variant(45296.75), true, false},
+        {"date = a later Double", Variant(at(2024, 1, 5)), Variant(45296.75), false, true},
+        {"\"5\" = 5", Variant("5"), Variant(5), false, true},
+        {"\"a\" = \"A\"", Variant("a"), Variant("A"), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.a == c.b, c.equalTakesThen);
+        EXPECT_EQ(c.b == c.a, c.equalTakesThen);
+        EXPECT_EQ(c.a != c.b, c.unequalTakesThen);
+        EXPECT_EQ(c.b != c.a, c.unequalTakesThen);
+    }
+}
+
 TEST(VbVariant, SamenessIsKindAndValueForRecordedCalls)
 {
-    EXPECT_EQ(Variant(int16_t{5}), Variant(5.0));
-    EXPECT_EQ(Variant(at(2024, 1, 5)), Variant(at(2024, 1, 5)));
-    EXPECT_FALSE(Variant(at(2024, 1, 5)) == Variant(at(2024, 1, 6)));
-    EXPECT_EQ(Variant::null(), Variant::null());
-    EXPECT_FALSE(Variant::null() == Variant());
-    EXPECT_FALSE(Variant("5") == Variant(5));
+    EXPECT_TRUE(Variant(int16_t{5}).same(Variant(5.0)));
+    EXPECT_TRUE(Variant(at(2024, 1, 5)).same(Variant(at(2024, 1, 5))));
+    EXPECT_FALSE(Variant(at(2024, 1, 5)).same(Variant(at(2024, 1, 6))));
+    EXPECT_TRUE(Variant::null().same(Variant::null()));
+    EXPECT_FALSE(Variant::null().same(Variant()));
+    EXPECT_FALSE(Variant("5").same(Variant(5)));
+    EXPECT_FALSE(Variant().same(Variant("")));
 }
 
 TEST(VbVariant, RoundIntFixAndHexAsVb)
