@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
-#include <sqlite3.h>
+#include "platform/dao/dao.h"
 
 namespace {
 
@@ -34,36 +34,16 @@ constexpr int kRounds = 15;
 
 QString nameOf(int i) { return QStringLiteral("CRASH CO %1").arg(i, 2, 10, QLatin1Char('0')); }
 
-// "ok" when the file opens with the site's password and passes SQLite's own check.
+// "ok" when the file opens with the site's password and passes the full integrity check.
 QString integrityOf(const QString& file)
 {
-    sqlite3* db = nullptr;
-    QString result;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        result = QStringLiteral("cannot open");
-    } else {
-        const QByteArray password = site_secrets::databasePassword().toUtf8();
-        sqlite3_key(db, password.constData(), static_cast<int>(password.size()));
-        sqlite3_create_collation_v2(
-            db, "JETTEXT", SQLITE_UTF8, nullptr,
-            [](void*, int lengthA, const void* a, int lengthB, const void* b) {
-                return dao::detail::compareText(std::string_view(static_cast<const char*>(a), static_cast<size_t>(lengthA)),
-                                                std::string_view(static_cast<const char*>(b), static_cast<size_t>(lengthB)));
-            },
-            nullptr);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
-            result = QString::fromUtf8(sqlite3_errmsg(db));
-        } else {
-            QStringList lines;
-            while (sqlite3_step(st) == SQLITE_ROW)
-                lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            result = lines.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : lines.join(QLatin1Char(';'));
-        }
-        sqlite3_finalize(st);
+    try {
+        auto db = dao::Engine::openDatabase(file, QStringLiteral("MS Access;PWD=") + site_secrets::databasePassword());
+        const QStringList faults = db.integrityFaults();
+        return faults.isEmpty() ? QStringLiteral("ok") : faults.join(QLatin1Char(';'));
+    } catch (const vb::RuntimeError& e) {
+        return e.description();
     }
-    sqlite3_close(db);
-    return result;
 }
 
 struct SiblingRows {
