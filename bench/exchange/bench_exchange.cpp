@@ -2,7 +2,8 @@
 // sqlcipher shell doing the same work on the same files in the same run:
 //   the pipe export of all companies      against the shell's ".mode list" dump of the same columns,
 //   the import of that export (middle-dot) into an empty site  against the shell's ".import",
-//   one search over every field of every company and person (target: under 300 ms).
+//   one search over every field of every company and person (target: under 300 ms), by the search
+//   index, and by reading every row as a search without the index does; the index's build and size.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_exchange
 #include "browser/access_rights.h"
 #include "browser/browser.h"
@@ -11,6 +12,7 @@
 #include "common/retry_state.h"
 #include "common/site_secrets.h"
 #include "data/frame.h"
+#include "data/search_index.h"
 #include "exchange/exchange_runs.h"
 #include "exchange/frmSearch.h"
 #include "host/cls_main.h"
@@ -203,6 +205,76 @@ void BM_SearchOverAllFields(benchmark::State& state)
 }
 BENCHMARK(BM_SearchOverAllFields)->Unit(benchmark::kMillisecond)->Iterations(10)->MeasureProcessCPUTime()->UseRealTime();
 
+// The same search reading every row, as it does without the index (or for a text of one or two
+// characters).
+void BM_SearchReadingEveryRow(benchmark::State& state)
+{
+    bench();
+    frmSearch& search = forms::get<frmSearch>();
+    Timed timed("search reading every row");
+    SetSearchIndexUse(false);
+    for (auto _ : state) {
+        search.Text1.setText(QStringLiteral("gearbox rebuild"));
+        timed.start();
+        search.Command1.click();
+        timed.stop();
+    }
+    SetSearchIndexUse(true);
+    state.counters["found"] = search.List1.listCount();
+}
+BENCHMARK(BM_SearchReadingEveryRow)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+
+// A text many rows hold: the index gives thousands of rows, each checked, and the companies of
+// thousands of people are looked up by their codes.
+void BM_SearchOfACommonText(benchmark::State& state)
+{
+    bench();
+    frmSearch& search = forms::get<frmSearch>();
+    Timed timed("search common text");
+    for (auto _ : state) {
+        search.Text1.setText(QStringLiteral("company4"));
+        timed.start();
+        search.Command1.click();
+        timed.stop();
+    }
+    state.counters["found"] = search.List1.listCount();
+}
+BENCHMARK(BM_SearchOfACommonText)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
+
+// The index built anew over the whole site, as the upgrade builds it for a file made before it, and
+// what it adds to the file.
+void BM_BuildingTheSearchIndex(benchmark::State& state)
+{
+    Site& s = bench();
+    const auto size = [&] { return static_cast<double>(QFile(s.site.contactFile()).size()) / 1e6; };
+    Timed timed("index build");
+    double with = 0, without = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            dao::Database db = dao::Engine::openDatabase(s.site.contactFile(), site_secrets::connectString());
+            for (const char* drop : {"DROP TABLE Listing_search", "DROP TABLE Dozudi_g_search", "DROP INDEX Listing_search_code",
+                                     "DROP TRIGGER Listing_search_insert", "DROP TRIGGER Listing_search_delete",
+                                     "DROP TRIGGER Listing_search_update", "DROP TRIGGER Dozudi_g_search_insert",
+                                     "DROP TRIGGER Dozudi_g_search_delete", "DROP TRIGGER Dozudi_g_search_update", "VACUUM"})
+                db.executeNative(QString::fromLatin1(drop));
+        }
+        without = size();
+        state.ResumeTiming();
+        timed.start();
+        dao::Database db = dao::Engine::openDatabase(s.site.contactFile(), site_secrets::connectString());
+        db.beginTrans();
+        search_index::Create(db);
+        db.commitTrans();
+        db.close();
+        timed.stop();
+        with = size();
+    }
+    state.counters["MB without"] = without;
+    state.counters["MB with"] = with;
+}
+BENCHMARK(BM_BuildingTheSearchIndex)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // The shell comparing the same fields with LIKE over both tables, on one core: what reading and
 // decrypting every page costs the engine itself.
 void BM_ShellScanOfTheSameFields(benchmark::State& state)
@@ -310,6 +382,12 @@ int main(int argc, char** argv)
         std::printf("import / shell import: %.2f (target: at most 3)\n", m.at("import") / m.at("shell import"));
     if (m.count("search"))
         std::printf("search: %.0f ms (target: under 300 ms)\n", m.at("search"));
+    if (m.count("search reading every row"))
+        std::printf("search reading every row: %.0f ms\n", m.at("search reading every row"));
+    if (m.count("search common text"))
+        std::printf("search of a common text: %.0f ms (target: under 300 ms)\n", m.at("search common text"));
+    if (m.count("index build"))
+        std::printf("index build: %.0f ms\n", m.at("index build"));
     if (m.count("search") && m.count("shell scan"))
         std::printf("search / shell scan of the same fields: %.2f\n", m.at("search") / m.at("shell scan"));
     SetEndProcessHook([] {});

@@ -1,6 +1,7 @@
 #include "data/schema.h"
 
 #include "common/site_secrets.h"
+#include "data/search_index.h"
 #include "data/upgrade_steps.h"
 #include "platform/vb/error.h"
 
@@ -187,6 +188,7 @@ void CreateContactDatabase(const QString& path, SchemaLevel level)
             upgrade_steps::applyV37(db);
             upgrade_steps::applyV40(db);
             upgrade_steps::applySiblingCascades(db);
+            search_index::Create(db);
         }
     });
 }

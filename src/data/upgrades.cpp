@@ -5,6 +5,7 @@
 #include "data/frmVersionUpdate.h"
 #include "data/frmWait.h"
 #include "data/paths.h"
+#include "data/search_index.h"
 #include "data/upgrade_steps.h"
 #include "platform/forms/form.h"
 #include "platform/forms/services.h"
@@ -344,5 +345,6 @@ void CheckVersionUpgrades()
         kSteps[i].run();
         forms::DoEvents();
     }
+    BuildSearchIndex(showUpgradeNotice);
     hideUpgradeNotice();
 }

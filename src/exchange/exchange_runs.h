@@ -34,3 +34,6 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
 // How many rows of a table a search reads on one connection before it reads the table in parts (at
 // most four, each on a thread of its own). Tests make it small to have small tables read in parts.
 void SetSearchRowsPerPart(qint64 rows);
+// Whether a search of three characters or more reads the file's search index (the default) or every row,
+// as a search of fewer does; tests compare the two.
+void SetSearchIndexUse(bool use);

@@ -1,11 +1,15 @@
-// The search reads every company and every person once. Both tables are read at the same time, each
-// in parts, each part on a connection of its own and a thread of its own, all joined before the
-// search goes on: the click still runs the whole search, but the reading (and decrypting) of many
-// pages no longer waits on one core.
+// The search finds its rows in the file's search index when the text has three characters or more
+// and the file has the index: the index gives every row whose fields hold the text (in upper case, as
+// one run) and maybe more, and each row it gives is checked as the scan checks it, so the companies
+// found and their order are the scan's. Otherwise it reads every company and every person once. Both
+// tables are then read at the same time, each in parts, each part on a connection of its own and a
+// thread of its own, all joined before the search goes on: the click still runs the whole search, but
+// the reading (and decrypting) of many pages no longer waits on one core.
 #include "exchange/exchange_runs.h"
 
 #include "common/retry_state.h"
 #include "data/frame.h"
+#include "data/search_index.h"
 #include "exchange/search_text.h"
 #include "exchange/text_1252.h"
 
@@ -15,21 +19,32 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// The company's fields compared, in order; the country is left out on request.
-const QString kCompanyFields = QStringLiteral(
-    "Vendor_Number, Company_Name, Address1, Address2, City, State, ZipCode, Country, WebSite, EMail, Telephone, "
-    "Fax, Cell, AltPhone, Pager, Notes, Logo_Path");
-constexpr int kCountryColumn = 7;
-constexpr int kCompanyColumns = 17;
+// The fields compared, in order, as the index has them; the country is left out on request. Bracketed
+// for Jet's dialect (the scan), double-quoted for SQLite's (the index).
+QString fieldList(const QStringList& fields, QChar open, QChar close)
+{
+    QStringList quoted;
+    for (const QString& f : fields)
+        quoted << open + f + close;
+    return quoted.join(QLatin1String(", "));
+}
+const QString kCompanyFields = fieldList(search_index::companies().fields, u'[', u']');
+const QString kCompanyColumnsNative = fieldList(search_index::companies().fields, u'"', u'"');
+const int kCountryColumn = static_cast<int>(search_index::companies().fields.indexOf(QStringLiteral("Country")));
+const int kCompanyColumns = static_cast<int>(search_index::companies().fields.size());
 // A person's fields compared, after the code of their company.
-const QString kPersonFields = QStringLiteral("VNum, Name, Title, Home, Work, Cellular, Pager, [E-Mail], Notes");
-constexpr int kPersonColumns = 9;
+const QString kPersonFields = QStringLiteral("VNum, ") + fieldList(search_index::people().fields, u'[', u']');
+const QString kPersonColumnsNative = QStringLiteral("VNum, ") + fieldList(search_index::people().fields, u'"', u'"');
+const int kPersonColumns = static_cast<int>(search_index::people().fields.size()) + 1;
+// A company without a category is an active one.
+const QString kActiveOnly = QStringLiteral(" AND (Category <> 'INACTIVE' OR Category IS NULL)");
 
 struct Company {
     QString key;   // the code in upper case, as a company's people are found by it
@@ -37,7 +52,33 @@ struct Company {
     bool hit = false;
 };
 
+// Whether the index can give the rows for a text in upper case: three characters or more (the
+// trigrams), none beyond the basic plane and no NUL.
+bool indexable(const QString& upper)
+{
+    if (upper.size() < 3)
+        return false;
+    return std::none_of(upper.begin(), upper.end(), [](QChar c) { return c.isSurrogate() || c.isNull(); });
+}
+
+bool companyHit(const dao::Query& q, int first, const exchange::SearchText& text, const SearchRun& run)
+{
+    bool hit = false;
+    for (int c = 0; c < kCompanyColumns && !hit; ++c)
+        hit = !(c == kCountryColumn && run.skipCountry) && text.foundIn(q.utf8(first + c));
+    return hit;
+}
+
+bool personHit(const dao::Query& q, const exchange::SearchText& text)
+{
+    for (int c = 1; c < kPersonColumns; ++c)
+        if (text.foundIn(q.utf8(c)))
+            return true;
+    return false;
+}
+
 qint64 rowsPerPart = 10000;
+bool indexUse = true;
 
 struct Range {
     qint64 from = 0;
@@ -71,30 +112,91 @@ void scanCompanies(dao::Database& db, const exchange::SearchText& text, const Se
                    std::vector<Company>& out)
 {
     QString sql = QStringLiteral("SELECT %1 FROM Listing WHERE rowid BETWEEN ? AND ?").arg(kCompanyFields);
-    if (!run.includeInactive)  // a company without a category is an active one
-        sql += QStringLiteral(" AND (Category <> 'INACTIVE' OR Category IS NULL)");
+    if (!run.includeInactive)
+        sql += kActiveOnly;
     dao::Query q = db.prepare(sql);
     q.run({vb::Variant(static_cast<double>(range.from)), vb::Variant(static_cast<double>(range.to))});
-    while (q.next()) {
-        bool hit = false;
-        for (int c = 0; c < kCompanyColumns && !hit; ++c)
-            hit = !(c == kCountryColumn && run.skipCountry) && text.foundIn(q.utf8(c));
-        out.push_back({exchange::UpperText(q.text(0)), q.text(1), hit});
-    }
+    while (q.next())
+        out.push_back({exchange::UpperText(q.text(0)), q.text(1), companyHit(q, 0, text, run)});
 }
 
 void scanPeople(dao::Database& db, const exchange::SearchText& text, Range range, QSet<QString>& out)
 {
     dao::Query q = db.prepare(QStringLiteral("SELECT %1 FROM Dozudi_g WHERE rowid BETWEEN ? AND ?").arg(kPersonFields));
     q.run({vb::Variant(static_cast<double>(range.from)), vb::Variant(static_cast<double>(range.to))});
+    while (q.next())
+        if (personHit(q, text))
+            out.insert(exchange::UpperText(q.text(0)));
+}
+
+// ---- by the index ----
+
+// The index's query for the text: the whole phrase, in any field the search compares.
+QString matchOf(const QString& upper, bool skipCountry)
+{
+    const QString phrase = search_index::Phrase(upper);
+    return skipCountry ? QStringLiteral("- {Country} : ") + phrase : phrase;
+}
+
+// The companies whose own fields hold the text, in the order of their rows, each row the index gives
+// checked as the scan checks it; `rows` gets their row numbers.
+std::vector<Company> indexedCompanies(dao::Database& db, const exchange::SearchText& text, const SearchRun& run,
+                                      const QString& upper, QSet<qint64>& rows)
+{
+    QString sql = QStringLiteral("SELECT rowid, %1 FROM Listing WHERE rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH ?1)")
+                      .arg(kCompanyColumnsNative, search_index::companies().index);
+    if (!run.includeInactive)
+        sql += kActiveOnly;
+    dao::Query q = db.prepareNative(sql + QStringLiteral(" ORDER BY rowid"));
+    q.run({matchOf(upper, run.skipCountry)});
+    std::vector<Company> out;
     while (q.next()) {
-        for (int c = 1; c < kPersonColumns; ++c) {
-            if (text.foundIn(q.utf8(c))) {
-                out.insert(exchange::UpperText(q.text(0)));
-                break;
-            }
-        }
+        if (!companyHit(q, 1, text, run))
+            continue;
+        rows.insert(static_cast<qint64>(q.field(0).toDouble()));
+        out.push_back({exchange::UpperText(q.text(1)), q.text(2), true});
     }
+    return out;
+}
+
+// The names of the companies, not among `hits`, of the people whose fields hold the text, in the order
+// of their rows: a company's people are those whose code is its own in upper case.
+QStringList indexedByPeople(dao::Database& db, const exchange::SearchText& text, const SearchRun& run,
+                            const QString& upper, const QSet<qint64>& hits)
+{
+    dao::Query people = db.prepareNative(
+        QStringLiteral("SELECT %1 FROM Dozudi_g WHERE rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH ?1)")
+            .arg(kPersonColumnsNative, search_index::people().index));
+    people.run({matchOf(upper, false)});
+    QSet<QString> keys;
+    while (people.next())
+        if (personHit(people, text))
+            keys.insert(exchange::UpperText(people.text(0)));
+    const QString activeOnly = run.includeInactive ? QString() : kActiveOnly;
+    dao::Query byCode = db.prepareNative(
+        QStringLiteral("SELECT rowid, Company_Name, Vendor_Number FROM Listing WHERE jet_ucase(Vendor_Number) = ?1") + activeOnly);
+    std::map<qint64, QString> found;
+    const auto collect = [&](dao::Query& q, const QString& key) {
+        while (q.next()) {
+            const auto row = static_cast<qint64>(q.field(0).toDouble());
+            if (!hits.contains(row) && exchange::UpperText(q.text(2)) == key)
+                found.emplace(row, q.text(1));
+        }
+    };
+    for (const QString& key : std::as_const(keys)) {
+        byCode.run({key});
+        collect(byCode, key);
+    }
+    if (keys.contains(QString())) {  // a code that is Null reads as an empty one
+        dao::Query noCode = db.prepareNative(
+            QStringLiteral("SELECT rowid, Company_Name, Vendor_Number FROM Listing WHERE Vendor_Number IS NULL") + activeOnly);
+        noCode.run();
+        collect(noCode, QString());
+    }
+    QStringList names;
+    for (auto& [row, name] : found)
+        names << name;
+    return names;
 }
 
 // One table's scan in parts: a connection per part, opened in the attempt's session, and a thread per
@@ -155,9 +257,16 @@ void SetSearchRowsPerPart(qint64 rows)
     rowsPerPart = std::max<qint64>(1, rows);
 }
 
+void SetSearchIndexUse(bool use)
+{
+    indexUse = use;
+}
+
 bool RunSearch(const SearchRun& run, QStringList& found, const std::function<void()>& beforeReport)
 {
     const exchange::SearchText text(run.text);
+    const QString upper = exchange::UpperText(run.text);
+    const QString file = DataFile(QStringLiteral("rivedor.mdb"));
     auto giveUpReport = [&](DatabaseAttempt attempt) {
         return [attempt = std::move(attempt), &beforeReport, failures = 0](DbSession& s) mutable {
             try {
@@ -185,11 +294,22 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
     std::vector<Company> companies;
     std::optional<QSet<QString>> peopleFound;
     std::exception_ptr peopleFailure;
+    bool indexed = false;
+    QSet<qint64> hitRows;  // by the index
     const bool companiesRead = RunDatabaseOperation(
         QStringLiteral("PL315"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         giveUpReport([&](DbSession& s) {
             found.clear();
             companies.clear();
+            hitRows.clear();
+            if (indexUse && indexable(upper)) {
+                dao::Database& db = s.open(file);
+                indexed = search_index::Present(db);
+                if (indexed) {
+                    companies = indexedCompanies(db, text, run, upper, hitRows);
+                    return;
+                }
+            }
             PartedScan<std::vector<Company>> companyScan;
             PartedScan<QSet<QString>> peopleScan;
             bool readPeople = !peopleFound && !peopleFailure;
@@ -218,9 +338,14 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
         if (c.hit)
             found << c.name;
 
+    QStringList byPeople;
     const bool peopleRead = RunDatabaseOperation(
         QStringLiteral("PL316"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         giveUpReport([&](DbSession& s) {
+            if (indexed) {
+                byPeople = indexedByPeople(s.open(file), text, run, upper, hitRows);
+                return;
+            }
             if (peopleFound)
                 return;
             if (peopleFailure)
@@ -231,6 +356,10 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
         }));
     if (!peopleRead)
         return false;
+    if (indexed) {
+        found << byPeople;
+        return true;
+    }
     for (const Company& c : companies)
         if (!c.hit && peopleFound->contains(c.key))
             found << c.name;

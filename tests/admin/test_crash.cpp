@@ -3,8 +3,8 @@
 #include "common/retry_state.h"
 #include "common/site_secrets.h"
 #include "data/site_files.h"
+#include "platform/dao/connection.h"
 #include "platform/dao/dao.h"
-#include "platform/dao/jet_text.h"
 #include "support/site_fixture.h"
 
 #include <QCoreApplication>
@@ -41,14 +41,10 @@ QString integrityOf(const QString& file)
         sqlite3_key(db, password.constData(), static_cast<int>(password.size()));
         // The site's files keep SQLCipher 3's format.
         sqlite3_exec(db, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
-        // The check walks the indexes in their order, which is Jet's order of text.
-        sqlite3_create_collation_v2(
-            db, "JETTEXT", SQLITE_UTF8, nullptr,
-            [](void*, int lengthA, const void* a, int lengthB, const void* b) {
-                return dao::detail::compareText(std::string_view(static_cast<const char*>(a), static_cast<size_t>(lengthA)),
-                                                std::string_view(static_cast<const char*>(b), static_cast<size_t>(lengthB)));
-            },
-            nullptr);
+        // The check walks the indexes in their order, which is Jet's order of text, and computes the
+        // search index's upper cases: the connection has what every connection of the add-in has.
+        static dao::detail::ConnectionState state;
+        dao::detail::registerJetFunctions(db, &state);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
             result = QString::fromUtf8(sqlite3_errmsg(db));

@@ -560,3 +560,57 @@ TEST_F(UpgradeTest, ResetDefaultRatingsAndReportsReportsPL373WhenTheFileIsMissin
     EXPECT_TRUE(boxes.asked(0).text.startsWith(QStringLiteral("Could not update database.\r\n(")));
     EXPECT_EQ(logLines(), QStringList{QStringLiteral("ERROR: PL373 : Update Error (Pellorin)")});
 }
+
+// --- the search's index, built beside the steps -------------------------------------------------------
+
+TEST_F(UpgradeTest, SearchIndexIsBuiltOnceTheStepsAreDoneAndAFailedBuildLeavesNothing)
+{
+    makeSite(SchemaLevel::Base);
+    addCompanies(3);
+    const auto indexed = [&](const QString& phrase) {
+        dao::Database db = open(contactFile());
+        dao::Query q = db.prepareNative(QStringLiteral(
+            "SELECT Company_Name FROM Listing WHERE rowid IN (SELECT rowid FROM Listing_search WHERE Listing_search MATCH ?1)"));
+        q.run({phrase});
+        QStringList names;
+        while (q.next())
+            names << q.text(0);
+        return names;
+    };
+    QStringList built;
+    const auto record = [&](const QString& where) {
+        if (where == QStringLiteral("SearchIndex.built"))
+            built << (upgradeNoticeShown() ? QStringLiteral("notice up") : QStringLiteral("no notice"));
+    };
+
+    startUp();  // V20 only: the index waits for the next start-up
+    EXPECT_FALSE(hasTable(QStringLiteral("Listing_search")));
+    {
+        HookGuard hook([&](const QString& where) {
+            record(where);
+            faultAt(QStringLiteral("SearchIndex.built"))(where);
+        });
+        startUp();
+    }
+    expectComplete();
+    EXPECT_THAT(built, ElementsAre("notice up"));
+    for (const char* table : {"Listing_search", "Listing_search_data", "Dozudi_g_search"})
+        EXPECT_FALSE(hasTable(QString::fromLatin1(table))) << table;
+    EXPECT_FALSE(upgradeNoticeShown());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(logLines().isEmpty());
+
+    HookGuard hook(record);
+    startUp();
+    startUp();
+
+    EXPECT_THAT(built, ElementsAre("notice up", "notice up"));
+    EXPECT_FALSE(upgradeNoticeShown());
+    EXPECT_THAT(indexed(QStringLiteral("\"PANY 2\"")), ElementsAre("COMPANY 2"));
+    exec(contactFile(), QStringLiteral("UPDATE Listing SET Company_Name = 'RENAMED' WHERE Vendor_Number = '2'"));
+    exec(contactFile(), QStringLiteral("Insert into Listing(Vendor_Number, Company_Name) values ('9', 'NEW COMPANY 9')"));
+    EXPECT_THAT(indexed(QStringLiteral("\"PANY 2\"")), IsEmpty());
+    EXPECT_THAT(indexed(QStringLiteral("\"NAMED\"")), ElementsAre("RENAMED"));
+    EXPECT_THAT(indexed(QStringLiteral("\"PANY\"")), ElementsAre("COMPANY 1", "COMPANY 3", "NEW COMPANY 9"));
+    EXPECT_EQ(boxes.count(), 0);
+}

@@ -214,6 +214,21 @@ TEST_F(SearchTest, APeoplePassThatFailsKeepsTheCompaniesFoundByTheirOwnFields)
     EXPECT_THAT(hostLog(), ElementsAre("ERROR: PL316 : Retrieval Error (Pellorin)"));
 }
 
+TEST_F(SearchTest, APeoplePassByTheIndexThatFailsKeepsTheCompaniesFoundByTheirOwnFields)
+{
+    startBrowsing();
+    openSearch([&](frmSearch& s) {
+        exec(QStringLiteral("DROP TABLE Dozudi_g"));
+        forms::testing::type(s.Text1, QStringLiteral("tor"));
+        s.Command1.click();
+        EXPECT_THAT(entries(s.List1), ElementsAre("BOLTS", "ELEVATORS"));
+        EXPECT_EQ(s.Label4.caption(), "0 Matches");
+    });
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "PL316 : Retrieval Error");
+    EXPECT_THAT(hostLog(), ElementsAre("ERROR: PL316 : Retrieval Error (Pellorin)"));
+}
+
 TEST_F(SearchTest, ManyRowsAreReadInPartsAndEachCompanyListedOnce)
 {
     std::vector<site::Company> companies;

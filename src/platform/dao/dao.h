@@ -161,6 +161,10 @@ public:
     Recordset openRecordset(const QString& jetSql, const Params& params = {});
     long execute(const QString& jetSql, const Params& params = {});  // rows affected
     Query prepare(const QString& jetSql);
+    // SQLite's own dialect, untranslated: the layer's own schema objects (triggers, full-text indexes)
+    // and the statements that read them. Values still come as parameters.
+    long executeNative(const QString& sql, const Params& params = {});
+    Query prepareNative(const QString& sql);
 
     // Schema: tables, fields and stored queries.
     TableDef createTableDef(const QString& name) const;  // nothing written until appendTableDef

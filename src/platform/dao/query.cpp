@@ -8,6 +8,15 @@ struct Query::Data {
     QStringList names;
     bool onRow = false;
 
+    Data(detail::Connection& c, const QString& sql, const QString& jetSql)
+        : statement(std::make_unique<Statement>(c, sql, jetSql))
+    {
+        for (int i = 0; i < statement->columns(); ++i) {
+            names << QString::fromUtf8(sqlite3_column_name(st(), i));
+            kinds.push_back(columnKind(sqlite3_column_decltype(st(), i)));
+        }
+    }
+
     sqlite3_stmt* st() const { return statement->get(); }
 };
 
@@ -24,16 +33,30 @@ Query Database::prepare(const QString& jetSql)
 {
     if (!isOpen())
         objectInvalid();
-    auto data = std::make_unique<Query::Data>();
-    data->statement = std::make_unique<Statement>(*d, translateJetSql(jetSql), jetSql);
-    const int columns = data->statement->columns();
-    for (int c = 0; c < columns; ++c) {
-        data->names << QString::fromUtf8(sqlite3_column_name(data->st(), c));
-        data->kinds.push_back(columnKind(sqlite3_column_decltype(data->st(), c)));
-    }
     Query q;
-    q.d = std::move(data);
+    q.d = std::make_unique<Query::Data>(*d, translateJetSql(jetSql), jetSql);
     return q;
+}
+
+Query Database::prepareNative(const QString& sql)
+{
+    if (!isOpen())
+        objectInvalid();
+    Query q;
+    q.d = std::make_unique<Query::Data>(*d, sql, sql);
+    return q;
+}
+
+long Database::executeNative(const QString& sql, const Params& params)
+{
+    if (!isOpen())
+        objectInvalid();
+    Statement st(*d, sql, sql);
+    st.bind(params);
+    const int before = sqlite3_total_changes(d->db);
+    while (st.step()) {
+    }
+    return sqlite3_total_changes(d->db) - before;
 }
 
 Query::Query() = default;

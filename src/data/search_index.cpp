@@ -1,0 +1,120 @@
+#include "data/search_index.h"
+
+#include "data/frame.h"
+#include "data/upgrade_steps.h"
+
+namespace search_index {
+
+namespace {
+
+QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+
+QString joined(const QStringList& fields, const QString& pattern)
+{
+    QStringList out;
+    for (const QString& f : fields)
+        out << pattern.arg(quoted(f));
+    return out.join(QLatin1String(", "));
+}
+
+bool objectExists(dao::Database& db, const QString& type, const QString& name)
+{
+    dao::Query q = db.prepareNative(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2"));
+    q.run({type, name});
+    return q.next();
+}
+
+QString indexRow(const Table& t, const char* row)
+{
+    return QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (%3.rowid, %4);")
+        .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1")), QLatin1String(row),
+             joined(t.fields, QStringLiteral("jet_ucase(") + QLatin1String(row) + QStringLiteral(".%1)")));
+}
+
+void createFor(dao::Database& db, const Table& t)
+{
+    // contentless: the rows stay in their table only; contentless_delete lets a trigger drop a row by
+    // its number alone, whatever its values were when it was indexed.
+    db.executeNative(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', contentless_delete=1, "
+                                    "tokenize='trigram case_sensitive 1')")
+                         .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1"))));
+    const QString drop = QStringLiteral("DELETE FROM %1 WHERE rowid = old.rowid;").arg(quoted(t.index));
+    db.executeNative(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
+                         .arg(quoted(t.index + QStringLiteral("_insert")), quoted(t.table), indexRow(t, "new")));
+    db.executeNative(QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
+                         .arg(quoted(t.index + QStringLiteral("_delete")), quoted(t.table), drop));
+    db.executeNative(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 %5 END")
+                         .arg(quoted(t.index + QStringLiteral("_update")), joined(t.fields, QStringLiteral("%1")),
+                              quoted(t.table), drop, indexRow(t, "new")));
+    db.executeNative(QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %3 FROM %4")
+                         .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1")),
+                              joined(t.fields, QStringLiteral("jet_ucase(%1)")), quoted(t.table)));
+}
+
+}  // namespace
+
+const Table& companies()
+{
+    static const Table t{QStringLiteral("Listing"), QStringLiteral("Listing_search"),
+                         {QStringLiteral("Vendor_Number"), QStringLiteral("Company_Name"), QStringLiteral("Address1"),
+                          QStringLiteral("Address2"), QStringLiteral("City"), QStringLiteral("State"),
+                          QStringLiteral("ZipCode"), QStringLiteral("Country"), QStringLiteral("WebSite"),
+                          QStringLiteral("EMail"), QStringLiteral("Telephone"), QStringLiteral("Fax"),
+                          QStringLiteral("Cell"), QStringLiteral("AltPhone"), QStringLiteral("Pager"),
+                          QStringLiteral("Notes"), QStringLiteral("Logo_Path")}};
+    return t;
+}
+
+const Table& people()
+{
+    static const Table t{QStringLiteral("Dozudi_g"), QStringLiteral("Dozudi_g_search"),
+                         {QStringLiteral("Name"), QStringLiteral("Title"), QStringLiteral("Home"), QStringLiteral("Work"),
+                          QStringLiteral("Cellular"), QStringLiteral("Pager"), QStringLiteral("E-Mail"),
+                          QStringLiteral("Notes")}};
+    return t;
+}
+
+const char* const kCodeIndex = "Listing_search_code";
+
+bool Present(dao::Database& db)
+{
+    return objectExists(db, QStringLiteral("table"), companies().index) &&
+           objectExists(db, QStringLiteral("table"), people().index) &&
+           objectExists(db, QStringLiteral("index"), QString::fromLatin1(kCodeIndex));
+}
+
+void Create(dao::Database& db)
+{
+    createFor(db, companies());
+    upgrade_steps::checkpoint(QStringLiteral("SearchIndex.companies"));
+    createFor(db, people());
+    db.executeNative(QStringLiteral("CREATE INDEX %1 ON Listing (jet_ucase(Vendor_Number))").arg(QString::fromLatin1(kCodeIndex)));
+}
+
+QString Phrase(const QString& upper)
+{
+    return QLatin1Char('"') + QString(upper).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+}  // namespace search_index
+
+void BuildSearchIndex(const std::function<void()>& beforeBuilding)
+{
+    try {
+        dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
+        if (search_index::Present(db) || !db.fieldNames(QStringLiteral("Dozudi_g")).contains(QStringLiteral("Notes"), Qt::CaseInsensitive))
+            return;
+        if (beforeBuilding)
+            beforeBuilding();
+        db.beginExclusiveTrans();
+        if (search_index::Present(db)) {  // another instance was first
+            db.rollback();
+            return;
+        }
+        search_index::Create(db);
+        upgrade_steps::checkpoint(QStringLiteral("SearchIndex.built"));
+        db.commitTrans();
+    } catch (const std::exception&) {
+        // Rolled back with the connection; the search reads every row meanwhile.
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "platform/dao/dao.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The search's index of rivedor.mdb. For each of the two tables the search reads, an FTS5 trigram
+// index of vb's upper case (UCase) of exactly the fields it reads: a text of three or more characters
+// is found among the upper cases as one run, which is the search's own rule, so the index gives every
+// row the search would find (and the search still checks each row it gives). The upper case is ours,
+// not the trigram tokenizer's folding, which differs from it (ı and ſ are I and S to UCase, the
+// accented letters Windows-1252 lacks in one case stay). Triggers keep the index current in the
+// writing statement's own transaction; an index on the companies' codes in upper case finds the
+// companies of the people found.
+namespace search_index {
+
+struct Table {
+    QString table;        // the table searched
+    QString index;        // its full-text index
+    QStringList fields;   // the fields the search reads, in its order, in the table's SQL
+};
+const Table& companies();  // Listing: Vendor_Number first, Country among them
+const Table& people();     // Dozudi_g: after VNum, which is read to find the company
+
+// The index of the companies' codes in upper case, for "jet_ucase(Vendor_Number) = ?".
+extern const char* const kCodeIndex;
+
+// Whether the file has the whole index (both tables, the codes' index).
+bool Present(dao::Database& db);
+// Creates and fills the index in the caller's transaction. The people's Notes must be there (V20).
+void Create(dao::Database& db);
+
+// The text an FTS5 query needs to find `upper` (already in upper case) as one run of characters.
+QString Phrase(const QString& upper);
+
+}  // namespace search_index
+
+// Builds the index of rivedor.mdb when it lacks it and its people have their notes: under the write
+// lock, in one transaction; `beforeBuilding` runs first (the upgrade notice goes up). Quiet when it
+// cannot (a file in use, a full disk): the search reads every row until a later start-up builds it.
+void BuildSearchIndex(const std::function<void()>& beforeBuilding = {});
