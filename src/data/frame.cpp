@@ -45,7 +45,7 @@ LockPause& lockPause()
     return pause;
 }
 
-void pauseAfterLock(int attempt, int retryCount)
+void pauseBeforeNextAttempt(int attempt, int retryCount)
 {
     const std::chrono::milliseconds pause =
         LockBackoff(attempt, retryCount, QRandomGenerator::global()->generateDouble());
@@ -196,7 +196,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
         reportBoxTitle = session.boxTitle();
         session.abandon();
         if (locked && retry.intRetryCount <= 1 && lockWaits < kLockWaitsOfOneAttempt) {
-            pauseAfterLock(++lockWaits, kLockWaitsOfOneAttempt + 1);
+            pauseBeforeNextAttempt(++lockWaits, kLockWaitsOfOneAttempt + 1);
             continue;
         }
         if (attempts < std::numeric_limits<int16_t>::max())
@@ -207,7 +207,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
             break;
         // What the attempt opened is closed by now, so this instance holds none of it while it waits.
         if (locked)
-            pauseAfterLock(attempts, retry.intRetryCount);
+            pauseBeforeNextAttempt(attempts, retry.intRetryCount);
     }
     if (report == FailureReport::SentenceOnly)
         retry.strLastError = lastErrorBefore;

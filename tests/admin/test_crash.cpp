@@ -60,15 +60,19 @@ QString integrityOf(const QString& file)
     return result;
 }
 
-// The temporary files of backups, restores and compactions in the site's folders, and lock files
-// other than the databases' own.
+// The temporary files of backups, restores and compactions in the site's folders, with their
+// journals and lock files.
 QStringList temporaryFiles(const testsupport::TempSite& site)
 {
     static const QRegularExpression temporary(
         QStringLiteral("(-journal$|x\\.mdb$|restore|\\.(bak|old)(\\.\\d+)?(-journal)?\\.[A-Za-z0-9]{6}$|\\.ldb$)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression databaseLock(QStringLiteral("^(rivedor|gsecplg|gconfig)\\.ldb$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
+    // The databases' own lock files, and their journals: a writer killed before its journal's header
+    // was written leaves one that is no hot journal, which SQLite itself discards at the next write
+    // (a kept copy gets the journal of the database it was, on purpose).
+    static const QRegularExpression databaseLock(
+        QStringLiteral("^((rivedor|gsecplg|gconfig)\\.ldb|(rivedor|gsecplg|gconfig)\\.mdb-journal|rivedor\\.old(\\.\\d+)?-journal)$"),
+        QRegularExpression::CaseInsensitiveOption);
     QStringList found;
     for (const QString& folder : {site.dataDir(), site.backupDir(), site.programDir()})
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))

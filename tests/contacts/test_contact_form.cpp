@@ -4,6 +4,7 @@
 
 #include "common/settings.h"
 #include "common/site_secrets.h"
+#include "data/frame.h"
 
 #include <QApplication>
 #include <QDate>
@@ -331,6 +332,33 @@ TEST_F(ContactFormTest, AFailedCheckOrWriteIsReportedAndTheFormStaysOpen)
     EXPECT_THAT(hostLog(), ElementsAre("ERROR: PL308 : Retrieval Error (Pellorin)", "ERROR: PL309 : Update Error (Pellorin)"));
     EXPECT_THAT(people(QStringLiteral("C3")), IsEmpty());
     EXPECT_THAT(alerts(), IsEmpty());
+}
+
+TEST_F(ContactFormTest, TheOneSaveWaitsOutAnotherUsersBriefLock)
+{
+    startBrowsing();
+    chooseCompany(QStringLiteral("CRANES"));
+    dao::Database other = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+    int pauses = 0;
+    SetLockPause([&](std::chrono::milliseconds) {
+        if (++pauses == 2 && other.inTransaction())
+            other.commitTrans();  // the other user's write ends while this save waits
+    });
+    addPerson([&](frmAddContact& f) {
+        f.Text1.setText(QStringLiteral("Carl"));
+        other.beginExclusiveTrans();
+        other.execute(QStringLiteral("INSERT INTO Categories (Category) VALUES ('FROM THE OTHER')"));
+        f.Command16.click();
+    });
+    SetLockPause(nullptr);
+    other.close();
+
+    EXPECT_GE(pauses, 2);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Success") << boxes.asked(0).text.toStdString();
+    EXPECT_THAT(people(QStringLiteral("C3")), ElementsAre("CARL"));
+    for (const QString& line : hostLog())
+        EXPECT_FALSE(line.startsWith(QLatin1String("ERROR"))) << line.toStdString();
 }
 
 TEST_F(ContactFormTest, EveryButtonAndBoxTellsWhatItDoes)
