@@ -90,10 +90,14 @@ public:
             return {};
         }
         if (m == QLatin1String("visible")) {
-            if (!args.isEmpty() && args[0].toBool() && hasBook_)
+            if (args.isEmpty())
+                return shown_;  // read: a program shows the workbook
+            if (args[0].toBool() && hasBook_)
                 save();
             return {};
         }
+        if (m == QLatin1String("activeworkbook.fullname"))
+            return file_;  // the file written, once shown
         requireBook();
         if (m == QLatin1String("columns.columnwidth") && args.size() == 2) {
             const Area a = areaOf(args[0].toText());
@@ -209,8 +213,8 @@ private:
         const lxw_error error = workbook_close(book);
         if (error != LXW_NO_ERROR)
             refuse(QString::fromUtf8(lxw_strerror(error)));
-        if (open_)
-            open_(file);
+        file_ = file;
+        shown_ = open_ && open_(file);
     }
 
     void writeCell(lxw_workbook* book, lxw_worksheet* sheet, int r, int c, const vb::Variant& value)
@@ -234,6 +238,8 @@ private:
     QString folder_;
     std::function<bool(const QString&)> open_;
     bool hasBook_ = false;
+    QString file_;
+    bool shown_ = false;
     std::vector<std::vector<vb::Variant>> cells_;  // row after row
     std::map<int, double> widths_;
     std::vector<Style> styled_;
