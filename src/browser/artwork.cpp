@@ -289,4 +289,13 @@ void GlyphButton(forms::CommandButton& button, const QString& glyph, int widthPx
     button.setPicture(ButtonFace(glyph, widthPx, heightPx));
 }
 
+void KeepTitleInside(forms::PictureBox& title, const forms::Form& form)
+{
+    const double drawn = title.picture().isNull() ? title.width()
+                                                  : std::min(title.width(), forms::pixelsToTwipsX(title.picture().width()));
+    const double room = form.scaleWidth() - 60;
+    if (title.left() + drawn > room)
+        title.setLeft(std::max(0.0, room - drawn));
+}
+
 }  // namespace artwork

@@ -5,6 +5,8 @@
 
 namespace forms {
 class CommandButton;
+class Form;
+class PictureBox;
 }
 
 // The main window's pictures, drawn by the program itself.
@@ -31,5 +33,8 @@ forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fields
 forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms::Color ground = forms::vbWhite);
 // Makes the button graphical with that face on white.
 void GlyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx);
+// Our title pictures are wider than the small ones the large-fonts layouts place at the window's right
+// edge: one that would run past the edge is moved left until the whole picture shows.
+void KeepTitleInside(forms::PictureBox& title, const forms::Form& form);
 
 }  // namespace artwork

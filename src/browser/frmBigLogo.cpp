@@ -10,7 +10,7 @@
 #include "platform/vb/variant.h"
 
 #include <QFileInfo>
-#include <QImageReader>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -26,13 +26,6 @@ QString pictureFile()
             return *path;
     }
     return Shown().strLogoPath;
-}
-
-// Only a picture the program can read is handed to the desktop; a record's path could name anything.
-bool isPictureFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && QImageReader(path).canRead();
 }
 
 }  // namespace
@@ -128,9 +121,10 @@ void frmBigLogo::menEdit_Click()
         return;
     }
     const QString path = ResolvePathCaseInsensitive(file);
-    if (!isPictureFile(path)) {
+    // The picker offers documents as well as pictures: the desktop opens whatever the file is.
+    if (!QFileInfo(path).isFile()) {
         forms::MsgBox(QStringLiteral("Image cannot be launched.") + kCrLf + QStringLiteral("The file ") + file +
-                          QStringLiteral(" is missing or is not a picture."),
+                          QStringLiteral(" is missing."),
                       forms::vbCritical, QStringLiteral("No Image"));
         return;
     }
@@ -169,7 +163,12 @@ void ShowImageZoom(const QPixmap& picture, double minWidth, double minHeight)
     resume([&] { zoom.Image1.setPicture(picture); });
     resume([&] { zoom.refresh(); });
     resume([&] { zoom.setWidth(zoom.Image1.width() + 120); });
-    resume([&] { zoom.setHeight(zoom.Image1.height() + caption + 410); });
+    // Room for the picture under this desktop's title and menu bars, which may be taller than the
+    // allowance the layout gives them.
+    resume([&] {
+        const double frame = zoom.height() - zoom.scaleHeight();
+        zoom.setHeight(std::max(zoom.Image1.height() + caption + 410, zoom.Image1.top() + zoom.Image1.height() + frame));
+    });
     resume([&] {
         if (zoom.width() < minWidth)
             zoom.setWidth(minWidth);

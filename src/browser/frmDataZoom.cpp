@@ -10,6 +10,7 @@ frmDataZoom::frmDataZoom()
     FORMS_NAME_CONTROLS(picFade, Text1, Label1, Label2, Command17, Command1, cmdCancel);
     setCaption(QStringLiteral("Data Zoom"));
     setBorderStyle(forms::vbFixedSingle);
+    setMaxButton(true);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 8655, 6120);

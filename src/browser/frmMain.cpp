@@ -529,6 +529,7 @@ void frmMain::designHidden()
     for (std::size_t i = 0; i < stamps.size(); ++i) {
         stamps[i]->setCaption(QStringLiteral("&%1").arg(i + 1));
         stamps[i]->move(-900, 8400, 735, 255);
+        stamps[i]->setTabStop(false);  // out of sight: reached by Alt and its digit only
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/access_level.h"
 #include "common/host_context.h"
+#include "common/notes_font.h"
 #include "common/registry_settings.h"
 #include "common/resume.h"
 #include "common/settings.h"
@@ -67,26 +68,31 @@ void storeFontSize(const QString& size)
     resume([] { SaveConsoleSetting(); });
 }
 
+// A user without a stored size has the box's design size as the base of the bounds.
+double notesFontBase()
+{
+    const int size = AppSettings().intNoteFontSize;
+    return size > 0 ? double(size) : 8.25;
+}
+
 }  // namespace
 
 void frmMain::Picture11_Click()
 {
-    const int largest = 2 * AppSettings().intNoteFontSize;
+    const double largest = 2 * notesFontBase();
     resume([&] {
-        Text1.setFontSize(Text1.fontSize() + 1);
-        if (Text1.fontSize() > largest)
-            Text1.setFontSize(largest);
+        const double size = Text1.fontSize() + 1;
+        Text1.setFontSize(ReadableNotesFont(size > largest ? largest : size));
     });
     storeFontSize(QString::number(Text1.fontSize()));
 }
 
 void frmMain::Picture8_Click()
 {
-    const double smallest = AppSettings().intNoteFontSize / 2.0;
+    const double smallest = notesFontBase() / 2.0;
     resume([&] {
-        Text1.setFontSize(Text1.fontSize() - 1);
-        if (smallest > Text1.fontSize())
-            Text1.setFontSize(smallest);
+        const double size = Text1.fontSize() - 1;
+        Text1.setFontSize(ReadableNotesFont(smallest > size ? smallest : size));
     });
     storeFontSize(QString::number(Text1.fontSize()));
 }

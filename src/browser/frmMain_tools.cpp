@@ -11,10 +11,13 @@
 #include "data/settings_store.h"
 #include "platform/vb/variant.h"
 
+#include <QFileInfo>
 #include <functional>
 #include <optional>
 
 namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
 
 bool companyShown(const frmMain& main)
 {
@@ -134,8 +137,18 @@ void frmMain::Command22_Click()
 {
     const QString document = AccessLevelOf(Host().strAccessLevel) == 2 ? QStringLiteral("mainad.pdf")
                                                                       : QStringLiteral("main.pdf");
-    // A missing document or viewer is not reported.
-    resume([&] { forms::shellOpen(ResolvePathCaseInsensitive(ProgramFolder() + QStringLiteral("/helppl/") + document)); });
+    const QString path = ResolvePathCaseInsensitive(ProgramFolder() + QStringLiteral("/helppl/") + document);
+    bool opened = false;
+    resume([&] { opened = forms::shellOpen(path); });
+    if (opened)
+        return;
+    if (!QFileInfo(path).isFile())
+        forms::MsgBox(QStringLiteral("The help document ") + path + QStringLiteral(" is missing."), forms::vbExclamation,
+                      QStringLiteral("Help"));
+    else
+        forms::MsgBox(QStringLiteral("No program on this computer opens the help document (PDF).") + kCrLf + kCrLf +
+                          QStringLiteral("The document is ") + path,
+                      forms::vbInformation, QStringLiteral("Help"));
 }
 
 void frmMain::Command4_Click()

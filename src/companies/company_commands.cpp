@@ -45,6 +45,18 @@ void setMode(frmAddEntry& f, const QString& caption, bool edit)
     resume([&] { f.Picture3.setPicture(forms::get<frmMain>().Picture1.picture()); });
 }
 
+// A state or country that its list lacks (or a blank one) is added to the list, which selects it:
+// the company's value stays its value whatever the lookup table holds.
+void listed(forms::ComboBox& list, const forms::Label& from)
+{
+    const QString value = shownValue(from);
+    select(list, value);
+    if (vb::Trim(list.text()).isEmpty()) {
+        resume([&] { list.addItem(value); });
+        select(list, value);
+    }
+}
+
 void copyAttributes(frmAddEntry& f, const frmMain& m)
 {
     const std::array<std::pair<forms::Label*, const forms::Label*>, 6> attributes{
@@ -85,8 +97,10 @@ void CopyCompany()
         {&f.Text15, &m.Label27}, {&f.Text16, &m.Label31}, {&f.Text12, &m.Label28}, {&f.Text13, &m.Label33},
         {&f.Text14, &m.Label32}, {&f.Text10, &m.Label23}, {&f.Text11, &m.Label25},
     }};
-    auto put = [](forms::Control* box, const forms::Label* from) {
-        if (auto* list = dynamic_cast<forms::ComboBox*>(box))
+    auto put = [&](forms::Control* box, const forms::Label* from) {
+        if (box == &f.Combo1 || box == &f.Combo2)
+            listed(*static_cast<forms::ComboBox*>(box), *from);
+        else if (auto* list = dynamic_cast<forms::ComboBox*>(box))
             select(*list, shownValue(*from));
         else
             resume([&] { static_cast<forms::TextBox*>(box)->setText(shownValue(*from)); });
@@ -130,15 +144,6 @@ void CopyCompanyToEntryForm()
     const frmMain& m = forms::get<frmMain>();
     auto text = [](forms::TextBox& box, const forms::Label& from) {
         resume([&] { box.setText(shownValue(from)); });
-    };
-    // A state or country that its list lacks (or a blank one) is added to the list, which selects it.
-    auto listed = [](forms::ComboBox& list, const forms::Label& from) {
-        const QString value = shownValue(from);
-        select(list, value);
-        if (vb::Trim(list.text()).isEmpty()) {
-            resume([&] { list.addItem(value); });
-            select(list, value);
-        }
     };
     text(f.Text4, m.Label19);
     text(f.Text5, m.Label20);

@@ -271,12 +271,8 @@ void frmAddEntry::Command1_Click()
     resume([&] { Text3.setText(CD1.fileName()); });
     ShowPreview();
     resume([&] { Text4.setFocus(); });
-    // A file on a network mount is stored by the share's network name; the preview keeps the local one.
-    resume([&] {
-        const QString network = GetUncPath(vb::Trim(Text3.text()));
-        if (network != QLatin1String("~"))
-            Text3.setText(network);
-    });
+    // A file on a network mount keeps the path it was picked by: every machine of the site opens the
+    // share at its mount point, none by the share's own name.
 }
 
 void frmAddEntry::Image1_Click()

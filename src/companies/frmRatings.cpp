@@ -83,6 +83,14 @@ frmRatings::frmRatings()
         picture.setMousePointer(forms::vbCustom);
         picture.MouseMove.connect([this, i](int, int, float, float) { HighlightRating(i + 1); });
         picture.Click.connect([this, i] { pick(i + 1); });
+        // Chosen by keyboard as well: Tab to a rating, Space or Enter takes it.
+        picture.widget()->setFocusPolicy(Qt::StrongFocus);
+        picture.KeyDown.connect([this, i](int& key, int) {
+            if (key == forms::vbKeySpace || key == forms::vbKeyReturn) {
+                key = 0;
+                pick(i + 1);
+            }
+        });
         forms::Label& name = *names()[static_cast<std::size_t>(i)];
         name.setContainer(Picture7);
         name.move(1320, top, 3735, 255);
@@ -124,8 +132,11 @@ void frmRatings::Form_Load()
 
 void frmRatings::Form_Activate()
 {
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         resume([&] { names()[static_cast<std::size_t>(i)]->setCaption(QStringLiteral(" = ") + ratingName(5 - i)); });
+        // A screen reader names each rating's stars by the rating they give.
+        resume([&] { pictures()[static_cast<std::size_t>(i)]->setBuddyName(ratingName(5 - i)); });
+    }
 }
 
 void frmRatings::HighlightRating(int row)

@@ -10,6 +10,7 @@
 #include "common/registry_settings.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "common/notes_font.h"
 #include "common/windows_helpers.h"
 #include "contacts/contact_state.h"
 #include "output/frmConClip.h"
@@ -49,11 +50,6 @@ void frmAddContact::Command1_Click()
     } catch (const std::exception&) {
         resume([&] { imgPic.setPicture(Image2.picture()); });
     }
-    resume([&] {
-        const QString network = GetUncPath(vb::Trim(grafic.text()));
-        if (network != QLatin1String("~"))
-            grafic.setText(network);
-    });
 }
 
 // The picture goes with its path, so a save after it stores "NONE".
@@ -83,7 +79,7 @@ void frmAddContact::Picture11_Click()
     resume([&] {
         const double limit = 2 * notesFontBase();
         const double size = Text8.fontSize() + 1;
-        Text8.setFontSize(size > limit ? limit : size);
+        Text8.setFontSize(ReadableNotesFont(size > limit ? limit : size));
     });
     StoreNotesFontSize(vb::Variant(Text8.fontSize()).toText());
 }
@@ -93,7 +89,7 @@ void frmAddContact::Picture8_Click()
     resume([&] {
         const double limit = notesFontBase() / 2;
         const double size = Text8.fontSize() - 1;
-        Text8.setFontSize(size < limit ? limit : size);
+        Text8.setFontSize(ReadableNotesFont(size < limit ? limit : size));
     });
     StoreNotesFontSize(vb::Variant(Text8.fontSize()).toText());
 }

@@ -232,6 +232,7 @@ void frmAddContact::design()
     for (std::size_t i = 0; i < stamps.size(); ++i) {
         stamps[i]->setCaption(QStringLiteral("&%1").arg(i + 1));
         stamps[i]->move(120 + 780.0 * static_cast<double>(i), 8400, 735, 255);
+        stamps[i]->setTabStop(false);  // out of sight: reached by Alt and its digit only
     }
 }
 

@@ -159,7 +159,7 @@ void frmCopyContacts::Form_Load()
     resume([&] { Picture3.setPicture(m.Picture1.picture()); });
     resume([&] { picFade.setPicture(m.picFade.picture()); });
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(width() - 910, 370); });
+        resume([&] { Picture2.move(width() - 910, 370); artwork::KeepTitleInside(Picture2, *this); });
     LoadCopyTargets();
 }
 

@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "data/frame.h"
 #include "output/printouts.h"
+#include "platform/forms/web_browser.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
@@ -189,6 +190,7 @@ void frmBulkPrint::Command10_Click()
     const QString keptCompany = m.Combo2.text();
     settings.bytPPreview = 1;
     const qsizetype n = names.size();
+    QStringList reasons;  // why the printer took no page, once each
     for (qsizetype k = 1; k <= n; ++k) {
         const QString name = vb::Trim(names[k - 1]);
         resume([&] {
@@ -197,17 +199,23 @@ void frmBulkPrint::Command10_Click()
             Label1.refresh();
         });
         bool done = false;
+        QString reason;
         try {
             m.Combo2.setText(name);
             const PrintoutResult result = PrintCompanySheet();
             done = result.pageWritten && result.printed;
+            if (result.pageWritten && !result.printed)
+                reason = forms::printerService().lastFailure();
         } catch (const vb::RuntimeError& e) {
             Retry().strLastError = e.joined();
         } catch (const std::exception& e) {
             Retry().strLastError = QString::fromLocal8Bit(e.what());
         }
-        if (!done)
+        if (!done) {
             notPrinted_ << name;
+            if (!reason.isEmpty() && !reasons.contains(reason))
+                reasons << reason;
+        }
     }
     settings.bytPPreview = keptPreview;
     resume([&] { m.Combo2.setText(keptCompany); });
@@ -217,7 +225,7 @@ void frmBulkPrint::Command10_Click()
         WriteHostLog(QStringLiteral("ERROR: PL346 : Printing Failed"));
         forms::MsgBox(QStringLiteral("Error in printing selected items.") + kCrLf +
                           QStringLiteral("(%1 of %2 not printed)").arg(notPrinted_.size()).arg(n) + kCrLf + kCrLf +
-                          notPrinted_.join(kCrLf),
+                          notPrinted_.join(kCrLf) + (reasons.isEmpty() ? QString() : kCrLf + kCrLf + reasons.join(kCrLf)),
                       forms::vbCritical, QStringLiteral("PL346 : Printing Failed"));
     } else if (!settings.blnBypassConfirm) {
         forms::MsgBox(QStringLiteral("All selections have been printed."), forms::vbInformation, QStringLiteral("Success"));

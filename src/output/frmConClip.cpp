@@ -78,7 +78,7 @@ void frmConClip::Form_Load()
 {
     resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(width() - 940, 370); });
+        resume([&] { Picture2.move(width() - 940, 370); artwork::KeepTitleInside(Picture2, *this); });
 }
 
 void frmConClip::Command4_Click()

@@ -91,7 +91,7 @@ void frmMainClip::Form_Load()
 {
     resume([&] { picFade.setPicture(main().picFade.picture()); });
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(2770, 370); });
+        resume([&] { Picture2.move(2770, 370); artwork::KeepTitleInside(Picture2, *this); });
 }
 
 void frmMainClip::Command4_Click()

@@ -151,6 +151,7 @@ void frmOutput::Form_Resize()
             Picture2.move(w - 2200, 350);
         else
             Picture2.setLeft(w - 2700);
+        artwork::KeepTitleInside(Picture2, *this);
     });
     resume([&] { Label3.setTop(Command10.top() + 135); });
     resume([&] { Picture4.setTop(Command10.top() + 90); });
@@ -213,10 +214,25 @@ void frmOutput::Command1_Click()
         excel->call(QStringLiteral("Range.Font.Bold"), {QStringLiteral("A1:BZ1"), true});
         excel->call(QStringLiteral("Range.Interior.Color"), {QStringLiteral("A1:BZ1"), int32_t(forms::RGB(130, 78, 252))});
         excel->call(QStringLiteral("Visible"), {true});
+        // Where the workbook is, and whether a program shows it: the desktop may have none for it.
+        QString file;
+        bool shown = true;
+        resume([&] { file = excel->call(QStringLiteral("ActiveWorkbook.FullName")).textOrEmpty(); });
+        if (!file.isEmpty())
+            resume([&] { shown = excel->call(QStringLiteral("Visible")).toBool(); });
         excel.reset();
         Label1.setVisible(false);
         Label2.setVisible(false);
         MFG1.setVisible(true);
+        if (file.isEmpty())
+            return;
+        if (!shown)
+            forms::MsgBox(QStringLiteral("The report was exported to the file:") + kCrLf + file + kCrLf + kCrLf +
+                              QStringLiteral("No program on this computer opens spreadsheet files, so it is not shown."),
+                          forms::vbExclamation, QStringLiteral("Export to Excel"));
+        else if (!AppSettings().blnBypassConfirm)
+            forms::MsgBox(QStringLiteral("The report was exported to the file:") + kCrLf + file, forms::vbInformation,
+                          QStringLiteral("Export to Excel"));
     } catch (const std::exception& e) {
         excel.reset();
         resume([&] { Label1.setVisible(false); });

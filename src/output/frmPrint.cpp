@@ -7,12 +7,19 @@
 #include "data/paths.h"
 #include "output/printouts.h"
 
+#include <algorithm>
+
 frmPrint::frmPrint()
 {
     FORMS_NAME_CONTROLS(Picture1, Picture5, Picture3, Picture4, Picture2, Command1, wb, Picture6, Label1);
     setCaption(QStringLiteral("Print (Print Preview)"));
     setBackColor(forms::vbWhite);
-    move(0, 0, 6930, 6000);
+    // Wherever no window manager maximises the preview, it still shows an A4 page's width (8.27
+    // inches, with the browser's margins and scroll bar), within the screen and in its middle.
+    const forms::Screen& area = forms::screen();
+    const double width = std::max(6930.0, std::min(8.27 * 1440 + 900, area.width()));
+    const double height = std::max(6000.0, std::min(10800.0, area.height() - 600));
+    move(std::max(0.0, (area.width() - width) / 2), std::max(0.0, (area.height() - height) / 2), width, height);
 
     Picture1.setBackColor(forms::RGB(0xE0, 0xE0, 0xE0));
     Picture1.setBorderStyle(forms::vbBSNoBorder);
@@ -64,10 +71,9 @@ frmPrint::frmPrint()
 
 void frmPrint::layOut()
 {
-    const double H = height();
     const double W = width();
-    const double caption = (H - scaleHeight()) - (W - scaleWidth());
-    resume([&] { Picture6.setTop(H - 350 - caption); });
+    // The status band sits on the inner area's bottom edge, whatever frame the desktop draws.
+    resume([&] { Picture6.setTop(scaleHeight() - Picture6.height()); });
     resume([&] { Picture6.setWidth(W + 200); });
     resume([&] { wb.setHeight(Picture6.top() - wb.top() + 30); });
     resume([&] { wb.setLeft(0); });

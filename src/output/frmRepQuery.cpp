@@ -14,6 +14,9 @@
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 namespace {
 
 const QString kRetrieval = QStringLiteral("Retrieval Error");
@@ -166,7 +169,29 @@ bool RunReportSqlIntoOutput(const QString& storedSql, const QString& failureCode
     if (const std::optional<long> width = wholeNumber(AppSettings().strOutCellWidth))
         for (int c = 1; c <= 20 && c < grid.cols(); ++c)
             resume([&] { grid.setColWidth(c, static_cast<double>(*width)); });
+    resume([&] { FitReportColumns(grid); });
     return true;
+}
+
+// A column narrower than its heading or its values widens to show them, up to a width that still
+// leaves room for the others; the set width stays the least.
+void FitReportColumns(forms::FlexGrid& grid)
+{
+    constexpr double widest = 4800;  // twips
+    constexpr int sampled = 500;     // rows measured: a long report opens as fast as a short one
+    QFont font = grid.widget()->font();
+    if (const double points = vb::Val(AppSettings().strOutFont); points > 0)
+        font.setPointSizeF(points);
+    const QFontMetrics metrics(font);
+    const int rows = std::min(grid.rows(), sampled + 1);
+    for (int c = 1; c < grid.cols(); ++c) {
+        int pixels = 0;
+        for (int r = 0; r < rows; ++r)
+            pixels = std::max(pixels, metrics.horizontalAdvance(grid.textMatrix(r, c)));
+        const double needed = std::min(widest, forms::pixelsToTwipsX(pixels + 10));
+        if (needed > grid.colWidth(c))
+            grid.setColWidth(c, needed);
+    }
 }
 
 void RunReport()

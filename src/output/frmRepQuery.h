@@ -3,6 +3,10 @@
 
 #include "platform/forms/forms.h"
 
+namespace forms {
+class FlexGrid;
+}
+
 // The report catalogue: the titles the signed-in user may run.
 class frmRepQuery : public forms::Form {
 public:
@@ -33,6 +37,8 @@ void RunReport();
 // Runs report SQL as stored (apostrophes as "~") into frmOutput's grid on a read-only connection, and
 // sets the widths of its columns. Reports its own failure; true when the rows are shown.
 bool RunReportSqlIntoOutput(const QString& storedSql, const QString& failureCode = QStringLiteral("PL372"));
+// Widens each result column of the report grid to its heading and values, within a maximum.
+void FitReportColumns(forms::FlexGrid& grid);
 // Styles frmOutput's grid from the report settings, each step on its own.
 void StyleReportGrid();
 // The main window's report button: the catalogue with its titles, shown modally.

@@ -134,10 +134,9 @@ void frmReports::Command1_Click()
     }
     if (vb::UCase(vb::Trim(name)) == kImagePattern || name.isEmpty())
         return;
-    name = vb::UCase(vb::Trim(name));
-    // A picture on a network mount is kept under its network name, so that every machine finds it.
-    const QString network = GetUncPath(name);
-    Text1.setText(network == QLatin1String("~") ? name : vb::UCase(network));
+    // A picture on a network mount keeps the path it was picked by: the mount point is what every
+    // machine of the site opens.
+    Text1.setText(vb::UCase(vb::Trim(name)));
 }
 
 namespace {

@@ -64,10 +64,12 @@ TEST_F(AccessibilityTest, TheMainWindowsButtonsAndLabelsAreFoundByNameAndRole)
         {QAccessible::StaticText, "BOLTS", "Label2", "Company Name"},
         {QAccessible::StaticText, "B2 ", "Label22", "Company Code (Click for listing.)"},
         {QAccessible::StaticText, "2 / 2", "Label45", "Record pointer."},
-        {QAccessible::Graphic, "Click to ADD a new contact.", "Picture6", "Click to ADD a new contact."},
-        {QAccessible::ComboBox, "BOLTS", "Combo2", "Displays all entries associated within the current category."},
-        {QAccessible::List, "", "List1", "List of associated contacts."},
-        {QAccessible::EditableText, "", "Text1", "Notes"},
+        // a picture that acts on a click is a push button
+        {QAccessible::PushButton, "Click to ADD a new contact.", "Picture6", "Click to ADD a new contact."},
+        // inputs are named by the label before them, or else by their tooltip
+        {QAccessible::ComboBox, "Company:", "Combo2", "Displays all entries associated within the current category."},
+        {QAccessible::List, "List of associated contacts.", "List1", "List of associated contacts."},
+        {QAccessible::EditableText, "Notes", "Text1", "Notes"},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.objectName);

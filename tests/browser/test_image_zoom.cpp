@@ -61,18 +61,23 @@ TEST_F(ImageZoomTest, TheWindowFitsThePictureWithinItsMinimums)
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.widthPx).arg(c.heightPx).toStdString());
         QPixmap picture(c.widthPx, c.heightPx);
         picture.fill(Qt::blue);
-        double width = 0, height = 0;
+        double width = 0, height = 0, frame = 0, pictureBottom = 0, inner = 0;
         bool normal = false;
         modals.onNext<frmBigLogo>([&](frmBigLogo& zoom) {
             width = zoom.width();
             height = zoom.height();
+            frame = zoom.height() - zoom.scaleHeight();
+            pictureBottom = zoom.Image1.top() + zoom.Image1.height();
+            inner = zoom.scaleHeight();
             normal = zoom.menNormal.checked() && !zoom.menStretch.checked() && !zoom.Image1.stretch();
             EXPECT_EQ(zoom.caption(), "Image Zoom");
             zoom.unload();
         });
         ShowImageZoom(picture, c.minWidth, c.minHeight);
         EXPECT_EQ(width, c.width);
-        EXPECT_EQ(height, c.height);
+        // the layout's height, or more where this desktop's title and menu bars need it
+        EXPECT_EQ(height, std::max(c.height, c.heightPx * 15 + frame));
+        EXPECT_LE(pictureBottom, inner) << "the picture's bottom is under the window's edge";
         EXPECT_TRUE(normal);
     }
 }
@@ -153,7 +158,7 @@ TEST_F(ImageZoomTest, CopyAndClearTheClipboardSayingSoUnlessConfirmationsAreBypa
     }
 }
 
-TEST_F(ImageZoomTest, LaunchOpensOnlyAnExistingPictureFileAndNotForReadOnlyUsers)
+TEST_F(ImageZoomTest, LaunchOpensAnyExistingFileWithTheDesktopAndNotForReadOnlyUsers)
 {
     const QString text = pictures.path() + QStringLiteral("/notes.txt");
     QFile file(text);
@@ -172,15 +177,13 @@ TEST_F(ImageZoomTest, LaunchOpensOnlyAnExistingPictureFileAndNotForReadOnlyUsers
         {"read-only", "0", logo, "You don't have authority to launch images.", "Invalid Access.", forms::vbExclamation},
         {"a picture", "1", logo, "", "", 0},
         {"no picture file", "2", "", "Image cannot be launched.", "No Image", forms::vbCritical},
-        {"a text file", "2", text,
-         "Image cannot be launched." + kCrLf + "The file " + text + " is missing or is not a picture.", "No Image",
-         forms::vbCritical},
+        {"a document", "2", text, "", "", 0},
         {"a missing file", "2", pictures.path() + "/gone.png",
-         "Image cannot be launched." + kCrLf + "The file " + pictures.path() + "/gone.png is missing or is not a picture.",
-         "No Image", forms::vbCritical},
+         "Image cannot be launched." + kCrLf + "The file " + pictures.path() + "/gone.png is missing.", "No Image",
+         forms::vbCritical},
         {"a folder", "2", pictures.path(),
-         "Image cannot be launched." + kCrLf + "The file " + pictures.path() + " is missing or is not a picture.",
-         "No Image", forms::vbCritical},
+         "Image cannot be launched." + kCrLf + "The file " + pictures.path() + " is missing.", "No Image",
+         forms::vbCritical},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -77,23 +77,30 @@ TEST_F(NotesBoxTest, TheDateAndTimeStampUsesThePreferredDate)
 
 TEST_F(NotesBoxTest, TheFontButtonsStopAtTheBoundsAndStoreEachSize)
 {
-    AppSettings().intNoteFontSize = 9;
-    AppSettings().strNoteFont = QStringLiteral("10");
-    showAs(QStringLiteral("2"), "0");
-    main().Text1.setFontSize(9);
-    for (int i = 0; i < 12; ++i)
-        t::click(main().Picture11);
-    EXPECT_EQ(main().Text1.fontSize(), 18);
-    EXPECT_EQ(storedSize(), "18");
-    for (int i = 0; i < 20; ++i)
-        t::click(main().Picture8);
-    EXPECT_LE(main().Text1.fontSize(), 5);
-    EXPECT_GE(main().Text1.fontSize(), 4.5);
-    EXPECT_EQ(storedSize(), QString::number(main().Text1.fontSize()));
-    t::click(main().Picture9);
-    EXPECT_EQ(main().Text1.fontSize(), 10);
-    EXPECT_EQ(storedSize(), "10");
-    EXPECT_EQ(AppSettings().intNoteFontSize, 9);
+    // Half and twice the user's size, and never below 6 or above 72 points, so the notes stay readable.
+    struct Case {
+        int stored;
+        double largest, smallest;
+    };
+    for (const Case c : {Case{9, 18, 6}, Case{60, 72, 30}, Case{20, 40, 10}}) {
+        SCOPED_TRACE(c.stored);
+        AppSettings().intNoteFontSize = static_cast<int16_t>(c.stored);
+        AppSettings().strNoteFont = QStringLiteral("10");
+        showAs(QStringLiteral("2"), "0");
+        main().Text1.setFontSize(c.stored);
+        for (int i = 0; i < 80; ++i)
+            t::click(main().Picture11);
+        EXPECT_EQ(main().Text1.fontSize(), c.largest);
+        EXPECT_EQ(storedSize(), QString::number(c.largest));
+        for (int i = 0; i < 80; ++i)
+            t::click(main().Picture8);
+        EXPECT_EQ(main().Text1.fontSize(), c.smallest);
+        EXPECT_EQ(storedSize(), QString::number(c.smallest));
+        t::click(main().Picture9);
+        EXPECT_EQ(main().Text1.fontSize(), 10);
+        EXPECT_EQ(storedSize(), "10");
+        EXPECT_EQ(AppSettings().intNoteFontSize, c.stored);
+    }
 }
 
 }  // namespace

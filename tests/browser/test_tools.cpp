@@ -8,6 +8,7 @@
 #include "common/registry_settings.h"
 #include "common/settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -158,6 +159,30 @@ TEST_F(ToolsTest, HelpOpensTheGuideOfTheUsersLevelFromTheProgramFolder)
     EXPECT_THAT(shell.opened(), ElementsAre(folder + "main.pdf", folder + "main.pdf", folder + "mainad.pdf",
                                             folder + "main.pdf"));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// Without a PDF viewer (or without the document) the user is told why nothing opens and where it is.
+TEST_F(ToolsTest, HelpSaysWhenNoProgramOpensTheGuideAndWhereItIs)
+{
+    forms::testing::RecordingShell shell;
+    shell.setResult(false);
+    const QString guide = site.programDir() + QStringLiteral("/helppl/main.pdf");
+    startBrowsing(QStringLiteral("1"));
+    QFile::remove(guide);
+    forms::testing::click(main().Command22);
+    ASSERT_TRUE(QDir().mkpath(site.programDir() + QStringLiteral("/helppl")));
+    QFile pdf(guide);
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n");
+    pdf.close();
+    forms::testing::click(main().Command22);
+
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.asked(0).text, "The help document " + guide + " is missing.");
+    EXPECT_EQ(boxes.asked(0).title, "Help");
+    EXPECT_EQ(boxes.asked(1).text, "No program on this computer opens the help document (PDF).\r\n\r\nThe document is " + guide);
+    EXPECT_EQ(boxes.asked(1).title, "Help");
+    EXPECT_EQ(boxes.asked(1).icon(), forms::vbInformation);
 }
 
 TEST(HelpDocuments, BothGuidesAreMadeIntoTheProgramFolderAsPdf)

@@ -9,7 +9,9 @@
 #include "common/shown_company.h"
 #include "companies/lookup_lists.h"
 #include "platform/forms/testing.h"
+#include "platform/win32/win32.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
@@ -66,8 +68,8 @@ TEST_F(EntryFormTest, TheThreeCommandsOpenTheFormInTheirModes)
 
     EXPECT_THAT(seen, ElementsAre("Add Entry|add|1000|locked||keep shown", "Add Entry (Copy)|add|1000|locked||keep shown",
                                   "Edit Entry|edit|A1|locked|ACME|keep hidden"));
-    // copy keeps a country its list lacks unselected; edit adds it to the list
-    EXPECT_THAT(lists, ElementsAre("|USA|GENERAL||| |", "OHIO||VENDORS|1 MAIN ST|Call before noon.|RED|",
+    // copy and edit both keep a country its list lacks: it is added to the list
+    EXPECT_THAT(lists, ElementsAre("|USA|GENERAL||| |", "OHIO|ATLANTIS|VENDORS|1 MAIN ST|Call before noon.|RED|",
                                    "OHIO|ATLANTIS|VENDORS|1 MAIN ST|Call before noon.|RED|ACME"));
     EXPECT_EQ(modals.leftOpen(), 3);
     EXPECT_THAT(boxTexts(), IsEmpty());
@@ -139,6 +141,30 @@ TEST_F(EntryFormTest, EnterWalksTheBoxesAndTheBarIsRefusedOutsideTheNotes)
 
     EXPECT_THAT(boxTexts(), ElementsAre("Success: Record has been successfully added."));
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Listing WHERE Company_Name = 'ENTER SAVES'")), QStringList{"1"});
+}
+
+// The share's own name (//server/share/...) opens on no machine here: the mount point is what they open.
+TEST_F(EntryFormTest, APicturePickedOnANetworkMountKeepsThePathItWasPickedBy)
+{
+    QTemporaryDir share;
+    const QString logo = share.path() + QStringLiteral("/Logo.png");
+    ASSERT_TRUE(savePicture(logo, 12, 8, Qt::red));
+    QFile table(share.path() + QStringLiteral("/mounts"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(QStringLiteral("/dev/sda1 / ext4 rw 0 0\n//SERVER/SHARE %1 cifs rw 0 0\n").arg(share.path()).toUtf8());
+    table.close();
+    win32::setMountTableFile(table.fileName());
+    forms::testing::ScriptedDialogs dialogs;
+    start();
+    whenEntryFormShows([&](frmAddEntry& f) {
+        dialogs.chooseFile(logo);
+        f.Command1.click();
+        EXPECT_EQ(f.Text3.text(), logo);
+        EXPECT_EQ(f.Image1.picture().toImage().pixelColor(0, 0), QColor(Qt::red));
+        f.unload();
+    });
+    main().Command14.click();
+    win32::setMountTableFile(QString());
 }
 
 TEST_F(EntryFormTest, ThePicturePickerPreviewsTheChosenFileAndCancelChangesNothing)

@@ -170,8 +170,8 @@ TEST_F(ToolsTest, TheNotesFontStaysWithinHalfAndTwiceTheUsersSizeAndIsStored)
         EXPECT_EQ(main().Text1.fontSize(), 18);
         for (int i = 0; i < 20; ++i)
             forms::testing::click(f.Picture8);
-        EXPECT_EQ(f.Text8.fontSize(), 4.5);
-        EXPECT_EQ(storedFontSize(), "4.5");
+        EXPECT_EQ(f.Text8.fontSize(), 6);  // half the user's size, but never below 6 points
+        EXPECT_EQ(storedFontSize(), "6");
         forms::testing::click(f.Picture9);
         EXPECT_EQ(f.Text8.fontSize(), 10);
         EXPECT_EQ(main().Text1.fontSize(), 10);

@@ -96,3 +96,26 @@ TEST(SiteSetup, ASiteInstallsTheSiblingAddInsWithTheirDataFiles)
         EXPECT_EQ(counts, QStringList({"1", "3", "2", "1", "1", "1"}));
     }
 }
+
+// A new user of the demo site finds the entry form's State and Country lists filled.
+TEST(SiteSetup, TheDemoSiteFillsTheStateAndCountryListsFromItsCompanies)
+{
+    TempSite base;
+    QTemporaryDir dir;
+    site::Options options;
+    options.dir = dir.path() + QStringLiteral("/site");
+    options.programDir = dir.path() + QStringLiteral("/program");
+    options.demo = true;
+    QString error;
+    ASSERT_TRUE(site::create(options, &error)) << error.toStdString();
+    const QString rivedor = options.dir + QStringLiteral("/data/rivedor.mdb");
+    ASSERT_TRUE(QFileInfo::exists(rivedor));
+    EXPECT_EQ(TempSite::rows(rivedor, QStringLiteral("SELECT State FROM qryState")), QStringList{QStringLiteral("IL")});
+    const QStringList countries = TempSite::rows(rivedor, QStringLiteral("SELECT Country FROM qryCountry"));
+    EXPECT_TRUE(countries.contains(QStringLiteral("UNITED STATES")));
+    EXPECT_TRUE(countries.contains(QStringLiteral("CANADA")));
+    EXPECT_GE(countries.size(), 20);
+    EXPECT_EQ(TempSite::rows(rivedor, QStringLiteral("SELECT count(*) FROM Listing WHERE State NOT IN (SELECT State FROM gState) "
+                                                     "OR Country NOT IN (SELECT Country FROM gCountry)")),
+              QStringList{QStringLiteral("0")});
+}

@@ -176,7 +176,7 @@ TEST_F(BulkPrintTest, ACompanyThatCannotBePrintedIsPassedOverAndNamed)
     EXPECT_EQ(boxes.asked(0).text, "Error in printing selected items.\r\n(1 of 3 not printed)\r\n\r\nCHARLIE");
 }
 
-TEST_F(BulkPrintTest, WithoutAPrinterEveryCompanyIsNamedAsNotPrinted)
+TEST_F(BulkPrintTest, WithoutAPrinterEveryCompanyIsNamedAsNotPrintedWithTheReason)
 {
     printer->setNoPrinter(true);
     modals.onNext<frmBulkPrint>([&](frmBulkPrint& form) {
@@ -188,7 +188,8 @@ TEST_F(BulkPrintTest, WithoutAPrinterEveryCompanyIsNamedAsNotPrinted)
     forms::testing::click(main().Command3);
 
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.asked(0).text, "Error in printing selected items.\r\n(2 of 2 not printed)\r\n\r\nALPHA\r\nBRAVO");
+    EXPECT_EQ(boxes.asked(0).text, "Error in printing selected items.\r\n(2 of 2 not printed)\r\n\r\nALPHA\r\nBRAVO"
+                                   "\r\n\r\nNo printer is set up on this computer.");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
@@ -263,7 +264,8 @@ TEST_F(ReportTest, TheGridIsStyledAndTheWidthsSet)
 {
     QStringList columns;
     for (int i = 1; i <= 25; ++i)
-        columns << QStringLiteral("COMPANY_NAME AS C%1").arg(i);
+        columns << (i == 25 ? QStringLiteral("'A LONG VALUE THAT NO SET WIDTH OF A REPORT COLUMN SHOWS WHOLE' AS C25")
+                            : QStringLiteral("COMPANY_NAME AS C%1").arg(i));
     addReport(QStringLiteral("WIDE"), "SELECT " + columns.join(", ") + " FROM LISTING");
     startBrowsing();
     Settings& st = AppSettings();
@@ -277,8 +279,12 @@ TEST_F(ReportTest, TheGridIsStyledAndTheWidthsSet)
     run(QStringLiteral("WIDE"), [&](frmOutput& output) {
         forms::FlexGrid& grid = output.MFG1;
         EXPECT_EQ(grid.cols(), 26);
-        EXPECT_DOUBLE_EQ(grid.colWidth(1), 1500);
-        EXPECT_DOUBLE_EQ(grid.colWidth(20), 1500);
+        // the set width is the least; a column widens to its values
+        EXPECT_GE(grid.colWidth(1), 1500);
+        EXPECT_GE(grid.colWidth(20), 1500);
+        // a value wider than the set width widens its column, up to a maximum
+        EXPECT_GT(grid.colWidth(25), 1500);
+        EXPECT_LE(grid.colWidth(25), 4800);
         EXPECT_NE(grid.colWidth(21), 1500);
         EXPECT_DOUBLE_EQ(grid.fontSize(), 11);
         EXPECT_EQ(grid.backColor(), 255);
@@ -465,9 +471,13 @@ TEST_F(ReportTest, TheSpreadsheetExportWritesTheGridIntoAWorkbook)
         EXPECT_EQ(output.Label2.caption(), "66%");
         output.Command5.click();
     });
-    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.asked(0).text.toStdString() : "");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].endsWith(".xlsx"));
+    // The user is told where the file is.
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).text, "The report was exported to the file:\r\n" + opened[0]);
+    EXPECT_EQ(boxes.asked(0).title, "Export to Excel");
+    EXPECT_EQ(boxes.asked(0).icon(), forms::vbInformation);
     const QByteArray sheet = unzipped(opened[0], QStringLiteral("xl/worksheets/sheet1.xml"));
     const QByteArray strings = unzipped(opened[0], QStringLiteral("xl/sharedStrings.xml"));
     for (const char* text : {"COMPANY_NAME", "NOTES", "ACME", "O'NEIL next", "BOLT, NUT &amp; CO"})
@@ -480,6 +490,31 @@ TEST_F(ReportTest, TheSpreadsheetExportWritesTheGridIntoAWorkbook)
     const QByteArray styles = unzipped(opened[0], QStringLiteral("xl/styles.xml"));
     EXPECT_TRUE(styles.contains("<b/>"));
     EXPECT_TRUE(styles.contains("FF824EFC"));  // red 130, green 78, blue 252
+}
+
+// No program for spreadsheets on the desktop: the file is written and the user told where it is.
+TEST_F(ReportTest, TheSpreadsheetExportSaysWhereTheFileIsWhenNoProgramOpensIt)
+{
+    startBrowsing();
+    QTemporaryDir dir;
+    QStringList opened;
+    automation::RegisterExcelApplication(dir.path(), [&](const QString& file) {
+        opened << file;
+        return false;
+    });
+    AppSettings().blnBypassConfirm = true;  // not a confirmation: said whatever the setting
+    run(QStringLiteral("COMPANY LISTING"), [&](frmOutput& output) {
+        output.Command1.click();
+        EXPECT_TRUE(output.MFG1.visible());
+        output.Command5.click();
+    });
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(opened[0]));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).text, "The report was exported to the file:\r\n" + opened[0] +
+                                       "\r\n\r\nNo program on this computer opens spreadsheet files, so it is not shown.");
+    EXPECT_EQ(boxes.asked(0).icon(), forms::vbExclamation);
+    automation::unregisterFactory(QStringLiteral("Excel.application"));
 }
 
 TEST_F(ReportTest, TheSpreadsheetExportCallsTheApplicationCellByCellAndShowsItsProgress)
@@ -516,7 +551,7 @@ TEST_F(ReportTest, TheSpreadsheetExportCallsTheApplicationCellByCellAndShowsItsP
     members.removeAll(QStringLiteral("Columns.ColumnWidth"));
     EXPECT_EQ(members, QStringList({"Workbooks.Add", "Columns.AutoFit", "Columns.AddressLocal", "Range.AutoFormat",
                                     "Columns.AutoFit", "Columns.AddressLocal", "Range.AutoFormat", "Range.Font.Bold",
-                                    "Range.Interior.Color", "Visible"}));
+                                    "Range.Interior.Color", "Visible", "ActiveWorkbook.FullName"}));
     const QList<automation::testing::Call> formats = excel->callsTo(QStringLiteral("Range.AutoFormat"));
     ASSERT_EQ(formats.size(), 2);
     EXPECT_EQ(formats[0].args.value(1).variant().textOrEmpty(), "T20");

@@ -97,10 +97,14 @@ public:
             return {};
         }
         if (m == QLatin1String("visible")) {
-            if (!args.isEmpty() && args[0].toBool() && hasBook_)
+            if (args.isEmpty())
+                return shown_;  // read: a program shows the workbook
+            if (args[0].toBool() && hasBook_)
                 save();
             return {};
         }
+        if (m == QLatin1String("activeworkbook.fullname"))
+            return file_;  // the file written, once shown
         requireBook();
         if (m == QLatin1String("columns.columnwidth") && args.size() == 2) {
             const Area a = areaOf(args[0].toText());
@@ -241,8 +245,8 @@ private:
                 refuse(QStringLiteral("Cannot create the file ") + file);
         }
         removeTemporary.path.clear();
-        if (open_)
-            open_(file);
+        file_ = file;
+        shown_ = open_ && open_(file);
     }
 
     static void preparePrivateFolder(const QByteArray& folder)
@@ -278,6 +282,8 @@ private:
     QString folder_;
     std::function<bool(const QString&)> open_;
     bool hasBook_ = false;
+    QString file_;
+    bool shown_ = false;
     std::vector<std::vector<vb::Variant>> cells_;  // row after row
     std::map<int, double> widths_;
     std::vector<Style> styled_;

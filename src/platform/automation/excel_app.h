@@ -12,7 +12,8 @@
 //   Columns.ColumnWidth (range "A:A", width) Columns.AutoFit (index)   Columns.AddressLocal (index) -> "$T:$T"
 //   Range.AutoFormat (first, last, format)   format 0: the sheet keeps its look
 //   Range.Font.Bold (range, bool)            Range.Interior.Color (range, colour as BGR number)
-//   Visible (bool)                           true writes the file and opens it
+//   Visible (bool)                           true writes the file and opens it; read: whether it opened
+//   ActiveWorkbook.FullName                  the file written, "" before
 // Files go to `folder` as "Report <n>.xlsx": a folder this user alone may enter (made 0700, refused when
 // it is a link or another's), each file made new with mode 0600; a report older than a day is removed
 // at the next export.

@@ -6,9 +6,13 @@
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QToolTip>
 #include <algorithm>
 
@@ -56,6 +60,71 @@ QString withoutAccessKeys(const QString& caption)
 
 namespace {
 const char* kAccessibleRole = "forms_accessibleRole";
+const char* kControl = "forms_control";
+
+// A combo box: named by its label as the other inputs are (Qt names a combo on Linux by its text),
+// its value the text it shows.
+class ComboAccessible : public QAccessibleWidget {
+public:
+    explicit ComboAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return combo()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+};
+
+// A left click in the middle, as the user gives it: the control's MouseDown, MouseUp and Click.
+void pressPicture(QWidget* widget)
+{
+    const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(middle);
+    QMouseEvent down(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &up);
+}
+
+// A picture: a push button with a press action when it answers a click, else a graphic.
+class PictureAccessible : public QAccessibleWidget {
+public:
+    PictureAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role), role_(role) {}
+    QAccessible::Role role() const override { return clickable() ? QAccessible::PushButton : role_; }
+    QStringList actionNames() const override
+    {
+        return clickable() ? QStringList{pressAction()} + QAccessibleWidget::actionNames() : QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && clickable())
+            pressPicture(widget());
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QAccessible::Role role_;
+    bool clickable() const
+    {
+        const auto* control = static_cast<const Control*>(widget()->property(kControl).value<void*>());
+        return control && widget()->isEnabled() && control->actsOnClick();
+    }
+};
 
 // An option button: Qt would call a button that is not auto-exclusive a check box.
 class OptionAccessible : public QAccessibleWidget {
@@ -92,6 +161,10 @@ QAccessibleInterface* accessibleWithRole(const QString&, QObject* object)
         return nullptr;
     if (role.toInt() == QAccessible::RadioButton)
         return new OptionAccessible(widget);
+    if (role.toInt() == QAccessible::ComboBox && qobject_cast<QComboBox*>(widget))
+        return new ComboAccessible(widget);
+    if (role.toInt() == QAccessible::Graphic)
+        return new PictureAccessible(widget, static_cast<QAccessible::Role>(role.toInt()));
     return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
 }
 }  // namespace
@@ -302,6 +375,42 @@ void ControlBridge::mouse(QObject* watched, QEvent* event)
     });
 }
 
+// ---- The controls' look -----------------------------------------------------------------------------
+namespace {
+// The layouts give each caption the room Windows' controls leave it: a 13-pixel check box and a
+// 12-pixel option circle with 3 pixels before the text, a button's text clipped only by its frame.
+// The desktop's style asks for more and cuts the captions' ends.
+class WindowsMetrics : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight: return scaled(13);
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight: return scaled(12);
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing: return scaled(3);
+        case PM_ButtonMargin: return scaled(2);
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+private:
+    static int scaled(int pixelsAt96) { return std::max(1, pixelsAt96 * 15 / twipsPerPixelX()); }
+};
+
+QStyle* controlStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style && QCoreApplication::instance()) {
+        style = new WindowsMetrics;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+}  // namespace
+
 // ---- Control ---------------------------------------------------------------------------------------
 Control::Control(Form* form, QWidget* widget, Layer layer)
     : form_(form), widget_(widget), bridge_(std::make_unique<ControlBridge>(this)), layer_(layer)
@@ -326,9 +435,12 @@ Control::~Control()
 
 void Control::attachWidget()
 {
+    if (QStyle* style = controlStyle(); style && widget_->style() != style)
+        widget_->setStyle(style);
     QWidget* parent = container_ ? container_->innerArea() : form_->client();
     widget_->setParent(parent);
     widget_->setProperty(kWindowed, layer_ == Layer::Windowed);
+    widget_->setProperty(detail::kControl, QVariant::fromValue<void*>(this));
     bridge_->watch(widget_);
     if (!name_.isEmpty())
         widget_->setObjectName(name_);
@@ -458,11 +570,27 @@ void Control::updateAccessibility()
     if (!widget_)
         return;
     // Only changes: each setting tells assistive technology, which builds the widget's interface.
-    const QString name = accessibleName();
+    // A caption shared with other controls is told apart by the label of its row ("CHANGE Report
+    // background").
+    QString name = accessibleName();
+    if (!buddyName_.isEmpty())
+        name = name.isEmpty() ? buddyName_ : name + QLatin1Char(' ') + buddyName_;
+    if (name.isEmpty() && takesFocus_)
+        name = toolTip_;
     if (widget_->accessibleName() != name)
         widget_->setAccessibleName(name);
+    // An editable combo's text box is what takes the keys: it carries the same name.
+    if (auto* combo = qobject_cast<QComboBox*>(widget_.data()); combo && combo->lineEdit() &&
+                                                                 combo->lineEdit()->accessibleName() != name)
+        combo->lineEdit()->setAccessibleName(name);
     if (widget_->accessibleDescription() != toolTip_)
         widget_->setAccessibleDescription(toolTip_);
+}
+
+void Control::setBuddyName(const QString& name)
+{
+    buddyName_ = name;
+    updateAccessibility();
 }
 
 void Control::setTabStop(bool stop)

@@ -103,6 +103,13 @@ public:
 
     QWidget* widget() const { return widget_; }
 
+    // A picture or label that answers a click: assistive technology sees a push button.
+    bool actsOnClick() const { return Click.connected() || MouseDown.connected() || MouseUp.connected(); }
+    // The name of a control without a caption of its own: the label its form places before it.
+    QString buddyName() const { return buddyName_; }
+    bool hasOwnName() const { return !accessibleName().isEmpty(); }  // a caption, or a picture's tooltip
+    void setBuddyName(const QString& name);
+
     Event<> Click;
     Event<> DblClick;
     Event<int, int, float, float> MouseDown;  // Button, Shift, X, Y (twips, relative to the control)
@@ -148,6 +155,7 @@ private:
     QString name_;
     double left_ = 0, top_ = 0, width_ = 1215, height_ = 495;
     QString toolTip_;
+    QString buddyName_;
     QString tag_;
     int tabIndex_ = 0;
     bool tabStop_ = true;

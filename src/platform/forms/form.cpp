@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,6 +64,12 @@ void setPopupHook(PopupHook hook) { g_popupHook = std::move(hook); }
 const PopupHook& popupHook() { return g_popupHook; }
 
 std::vector<Form*>& allForms()
+{
+    static std::vector<Form*> forms;
+    return forms;
+}
+
+std::vector<Form*>& shownForms()
 {
     static std::vector<Form*> forms;
     return forms;
@@ -257,6 +264,8 @@ Form::~Form()
 {
     auto& all = detail::allForms();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    auto& shown = detail::shownForms();
+    shown.erase(std::remove(shown.begin(), shown.end(), this), shown.end());
     if (window_ && window_->modalLoop)
         window_->modalLoop->quit();
     if (!QCoreApplication::instance())
@@ -292,9 +301,12 @@ void Form::show(int modal)
     }
     const bool first = !shownOnce_;
     if (first) {
-        if (startUpPosition_ == vbStartUpScreen)
+        if (startUpPosition_ == vbStartUpOwner)
+            centreOnOwner();
+        else if (startUpPosition_ == vbStartUpScreen)
             centreOnScreen();
         applyTabOrder();
+        nameInputsAfterLabels();
     }
     switch (windowState_) {
     case vbMinimized: window_->showMinimized(); break;
@@ -303,6 +315,9 @@ void Form::show(int modal)
     }
     window_->raise();
     window_->activateWindow();
+    auto& shown = detail::shownForms();
+    shown.erase(std::remove(shown.begin(), shown.end(), this), shown.end());
+    shown.push_back(this);
     shownOnce_ = true;
     if (first)
         Resize();
@@ -467,7 +482,14 @@ void Form::applyFixedSize()
     if (fixed && windowState_ == vbNormal) {
         const int w = std::max(0, twipsToPixelsX(width_) - nonClientWidthPx());
         const int h = std::max(0, twipsToPixelsY(height_) - nonClientHeightPx());
-        window_->setFixedSize(w, h);
+        if (maxButton_) {
+            // A window manager offers no maximise to a window whose size hints are fixed, so a fixed
+            // window with a maximise button keeps only its size as the least.
+            window_->setMinimumSize(w, h);
+            window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        } else {
+            window_->setFixedSize(w, h);
+        }
     } else {
         window_->setMinimumSize(0, 0);
         window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -504,9 +526,51 @@ void Form::centreOnScreen()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    left_ = std::max(0.0, (pixelsToTwipsX(area.width()) - width_) / 2 + pixelsToTwipsX(area.x()));
-    top_ = std::max(0.0, (pixelsToTwipsY(area.height()) - height_) / 2 + pixelsToTwipsY(area.y()));
+    centreOn(screen->availableGeometry());
+}
+
+// The owner is the window the user was working in: the active one, else the last one shown that is
+// still open. Without one the form goes to the middle of the screen, as VB places an ownerless form.
+void Form::centreOnOwner()
+{
+    const Form* owner = nullptr;
+    if (QWidget* active = QApplication::activeWindow())
+        for (const Form* form : detail::allForms())
+            if (form != this && form->widget() == active && form->visible())
+                owner = form;
+    if (!owner) {
+        for (const Form* form : detail::shownForms())
+            if (form != this && form->visible())
+                owner = form;
+    }
+    if (!owner || owner->windowState() == vbMinimized) {
+        centreOnScreen();
+        return;
+    }
+    // Where the desktop drew a frame the owner may have been moved: its frame says where it is now.
+    const QWidget* window = owner->widget();
+    if (window->frameGeometry() != window->geometry())
+        centreOn(window->frameGeometry());
+    else
+        centreOn(QRect(twipsToPixelsX(owner->left_), twipsToPixelsY(owner->top_), twipsToPixelsX(owner->width_),
+                       twipsToPixelsY(owner->height_)));
+}
+
+void Form::centreOn(const QRect& area)
+{
+    const int w = twipsToPixelsX(width_);
+    const int h = twipsToPixelsY(height_);
+    int x = area.x() + (area.width() - w) / 2;
+    int y = area.y() + (area.height() - h) / 2;
+    // Kept on the screen the area is on, its title bar reachable.
+    if (const QScreen* screen = QGuiApplication::screenAt(area.center()) ? QGuiApplication::screenAt(area.center())
+                                                                         : QGuiApplication::primaryScreen()) {
+        const QRect bounds = screen->availableGeometry();
+        x = std::max(bounds.left(), std::min(x, bounds.right() + 1 - w));
+        y = std::max(bounds.top(), std::min(y, bounds.bottom() + 1 - h));
+    }
+    left_ = pixelsToTwipsX(x);
+    top_ = pixelsToTwipsY(y);
     placeWindow();
 }
 
@@ -570,11 +634,20 @@ void Form::setBorderStyle(int style)
         flags = Qt::Dialog;
     if (window_->windowFlags() & Qt::WindowStaysOnTopHint)
         flags |= Qt::WindowStaysOnTopHint;
+    if (maxButton_ && style != vbBSNone)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
     const bool shown = window_->isVisible();
     window_->setWindowFlags(flags);
     placeWindow();
     if (shown)
         window_->show();
+}
+
+void Form::setMaxButton(bool on)
+{
+    maxButton_ = on;
+    setBorderStyle(borderStyle_);
 }
 
 void Form::setBackColor(Color color)
@@ -695,6 +768,64 @@ void Form::applyTabOrder()
     std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->tabIndex() < b->tabIndex(); });
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
+}
+
+namespace {
+// The label a form places before a control: the nearest caption that ends left of it on its row, or
+// stands just above it, in the same container.
+const Label* labelBefore(const Control& control, const std::vector<Control*>& controls)
+{
+    constexpr double slack = 60;        // twips a label may reach into its box
+    constexpr double nearAbove = 600;   // a label more than about two lines above names nothing
+    constexpr double nearLeft = 3000;
+    const double l = control.left(), t = control.top(), r = l + control.width(), b = t + control.height();
+    const Label* best = nullptr;
+    double bestGap = 1e9;
+    for (const Control* other : controls) {
+        const auto* label = dynamic_cast<const Label*>(other);
+        if (!label || !label->visible() || label->container() != control.container() ||
+            label->caption().trimmed().isEmpty())
+            continue;
+        const double ll = label->left(), lt = label->top(), lr = ll + label->width(), lb = lt + label->height();
+        const double middle = (lt + lb) / 2;
+        double gap = 1e9;
+        if (lr <= l + slack && l - lr <= nearLeft && middle >= t - slack && middle <= b + slack)
+            gap = l - lr;
+        else if (lb <= t + slack && t - lb <= nearAbove && ll < r && lr > l)
+            gap = t - lb;
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = label;
+        }
+    }
+    return best;
+}
+}  // namespace
+
+// Names for assistive technology, as Windows gave them: a control that takes the focus and has no
+// caption of its own is named after its label; buttons that share a caption ("CHANGE") are told
+// apart by the label of their row.
+void Form::nameInputsAfterLabels()
+{
+    QMap<QString, int> captions;
+    for (const Control* control : controls_)
+        if (const auto* button = dynamic_cast<const CommandButton*>(control))
+            ++captions[detail::withoutAccessKeys(button->caption()).trimmed()];
+    for (Control* control : controls_) {
+        QWidget* w = control->widget();
+        if (!w || w->focusPolicy() == Qt::NoFocus || dynamic_cast<Label*>(control) || !control->buddyName().isEmpty())
+            continue;
+        const auto* button = dynamic_cast<const CommandButton*>(control);
+        const QString caption = button ? detail::withoutAccessKeys(button->caption()).trimmed() : QString();
+        const bool shared = !caption.isEmpty() && captions.value(caption) > 1;
+        if (control->hasOwnName() && !shared)
+            continue;
+        const Label* label = labelBefore(*control, controls_);
+        QString name = label ? label->caption().simplified() : QString();
+        if (shared && name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        control->setBuddyName(name);
+    }
 }
 
 void Form::popupMenu(Menu& menu)

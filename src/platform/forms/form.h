@@ -11,6 +11,7 @@
 #include <vector>
 
 class QWidget;
+class QRect;
 
 namespace forms {
 
@@ -91,6 +92,8 @@ public:
     void setWindowState(int state);
     int borderStyle() const { return borderStyle_; }
     void setBorderStyle(int style);
+    bool maxButton() const { return maxButton_; }
+    void setMaxButton(bool on);   // also for a fixed border: the window can then be maximised
     int startUpPosition() const { return startUpPosition_; }
     void setStartUpPosition(int position) { startUpPosition_ = position; }
     Color backColor() const { return backColor_; }
@@ -157,9 +160,12 @@ private:
     void placeWindow();
     void applyFixedSize();
     void centreOnScreen();
+    void centreOnOwner();
+    void centreOn(const QRect& area);   // the window's outer rectangle centred on area (pixels)
     int nonClientWidthPx() const;
     int nonClientHeightPx() const;
     void applyTabOrder();
+    void nameInputsAfterLabels();
 
     std::unique_ptr<FormWindow> window_;
     State state_ = State::Design;
@@ -171,6 +177,7 @@ private:
     int windowState_ = vbNormal;
     double left_ = 0, top_ = 0, width_ = 4800, height_ = 3600;  // outer size, twips
     int borderStyle_ = vbSizable;
+    bool maxButton_ = false;
     int startUpPosition_ = vbStartUpWindowsDefault;
     int mousePointer_ = vbDefault;
     Color backColor_ = vbButtonFace;

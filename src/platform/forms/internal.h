@@ -47,6 +47,7 @@ const PopupHook& popupHook();
 void setInstanceLockPath(const QString& path);
 
 std::vector<Form*>& allForms();
+std::vector<Form*>& shownForms();  // in the order they were last shown
 void paintSunkenBorder(QPainter& painter, const QRect& rect);
 
 }  // namespace detail

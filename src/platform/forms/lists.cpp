@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <algorithm>
 #include <array>
@@ -46,6 +47,15 @@ int sortedPosition(int count, TextAt textAt, const QString& item)
     detail::raiseError(381, QStringLiteral("Invalid property array index"));
 }
 
+// What an entry shows: a list pads an entry with blanks to push a key out of sight, and assistive
+// technology reads only what is seen.
+QString visibleEntryText(const QString& text)
+{
+    static const QRegularExpression padding(QStringLiteral(" {8,}"));
+    const auto match = padding.match(text);
+    return (match.hasMatch() ? text.left(match.capturedStart()) : text).trimmed();
+}
+
 void setRoles(QWidget* widget, Color back, Color fore)
 {
     QPalette palette = widget->palette();
@@ -65,7 +75,7 @@ int compareListText(const QString& a, const QString& b)
 // ---- ComboBox --------------------------------------------------------------------------------------
 class ComboWidget : public QComboBox {
 public:
-    explicit ComboWidget(ComboBox* owner) : owner_(owner) {}
+    explicit ComboWidget(ComboBox* owner) : owner_(owner) { detail::setAccessibleRole(this, QAccessible::ComboBox); }
 
     void showPopup() override
     {
@@ -117,6 +127,8 @@ public:
         const Entry& entry = entries_[static_cast<std::size_t>(index.row())];
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return entry.text;
+        if (role == Qt::AccessibleTextRole)
+            return visibleEntryText(entry.text);
         if (role == Qt::UserRole)
             return entry.data;
         return {};
@@ -224,6 +236,7 @@ void ComboBox::setStyle(int style)
     }
     combo->setCurrentIndex(index);
     --quiet_;
+    updateAccessibility();
 }
 
 void ComboBox::setSorted(bool sorted)
@@ -639,6 +652,7 @@ void ListBox::addItem(const QString& text, int index)
         invalidCall();
     }
     auto* item = new QListWidgetItem(text);
+    item->setData(Qt::AccessibleTextRole, visibleEntryText(text));
     if (style_ == vbListBoxCheckbox) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -679,6 +693,7 @@ void ListBox::setList(int index, const QString& text)
         invalidIndex();
     ++quiet_;
     list->item(index)->setText(text);
+    list->item(index)->setData(Qt::AccessibleTextRole, visibleEntryText(text));
     --quiet_;
 }
 

@@ -66,7 +66,8 @@ Menu::Menu(Form* form, Menu& parent) : Menu(form)
     parent_ = &parent;
     parent.items_.push_back(this);
     if (!parent.menu_) {
-        parent.menu_ = std::make_unique<QMenu>();
+        // Owned by its window, so that assistive technology finds an open popup under that window.
+        parent.menu_ = std::make_unique<QMenu>(form->widget());
         parent.action_->setMenu(parent.menu_.get());
     }
     parent.menu_->addAction(action_.get());

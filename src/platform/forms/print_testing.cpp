@@ -11,6 +11,7 @@ public:
     bool print(const Printable& document, const PrintJob& job, QWidget*) override
     {
         Job done;
+        lastFailure_ = noPrinter ? QStringLiteral("No printer is set up on this computer.") : QString();
         done.title = job.title;
         done.showDialog = job.showDialog;
         const bool cancelled = job.showDialog && cancelNext;

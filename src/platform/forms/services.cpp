@@ -242,8 +242,39 @@ QStringList DesktopShell::arguments(const QString& target) const
     return {target.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + target : target};
 }
 
+namespace {
+// xdg-open starts and then fails on its own where the desktop has no program for a file's type, so
+// the desktop is asked first. When it cannot tell (no xdg-mime, no answer) the opener tries.
+bool desktopHasProgramFor(const QString& file)
+{
+    auto query = [](const QStringList& args, QString& answer) {
+        QProcess process;
+        process.start(QStringLiteral("xdg-mime"), args);
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(1000);
+            return false;
+        }
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return false;
+        answer = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        return true;
+    };
+    QString type;
+    QString program;
+    if (!query({QStringLiteral("query"), QStringLiteral("filetype"), file}, type) || type.isEmpty())
+        return true;
+    if (!query({QStringLiteral("query"), QStringLiteral("default"), type}, program))
+        return true;
+    return !program.isEmpty();
+}
+}  // namespace
+
 bool DesktopShell::open(const QString& target)
 {
+    const QFileInfo local(target);
+    if (local.isFile() && !desktopHasProgramFor(local.absoluteFilePath()))
+        return false;
     return QProcess::startDetached(program_, arguments(target));
 }
 
@@ -278,9 +309,32 @@ QStringList qtNameFilters(const QString& vbFilter)
             continue;
         if (patterns.isEmpty())
             patterns = QStringLiteral("*");
-        filters << QStringLiteral("%1 (%2)").arg(description, patterns.replace(QLatin1Char(';'), QLatin1Char(' ')));
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // "CSV File (*.csv)" already shows its pattern: once is enough.
+        const QString shown = QStringLiteral("(%1)").arg(patterns);
+        filters << (description.trimmed().endsWith(shown, Qt::CaseInsensitive)
+                        ? description.trimmed()
+                        : QStringLiteral("%1 %2").arg(description, shown));
     }
     return filters;
+}
+
+// The folder a file dialog opens in: the one the caller names, unless that is only the root (the
+// programs' way of naming no folder at all); then the last one used, else the user's documents.
+QString& lastFolderUsed()
+{
+    static QString folder;
+    return folder;
+}
+QString startFolder(const QString& initDir)
+{
+    const QString asked = QDir::cleanPath(initDir);
+    if (!initDir.isEmpty() && asked != QLatin1String("/") && QFileInfo(asked).isDir())
+        return asked;
+    if (!lastFolderUsed().isEmpty() && QFileInfo(lastFolderUsed()).isDir())
+        return lastFolderUsed();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 class QtDialogs : public DialogService {
@@ -291,7 +345,7 @@ public:
         QFileDialog dialog(QApplication::activeWindow(),
                            request.title.isEmpty() ? (save ? QStringLiteral("Save As") : QStringLiteral("Open"))
                                                    : request.title,
-                           request.initDir);
+                           startFolder(request.initDir));
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save || !(request.flags & cdlOFNFileMustExist) ? QFileDialog::AnyFile
                                                                          : QFileDialog::ExistingFile);
@@ -303,7 +357,9 @@ public:
         }
         if (!request.defaultExt.isEmpty())
             dialog.setDefaultSuffix(request.defaultExt);
-        if (!request.fileName.isEmpty())
+        // A preset such as "*.csv" is the filter's business: the name box starts empty.
+        const bool pattern = request.fileName.contains(QLatin1Char('*')) || request.fileName.contains(QLatin1Char('?'));
+        if (!request.fileName.isEmpty() && !pattern)
             dialog.selectFile(request.fileName);
         FileDialogAnswer answer;
         answer.filterIndex = request.filterIndex;
@@ -311,6 +367,8 @@ public:
             return answer;
         answer.accepted = true;
         answer.fileName = dialog.selectedFiles().value(0, request.fileName);
+        if (!answer.fileName.isEmpty())
+            lastFolderUsed() = QFileInfo(answer.fileName).absolutePath();
         const int index = filters.indexOf(dialog.selectedNameFilter());
         if (index >= 0)
             answer.filterIndex = index + 1;

@@ -30,6 +30,7 @@ namespace forms {
 
 bool SystemPrinters::print(const Printable& document, const PrintJob& job, QWidget* parent)
 {
+    lastFailure_.clear();
     QPrinter printer(QPrinter::HighResolution);
     if (job.showDialog) {
         QPrintDialog dialog(&printer, parent);
@@ -37,13 +38,21 @@ bool SystemPrinters::print(const Printable& document, const PrintJob& job, QWidg
             return false;
     } else {
         const QPrinterInfo target = QPrinterInfo::defaultPrinter();
-        if (target.isNull())
+        if (target.isNull()) {
+            lastFailure_ = QPrinterInfo::availablePrinterNames().isEmpty()
+                               ? QStringLiteral("No printer is set up on this computer.")
+                               : QStringLiteral("No default printer is chosen on this computer.");
             return false;
+        }
         printer.setPrinterName(target.printerName());
     }
     printer.setDocName(job.title);
     document.printTo(printer);
-    return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+        lastFailure_ = QStringLiteral("The printer %1 reported an error.").arg(printer.printerName());
+        return false;
+    }
+    return true;
 }
 
 namespace {

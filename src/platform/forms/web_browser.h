@@ -27,6 +27,12 @@ public:
     // True when the document went to a printer; false when the dialog was cancelled or no printer
     // took it.
     virtual bool print(const Printable& document, const PrintJob& job, QWidget* parent) = 0;
+    // Why the last job did not print, in the user's words; empty after a job that printed or a
+    // dialog the user cancelled.
+    QString lastFailure() const { return lastFailure_; }
+
+protected:
+    QString lastFailure_;
 };
 // The program's service: QPrinter on the default printer (CUPS), or on the one the dialog chooses.
 class SystemPrinters : public PrinterService {

@@ -4,6 +4,7 @@
 #include "platform/forms/testing.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -118,10 +119,11 @@ TEST(Accessibility, EveryControlHasItsNameRoleDescriptionAndObjectName)
         {CTRL(Check1), QAccessible::CheckBox, "Keep form visible after saving.", ""},
         {CTRL(Option1), QAccessible::RadioButton, "Tom & Jerry", ""},
         {CTRL(Frame1), QAccessible::Grouping, "Group", ""},
-        {CTRL(Text1), QAccessible::EditableText, "", "Notes"},
-        {CTRL(Text2), QAccessible::EditableText, "", "More notes"},
-        {CTRL(Combo1), QAccessible::ComboBox, "", "Choose a company."},
-        {CTRL(List1), QAccessible::List, "", "List of associated contacts."},
+        // without a label before them, inputs are named by their tooltips
+        {CTRL(Text1), QAccessible::EditableText, "Notes", "Notes"},
+        {CTRL(Text2), QAccessible::EditableText, "More notes", "More notes"},
+        {CTRL(Combo1), QAccessible::ComboBox, "Choose a company.", "Choose a company."},
+        {CTRL(List1), QAccessible::List, "List of associated contacts.", "List of associated contacts."},
         {CTRL(Picture1), QAccessible::Graphic, "Click to ADD a new contact.", "Click to ADD a new contact."},
         {CTRL(Image1), QAccessible::Graphic, "Click to view image at normal size.",
          "Click to view image at normal size."},
@@ -168,6 +170,96 @@ TEST(Accessibility, NamesFollowCaptionsAndTooltipsAtRunTime)
     f.Text1.setMultiLine(true);  // another widget behind the same control
     EXPECT_EQ(f.Text1.widget()->objectName(), "Text1");
     EXPECT_EQ(description(f.Text1), "Notes");
+}
+
+class frmLabelled : public Form {
+public:
+    frmLabelled()
+    {
+        FORMS_NAME_CONTROLS(Label1, Text1, Label2, Combo1, Frame1, Label3, Text2, Text3, Label4, Label5, Command1,
+                            Command2, Picture1, Picture2, List1);
+        move(0, 0, 9000, 6000);
+        Label1.setCaption("Category:");        // left of its combo, on the same row
+        Label1.move(120, 165, 1200, 255);
+        Combo1.move(1440, 120, 2400, 315);
+        Label2.setCaption("Company Name:");    // above its box
+        Label2.move(120, 600, 2400, 255);
+        Text1.move(120, 870, 3000, 315);
+        Frame1.setCaption(" Databases ");      // a frame's caption names no box inside it
+        Frame1.move(4200, 120, 4500, 2000);
+        Label3.setContainer(Frame1);
+        Label3.setCaption("Data path:");
+        Label3.move(120, 300, 1200, 255);
+        Text2.setContainer(Frame1);
+        Text2.move(1440, 270, 2800, 315);
+        Text3.setContainer(Frame1);             // no label: its tooltip, never the frame's caption
+        Text3.setToolTipText("Backup path.");
+        Text3.move(1440, 1200, 2800, 315);
+        Label4.setCaption("Report background:");
+        Label4.move(120, 2500, 2000, 255);
+        Command1.setCaption("&CHANGE");
+        Command1.move(2800, 2460, 1095, 315);
+        Label5.setCaption("Heading foreground:");
+        Label5.move(120, 2900, 2000, 255);
+        Command2.setCaption("CHAN&GE");
+        Command2.move(2800, 2860, 1095, 315);
+        Picture1.setToolTipText("Click to send contents to printer.");
+        Picture1.move(4200, 2500, 600, 480);
+        Picture1.Click.connect([this] { ++pictureClicks; });
+        Picture2.move(5000, 2500, 600, 480);    // a picture that only shows
+        List1.move(120, 3500, 4000, 1500);
+        List1.addItem("SMITH, JOHN" + QString(170, QLatin1Char(' ')) + QChar(0x00B7) + "1002");
+        List1.addItem("O'NEIL & CO");
+    }
+    int pictureClicks = 0;
+    Label Label1{this};
+    ComboBox Combo1{this};
+    Label Label2{this};
+    TextBox Text1{this};
+    Frame Frame1{this};
+    Label Label3{this};
+    TextBox Text2{this};
+    TextBox Text3{this};
+    Label Label4{this};
+    CommandButton Command1{this};
+    Label Label5{this};
+    CommandButton Command2{this};
+    PictureBox Picture1{this};
+    PictureBox Picture2{this};
+    ListBox List1{this};
+};
+
+// As Windows named them: an input after the label before it, a picture that acts on a click as a
+// push button that can be pressed, buttons of one caption by their rows, list entries by what shows.
+TEST(Accessibility, InputsAreNamedByTheirLabelsAndClickablePicturesArePushButtons)
+{
+    frmLabelled f;
+    f.show();
+    auto node = [](Control& c) { return QAccessible::queryAccessibleInterface(c.widget()); };
+    EXPECT_EQ(node(f.Combo1)->text(QAccessible::Name), "Category:");
+    EXPECT_EQ(node(f.Text1)->text(QAccessible::Name), "Company Name:");
+    EXPECT_EQ(node(f.Text2)->text(QAccessible::Name), "Data path:");
+    EXPECT_EQ(node(f.Text3)->text(QAccessible::Name), "Backup path.");
+    EXPECT_EQ(node(f.Command1)->text(QAccessible::Name), "CHANGE Report background");
+    EXPECT_EQ(node(f.Command2)->text(QAccessible::Name), "CHANGE Heading foreground");
+
+    QAccessibleInterface* print = node(f.Picture1);
+    EXPECT_EQ(print->role(), QAccessible::PushButton);
+    EXPECT_EQ(print->text(QAccessible::Name), "Click to send contents to printer.");
+    ASSERT_NE(print->actionInterface(), nullptr);
+    EXPECT_TRUE(print->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    print->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.pictureClicks, 1);
+    EXPECT_EQ(node(f.Picture2)->role(), QAccessible::Graphic);
+
+    QAccessibleInterface* list = node(f.List1);
+    QStringList items;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i)->role() == QAccessible::ListItem)
+            items << list->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(items, (QStringList{"SMITH, JOHN", "O'NEIL & CO"}));
+    EXPECT_EQ(f.List1.list(0), "SMITH, JOHN" + QString(170, QLatin1Char(' ')) + QChar(0x00B7) + "1002");
+    f.hide();
 }
 
 // A menu item whose caption is "-" is a separator line, with no text drawn on it.

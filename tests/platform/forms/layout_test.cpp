@@ -252,3 +252,86 @@ TEST(Layout, AFormCentredOnTheScreenOnItsFirstShow)
 }
 
 }  // namespace
+
+namespace {
+
+class frmPlaced : public Form {
+public:
+    explicit frmPlaced(int position, double width = 3000, double height = 2000)
+    {
+        setBorderStyle(vbFixedDialog);
+        setStartUpPosition(position);
+        move(0, 0, width, height);
+    }
+};
+
+// The middle of the window's outer rectangle, as VB measures it (Left, Top, Width, Height).
+QPoint centre(const Form& f)
+{
+    return QRect(twipsToPixelsX(f.left()), twipsToPixelsY(f.top()), twipsToPixelsX(f.width()), twipsToPixelsY(f.height()))
+        .center();
+}
+
+TEST(StartUpPosition, EachFormOpensWhereItsStartUpPositionPlacesIt)
+{
+    t::ScopedTwipsPerPixel units(15);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    frmPlaced owner(vbStartUpManual, 6000, 4500);
+    owner.move(1500, 1200);
+    owner.show();
+
+    frmPlaced onOwner(vbStartUpOwner);
+    onOwner.show();
+    // on the owner as the desktop shows it: its frame where it draws one
+    const QWidget* ownerWindow = owner.widget();
+    const QPoint ownerCentre = ownerWindow->frameGeometry() != ownerWindow->geometry()
+                                   ? ownerWindow->frameGeometry().center()
+                                   : centre(owner);
+    EXPECT_LE((centre(onOwner) - ownerCentre).manhattanLength(), 2);
+
+    frmPlaced onScreen(vbStartUpScreen);
+    onScreen.show();
+    EXPECT_LE((centre(onScreen) - screen.center()).manhattanLength(), 2);
+
+    frmPlaced manual(vbStartUpManual);
+    manual.move(300, 450);
+    manual.show();
+    EXPECT_EQ(manual.widget()->pos(), QPoint(20, 30));
+
+    // A window too large for its owner's place stays on the screen, its title bar reachable.
+    owner.hide();
+    owner.move(0, 0);
+    owner.show();
+    frmPlaced big(vbStartUpOwner, 9000, 6000);
+    big.show();
+    EXPECT_TRUE(screen.contains(QPoint(twipsToPixelsX(big.left()), twipsToPixelsY(big.top()))));
+
+    // Without an owner the screen's middle.
+    owner.hide();
+    onOwner.hide();
+    onScreen.hide();
+    manual.hide();
+    big.hide();
+    frmPlaced alone(vbStartUpOwner);
+    alone.show();
+    EXPECT_LE((centre(alone) - screen.center()).manhattanLength(), 2);
+}
+
+TEST(StartUpPosition, AFixedWindowWithAMaximiseButtonCanBeMaximisedAndRestored)
+{
+    t::ScopedTwipsPerPixel units(15);
+    frmPlaced f(vbStartUpManual);
+    f.setBorderStyle(vbFixedSingle);
+    f.setMaxButton(true);
+    f.show();
+    EXPECT_TRUE(f.widget()->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_GT(f.widget()->maximumWidth(), f.widget()->width());
+    f.widget()->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.windowState(), vbMaximized);
+    EXPECT_GT(f.widget()->width(), 200);
+    f.setWindowState(vbNormal);
+    EXPECT_EQ(f.widget()->minimumSize(), f.widget()->size());
+}
+
+}  // namespace

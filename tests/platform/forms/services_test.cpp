@@ -15,6 +15,10 @@
 #include <cmath>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace forms;
@@ -284,6 +288,103 @@ TEST(ShellOpen, StartsTheOpenerWithTheTargetAsOneArgumentNeverThroughAShell)
     ASSERT_TRUE(result.open(QIODevice::ReadOnly)) << "the opener never ran";
     EXPECT_EQ(QString::fromUtf8(result.readAll()), "1\n" + target + "\n");
     EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
+}
+
+// A file whose type no program of the desktop opens is refused before anything starts, so that the
+// caller can say so; with a program for it, or when the desktop cannot tell, the opener runs.
+TEST(ShellOpen, AFileNoProgramOpensIsRefusedSoTheCallerCanSaySo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString document = dir.filePath("help.pdf");
+    {
+        QFile file(document);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+    }
+    auto script = [&](const QString& name, const QByteArray& body) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body);
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    script("opener", "touch \"$0.ran\"\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + path);
+    struct Case {
+        const char* desktop;
+        QByteArray xdgMime;  // empty: no xdg-mime at all
+        bool opens;
+    };
+    const Case cases[] = {
+        {"no viewer", "[ \"$2\" = filetype ] && echo application/pdf\nexit 0\n", false},
+        {"a viewer", "[ \"$2\" = filetype ] && echo application/pdf || echo viewer.desktop\n", true},
+        {"cannot tell", "exit 5\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        QFile::remove(dir.filePath("opener.ran"));
+        QFile::remove(dir.filePath("xdg-mime"));
+        script("xdg-mime", c.xdgMime);
+        DesktopShell shell(dir.filePath("opener"));
+        EXPECT_EQ(shell.open(document), c.opens);
+        if (c.opens) {
+            QDeadlineTimer deadline(20000);
+            while (!QFile::exists(dir.filePath("opener.ran")) && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(QFile::exists(dir.filePath("opener.ran")), c.opens);
+    }
+    qputenv("PATH", path);
+}
+
+// The real save dialog: the user's documents folder (or the last folder used) instead of the root,
+// no pattern in the name box, and each filter's pattern shown once.
+TEST(CommonDialogs, TheSaveDialogOpensInTheDocumentsOrLastFolderWithAnEmptyName)
+{
+    QTemporaryDir chosen;
+    ASSERT_TRUE(chosen.isValid());
+    struct Seen {
+        QString folder, name;
+        QStringList filters;
+    };
+    std::vector<Seen> seen;
+    auto answerWith = [&](const QString& file) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, timer, [&seen, timer, file] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            const auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            seen.push_back({dialog->directory().absolutePath(), edit ? edit->text() : QStringLiteral("?"), dialog->nameFilters()});
+            if (file.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(file);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+            timer->deleteLater();
+            timer->stop();
+        });
+        timer->start(10);
+    };
+    CommonDialog cd;
+    cd.setFileName(QStringLiteral("*.csv"));
+    cd.setFilter(QStringLiteral("CSV File (*.csv)|*.csv|Text|*.txt;*.prn"));
+    cd.setInitDir(QStringLiteral("/"));
+    answerWith(chosen.filePath(QStringLiteral("out.csv")));
+    EXPECT_EQ(cd.showSave(), chosen.filePath(QStringLiteral("out.csv")));
+    cd.setFileName(QStringLiteral("*.csv"));
+    answerWith(QString());
+    cd.showSave();
+
+    ASSERT_EQ(seen.size(), 2u);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(seen[0].folder, QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    EXPECT_EQ(seen[0].name, "");
+    EXPECT_EQ(seen[0].filters, (QStringList{"CSV File (*.csv)", "Text (*.txt *.prn)"}));
+    EXPECT_EQ(seen[1].folder, QFileInfo(chosen.path()).absoluteFilePath());
+    EXPECT_EQ(seen[1].name, "");
 }
 
 // ---- App and Screen --------------------------------------------------------------------------------

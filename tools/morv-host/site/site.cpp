@@ -269,6 +269,19 @@ void addAssociation(const QString& rivedor, const QString& codeA, const QString&
     db.close();
 }
 
+namespace {
+// `table` and `column` are the lookup tables' own names, never a caller's text.
+void addLookupEntries(const QString& rivedor, const QString& table, const QString& column, const QStringList& entries)
+{
+    dao::Database db = openFile(rivedor);
+    db.beginTrans();
+    for (const QString& entry : entries)
+        db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column), {entry});
+    db.commitTrans();
+    db.close();
+}
+}  // namespace
+
 void fillDemoData(const QString& rivedor, const QString& picturesDir)
 {
     std::vector<Company> companies{
@@ -308,6 +321,21 @@ void fillDemoData(const QString& rivedor, const QString& picturesDir)
     }
     addCompanies(rivedor, companies);
     addPeople(rivedor, people);
+    // The entry form's State and Country lists: the companies' own states, and the countries a site
+    // most often deals with.
+    QStringList states;
+    for (const Company& c : companies)
+        if (!c.state.isEmpty() && !states.contains(c.state))
+            states << c.state;
+    QStringList countries{"AUSTRALIA",   "BELGIUM",   "BRAZIL",     "CANADA",         "CHINA",         "DENMARK",
+                          "FRANCE",      "GERMANY",   "INDIA",      "IRELAND",        "ITALY",         "JAPAN",
+                          "MEXICO",      "NETHERLANDS", "NEW ZEALAND", "NORWAY",      "POLAND",        "SOUTH AFRICA",
+                          "SPAIN",       "SWEDEN",    "SWITZERLAND", "UNITED KINGDOM", "UNITED STATES"};
+    for (const Company& c : companies)
+        if (!c.country.isEmpty() && !countries.contains(c.country))
+            countries << c.country;
+    addLookupEntries(rivedor, QStringLiteral("gState"), QStringLiteral("State"), states);
+    addLookupEntries(rivedor, QStringLiteral("gCountry"), QStringLiteral("Country"), countries);
     addAssociation(rivedor, QStringLiteral("1001"), QStringLiteral("1002"));
     addAssociation(rivedor, QStringLiteral("1003"), QStringLiteral("1004"));
 }

@@ -1,0 +1,377 @@
+// Every window of the add-in opened on the demo site's data: what a screen reader hears of it, and
+// whether its captions and controls fit the layout at 96 and at 120 dpi.
+#include "view_fixture.h"
+
+#include "admin/frmAdmin.h"
+#include "admin/frmAlertNew.h"
+#include "admin/frmAlerts.h"
+#include "admin/frmBackup.h"
+#include "admin/frmDefaults.h"
+#include "associations/frmBulkDelete.h"
+#include "associations/frmContactListing.h"
+#include "associations/frmHeir.h"
+#include "associations/frmLookup.h"
+#include "associations/frmRelative.h"
+#include "associations/frmResource.h"
+#include "associations/frmXFer.h"
+#include "browser/access_rights.h"
+#include "browser/browser.h"
+#include "browser/frmBarCode.h"
+#include "browser/frmBigLogo.h"
+#include "browser/frmContactNum.h"
+#include "browser/frmDataZoom.h"
+#include "browser/frmJump.h"
+#include "browser/frmMain.h"
+#include "browser/frmTimer.h"
+#include "common/host_context.h"
+#include "companies/frmAddEntry.h"
+#include "companies/frmAddParams.h"
+#include "companies/frmRatings.h"
+#include "companies/rating_texts.h"
+#include "contacts/frmAddContact.h"
+#include "contacts/frmCopyContacts.h"
+#include "exchange/frmExport.h"
+#include "exchange/frmImport.h"
+#include "exchange/frmSearch.h"
+#include "host/frm_about.h"
+#include "host/frm_comp_view.h"
+#include "integration/frmEMail.h"
+#include "integration/frmLinks.h"
+#include "integration/frmMailConfig.h"
+#include "output/frmBulkPrint.h"
+#include "output/frmConClip.h"
+#include "output/frmMainClip.h"
+#include "output/frmOutput.h"
+#include "output/frmPrint.h"
+#include "output/frmRepDialogs.h"
+#include "output/frmRepEdit.h"
+#include "output/frmRepQuery.h"
+#include "output/frmReports.h"
+#include "output/frmSummary.h"
+#include "site/site.h"
+#include "platform/forms/internal.h"
+#include "support/child_run.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QStyle>
+#include <gmock/gmock.h>
+#include <optional>
+
+namespace {
+
+struct Window {
+    const char* name;
+    forms::Form& (*open)();
+};
+template <class T>
+forms::Form& touch()
+{
+    return forms::get<T>();
+}
+#define WINDOW(T) {#T, &touch<T>}
+
+// Every window a user can reach (the loading and upgrade notices included).
+const Window kWindows[] = {
+    WINDOW(frmMain),         WINDOW(frmAdmin),        WINDOW(frmAlertNew),     WINDOW(frmAlerts),
+    WINDOW(frmBackup),       WINDOW(frmDefaults),     WINDOW(frmBulkDelete),   WINDOW(frmContactListing),
+    WINDOW(frmHeir),         WINDOW(frmLookup),       WINDOW(frmRelative),     WINDOW(frmResource),
+    WINDOW(frmXFer),         WINDOW(frmBarCode),      WINDOW(frmBigLogo),      WINDOW(frmContactNum),
+    WINDOW(frmDataZoom),     WINDOW(frmJump),         WINDOW(frmTimer),        WINDOW(frmAddEntry),
+    WINDOW(frmAddParams),    WINDOW(frmAddParamsHdr), WINDOW(frmRatings),      WINDOW(frmAddContact),
+    WINDOW(frmCopyContacts), WINDOW(frmExport),       WINDOW(frmImport),       WINDOW(frmSearch),
+    WINDOW(frmAbout),        WINDOW(frmCompView),     WINDOW(frmEMail),        WINDOW(frmLinks),
+    WINDOW(frmMailConfig),   WINDOW(frmBulkPrint),    WINDOW(frmConClip),      WINDOW(frmMainClip),
+    WINDOW(frmOutput),       WINDOW(frmPrint),        WINDOW(frmInputBox),     WINDOW(frmRepVar),
+    WINDOW(frmFieldMap),     WINDOW(frmRepEdit),      WINDOW(frmRepQuery),     WINDOW(frmReports),
+    WINDOW(frmSummary),
+};
+
+class EveryFormTest : public HostWindowTest {
+protected:
+    void SetUp() override
+    {
+        HostWindowTest::SetUp();
+        site::fillDemoData(site.contactFile(), site.root() + QStringLiteral("/pictures"));
+        Host().strAccessLevel = QStringLiteral("2");
+        LoadRatingTexts();
+        ApplyAccessRights();
+        LoadCategoryCombos();
+        frmMain& m = forms::get<frmMain>();
+        m.show();
+        QApplication::processEvents();
+        for (int i = 0; i < m.Combo2.listCount(); ++i)
+            if (m.Combo2.list(i) == QLatin1String("ACME INDUSTRIAL SUPPLY"))
+                forms::testing::choose(m.Combo2, i);
+    }
+    // Opens the window as its opener shows it, modeless so that the test can look at it.
+    forms::Form& open(const Window& w)
+    {
+        forms::Form& form = w.open();
+        if (!form.visible())
+            form.show();
+        QApplication::processEvents();
+        return form;
+    }
+    void close(forms::Form& form)
+    {
+        if (&form != &forms::get<frmMain>())
+            form.hide();
+    }
+};
+
+QString where(const forms::Control& c) { return c.form().formName() + QLatin1Char('.') + c.name(); }
+
+// ---- What a screen reader hears ----------------------------------------------------------------------
+TEST_F(EveryFormTest, EveryControlThatTakesTheFocusHasAName)
+{
+    QStringList nameless;
+    for (const Window& w : kWindows) {
+        forms::Form& form = open(w);
+        std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(form.widget())};
+        while (!pending.empty()) {
+            QAccessibleInterface* node = pending.back();
+            pending.pop_back();
+            if (!node || node->state().invisible)
+                continue;
+            if (node->state().focusable && node->text(QAccessible::Name).trimmed().isEmpty()) {
+                const QObject* object = node->object();
+                const QObject* named = object;
+                while (named && named->objectName().isEmpty())
+                    named = named->parent();
+                nameless << QStringLiteral("%1 %2 (%3)").arg(form.formName(),
+                                                              named ? named->objectName() : QStringLiteral("?"),
+                                                              object ? QString::fromLatin1(object->metaObject()->className())
+                                                                     : QStringLiteral("item"));
+            }
+            for (int i = 0; i < node->childCount(); ++i)
+                pending.push_back(node->child(i));
+        }
+        close(form);
+    }
+    // Still open: the lookup and report grids and their cells, the category chart, the print preview's
+    // page, and the e-mail form's and the contact form's boxes that no label stands before.
+    const QStringList stillOpen{"frmLookup frmLookup (QTableView)", "frmLookup ? (item)", "frmResource m1 (QWidget)",
+                                "frmAddContact frmAddContact (QLineEdit)", "frmEMail Text1 (QLineEdit)",
+                                "frmEMail Combo2 (QComboBox)", "frmEMail Combo1 (QComboBox)", "frmOutput ? (item)",
+                                "frmPrint wb (QTextBrowser)"};
+    nameless.removeIf([&](const QString& n) { return stillOpen.contains(n); });
+    EXPECT_THAT(nameless, ::testing::IsEmpty()) << nameless.join(QLatin1Char('\n')).toStdString();
+}
+
+// ---- Whether the layout fits -------------------------------------------------------------------------
+// Controls the layout places over one another on purpose: "form.control form.other".
+const char* const kPlacedOver[] = {
+    // the company name's band spans the header, over its small buttons
+    "frmMain.Label2 frmMain.Command25", "frmMain.Label2 frmMain.Command29", "frmMain.Label2 frmMain.Command4",
+    "frmMain.Label2 frmMain.Command2",
+    // the value's box reaches 30 twips into its count's row
+    "frmDataZoom.Text1 frmDataZoom.Label1", "frmDataZoom.Text1 frmDataZoom.Label2",
+};
+
+// Faults this test finds that are still open, each to be fixed and then taken off this list: the
+// test keeps every other window from gaining one. Matched by their start.
+const char* const kStillOpen[] = {
+    "frmAbout.Label6 cuts its caption \"For more information about this add-in, or to learn more about additional add-ins for your MORV console, visit us at\"",
+    "frmAddContact. frmAddContact. overlap",
+    "frmAddEntry. frmAddEntry. overlap",
+    "frmAddParams.L6 frmAddParams.cmdClose overlap",
+    "frmAddParams.L6 frmAddParams.cmdSave overlap",
+    "frmAddParams.t6 frmAddParams.cmdClose overlap",
+    "frmAddParams.t6 frmAddParams.cmdSave overlap",
+    "frmAddParamsHdr.Label6 frmAddParamsHdr.cmdClose overlap",
+    "frmAddParamsHdr.Label6 frmAddParamsHdr.cmdSave overlap",
+    "frmAddParamsHdr.t6 frmAddParamsHdr.cmdClose overlap",
+    "frmAddParamsHdr.t6 frmAddParamsHdr.cmdSave overlap",
+    "frmAdmin.Check13 cuts its caption \"Allow non-administrator accounts to view category breakdown.\"",
+    "frmAdmin.Check5 cuts its caption \"Allow non-administrator accounts to add / delete lookup values.\"",
+    "frmBarCode.Label4 frmBarCode.Command1 overlap",
+    "frmBarCode.Label4 frmBarCode.Command5 overlap",
+    "frmCompView.Label20 runs past its window's edge",
+    "frmCompView.Picture4's picture runs past its window's edge",
+    "frmConClip. frmConClip. overlap",
+    "frmEMail.Frame2 frmEMail.Label3 overlap",
+    "frmExport.'s picture runs past its window's edge",
+    "frmImport.'s picture runs past its window's edge",
+    "frmMain.Image1's picture runs past its window's edge",
+    "frmMain.Image4's picture runs past its window's edge",
+    "frmMain.Label22 runs past its window's edge",
+    "frmMain.Label47 cuts its caption \"N O T E S\"",
+    "frmPrint.wb runs past its window's edge",
+    "frmRatings.Command5 runs past its window's edge",
+    "frmRatings.Label1 runs past its window's edge",
+    "frmRatings.Label2 runs past its window's edge",
+    "frmRatings.Label3 runs past its window's edge",
+    "frmRatings.Label4 runs past its window's edge",
+    "frmRatings.Label5 runs past its window's edge",
+    "frmRatings.Label6 runs past its window's edge",
+    "frmRepQuery. runs past its window's edge",
+    "frmRepVar. runs past its window's edge",
+    "frmReports.Command15 runs past its window's edge",
+    "frmReports.Command16 runs past its window's edge",
+    "frmSearch. frmSearch. overlap",
+    "frmSearch.'s picture runs past its window's edge",
+    "frmTimer. cuts its caption \"00:00:00\"",
+};
+
+enum class Kind { Text, Input, Decoration };
+Kind kindOf(const forms::Control& c)
+{
+    if (dynamic_cast<const forms::Label*>(&c) || dynamic_cast<const forms::Frame*>(&c))
+        return Kind::Text;
+    if (dynamic_cast<const forms::Shape*>(&c) || dynamic_cast<const forms::Line*>(&c) ||
+        dynamic_cast<const forms::PictureBox*>(&c) || dynamic_cast<const forms::Image*>(&c))
+        return Kind::Decoration;
+    return Kind::Input;
+}
+
+// The caption a control draws and the room it has for it, in pixels; none when it draws none.
+struct Caption {
+    QString text;
+    int room = 0;
+    bool wraps = false;
+    int height = 0;
+};
+std::optional<Caption> captionOf(const forms::Control& c)
+{
+    const QWidget* w = c.widget();
+    if (const auto* label = dynamic_cast<const forms::Label*>(&c)) {
+        if (label->caption().trimmed().isEmpty())
+            return std::nullopt;
+        // A label wraps its caption at word breaks whatever its WordWrap, as Windows draws it.
+        const int border = label->borderStyle() ? 4 : 0;
+        return Caption{label->caption(), w->width() - border, true, w->height() - border};
+    }
+    if (const auto* button = dynamic_cast<const forms::CommandButton*>(&c)) {
+        if (button->caption().trimmed().isEmpty() || !button->picture().isNull())
+            return std::nullopt;
+        return Caption{forms::detail::withoutAccessKeys(button->caption()), w->width() - 6};
+    }
+    const auto* check = dynamic_cast<const forms::CheckBox*>(&c);
+    const auto* option = dynamic_cast<const forms::OptionButton*>(&c);
+    if (check || option) {
+        const QString text = check ? check->caption() : option->caption();
+        if (text.trimmed().isEmpty())
+            return std::nullopt;
+        const QStyle* style = w->style();
+        const int indicator =
+            style->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) +
+            style->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+        return Caption{forms::detail::withoutAccessKeys(text), w->width() - indicator};
+    }
+    if (const auto* frame = dynamic_cast<const forms::Frame*>(&c)) {
+        if (frame->caption().trimmed().isEmpty())
+            return std::nullopt;
+        return Caption{frame->caption(), w->width() - 8};
+    }
+    return std::nullopt;
+}
+
+QStringList layoutFaults(forms::Form& form)
+{
+    QStringList faults;
+    std::vector<const forms::Control*> shown;
+    for (const forms::Control* c : form.controls())
+        if (c->widget() && c->widget()->isVisibleTo(form.widget()))
+            shown.push_back(c);
+    for (const forms::Control* c : shown) {
+        const QWidget* w = c->widget();
+        const QRect inner = w->parentWidget()->rect();
+        const QRect place = w->geometry();
+        if (!place.intersects(inner))
+            continue;  // kept out of sight on purpose
+        // A picture shows whole: its drawn part ends inside the window (bands and strips reaching past
+        // the edges on purpose are pictures the size of their box, left or above the corner).
+        QRect drawn;
+        if (const auto* box = dynamic_cast<const forms::PictureBox*>(c); box && !box->picture().isNull())
+            drawn = QRect(place.topLeft(), box->picture().size().boundedTo(place.size()));
+        if (const auto* image = dynamic_cast<const forms::Image*>(c); image && !image->picture().isNull())
+            drawn = image->stretch() ? place : QRect(place.topLeft(), image->picture().size().boundedTo(place.size()));
+        if (drawn.isValid() && !c->name().startsWith(QLatin1String("picFade")) && drawn.left() >= 0 &&
+            (drawn.right() > inner.right() || drawn.bottom() > inner.bottom()))
+            faults << QStringLiteral("%1's picture runs past its window's edge (%2,%3 %4x%5 in %6x%7)")
+                          .arg(where(*c))
+                          .arg(drawn.x())
+                          .arg(drawn.y())
+                          .arg(drawn.width())
+                          .arg(drawn.height())
+                          .arg(inner.width())
+                          .arg(inner.height());
+        if (kindOf(*c) != Kind::Decoration && !inner.contains(place))
+            faults << QStringLiteral("%1 runs past its window's edge (%2,%3 %4x%5 in %6x%7)")
+                          .arg(where(*c))
+                          .arg(place.x())
+                          .arg(place.y())
+                          .arg(place.width())
+                          .arg(place.height())
+                          .arg(inner.width())
+                          .arg(inner.height());
+        if (const auto caption = captionOf(*c)) {
+            const QFontMetrics metrics(w->font());
+            bool fits = true;
+            if (caption->wraps) {
+                const QRect needed = metrics.boundingRect(QRect(0, 0, caption->room, 100000), Qt::TextWordWrap, caption->text);
+                fits = needed.height() <= caption->height && needed.width() <= caption->room;
+            } else {
+                for (const QString& line : caption->text.split(QLatin1Char('\n')))
+                    fits = fits && metrics.horizontalAdvance(line) <= caption->room;
+            }
+            if (!fits)
+                faults << QStringLiteral("%1 cuts its caption \"%2\"").arg(where(*c), caption->text);
+        }
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const forms::Control* a = shown[i];
+            const forms::Control* b = shown[j];
+            if (a->widget()->parentWidget() != b->widget()->parentWidget())
+                continue;
+            if (kindOf(*a) == Kind::Decoration || kindOf(*b) == Kind::Decoration)
+                continue;
+            if (kindOf(*a) == Kind::Text && kindOf(*b) == Kind::Text && !captionOf(*a) && !captionOf(*b))
+                continue;
+            if (!a->widget()->geometry().intersects(b->widget()->geometry()))
+                continue;
+            const QRect inner = a->widget()->parentWidget()->rect();
+            if (!a->widget()->geometry().intersects(inner) || !b->widget()->geometry().intersects(inner))
+                continue;  // kept out of sight on purpose
+            const QString pair = where(*a) + QLatin1Char(' ') + where(*b);
+            const QString reversed = where(*b) + QLatin1Char(' ') + where(*a);
+            if (std::any_of(std::begin(kPlacedOver), std::end(kPlacedOver),
+                            [&](const char* allowed) { return pair == QLatin1String(allowed) || reversed == QLatin1String(allowed); }))
+                continue;
+            faults << QStringLiteral("%1 overlap").arg(pair);
+        }
+    }
+    faults.removeIf([](const QString& fault) {
+        return std::any_of(std::begin(kStillOpen), std::end(kStillOpen),
+                           [&](const char* open) { return fault.startsWith(QLatin1String(open)); });
+    });
+    return faults;
+}
+
+TEST_F(EveryFormTest, EveryCaptionAndControlFitsItsWindowAtNinetySixAndAHundredAndTwentyDpi)
+{
+    if (testsupport::inChildRun()) {
+        forms::setTwipsPerPixel(0);
+        QStringList faults;
+        for (const Window& w : kWindows) {
+            forms::Form& form = open(w);
+            faults << layoutFaults(form);
+            close(form);
+        }
+        EXPECT_THAT(faults, ::testing::IsEmpty())
+            << qEnvironmentVariable("QT_FONT_DPI").toStdString() << " dpi:\n" << faults.join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    for (const int dpi : {96, 120}) {
+        SCOPED_TRACE(dpi);
+        const testsupport::ChildRun run = testsupport::runThisTestInChild({QStringLiteral("QT_FONT_DPI=%1").arg(dpi)});
+        EXPECT_TRUE(run.passed) << run.output.toStdString();
+    }
+}
+
+}  // namespace
