@@ -1,19 +1,24 @@
 // A report over 100,000 companies: run into the output window, exported to CSV and to a workbook,
-// and written into the printout's page.
+// written into the printout's page, previewed in the print window and printed from it into a PDF
+// file (the time to the first page in sight; the process's peak resident size so far).
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_reports
 #include "common/host_context.h"
 #include "common/retry_state.h"
 #include "host/cls_main.h"
 #include "host/window_hooks.h"
+#include "common/settings.h"
 #include "output/frmOutput.h"
+#include "output/frmPrint.h"
 #include "output/frmRepQuery.h"
 #include "output/printouts.h"
 #include "platform/automation/excel_app.h"
+#include "platform/forms/print_testing.h"
 #include "platform/forms/testing.h"
 #include "support/site_fixture.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -108,6 +113,62 @@ void BM_ReportPage(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(QFileInfo(PrintPagePath()).size());
 }
 BENCHMARK(BM_ReportPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The process's peak resident size so far, in MB (VmHWM).
+double peakResidentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The print button to the preview in sight: the page written, its first segments laid out.
+void BM_PrintPreviewFirstPage(benchmark::State& state)
+{
+    directory();
+    RunReportSqlIntoOutput(kReport);
+    frmOutput& output = forms::get<frmOutput>();
+    AppSettings().bytPPreview = 0;
+    forms::testing::ModalDriver modals;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        double shown = 0;
+        modals.onNext<frmPrint>([&](frmPrint& print) {
+            shown = double(timer.nsecsElapsed()) / 1e6;
+            forms::testing::click(print.Picture2);
+        });
+        timer.start();
+        output.Command10.click();
+        state.SetIterationTime(shown / 1000.0);
+    }
+    state.counters["rows"] = output.MFG1.rows() - 1;
+    state.counters["bytes"] = static_cast<double>(QFileInfo(PrintPagePath()).size());
+    state.counters["peak_MB"] = peakResidentMB();
+}
+BENCHMARK(BM_PrintPreviewFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The preview's print button: every page into a PDF file.
+void BM_PrintToPdf(benchmark::State& state)
+{
+    Directory& d = directory();
+    RunReportSqlIntoOutput(kReport);
+    frmOutput& output = forms::get<frmOutput>();
+    AppSettings().bytPPreview = 0;
+    forms::testing::ModalDriver modals;
+    forms::testing::PdfPrinter printer(d.out.filePath(QStringLiteral("printed")));
+    for (auto _ : state) {
+        modals.onNext<frmPrint>([&](frmPrint& print) { forms::testing::click(print.Picture3); });
+        output.Command10.click();
+    }
+    state.counters["rows"] = output.MFG1.rows() - 1;
+    state.counters["pdf_bytes"] = printer.jobs().empty() ? 0 : double(QFileInfo(printer.jobs().back().file).size());
+    state.counters["peak_MB"] = peakResidentMB();
+}
+BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
