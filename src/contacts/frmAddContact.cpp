@@ -486,9 +486,11 @@ void frmAddContact::Command16_Click()
         QString alerted = vb::Trim(m.Label2.caption());
         RaiseCompanyAlert(1, alerted);
         resume([&] { ApplyAccessRights(); });
-        resume([&] { LoadCategoryCombos(); });
-        resume([&] { LoadCompanyList(); });
-        m.Combo1.setText(category);
+        // Only people changed: the names are not read again.
+        if (CategoryShown(category))
+            resume([&] { UpdateCompanyList(std::nullopt, std::nullopt); });
+        else
+            m.Combo1.setText(category);
         m.Combo2.setText(company);
         m.Combo1.setVisible(true);
         m.Combo2.setVisible(true);
