@@ -316,6 +316,9 @@ public:
     int multiSelect() const { return multiSelect_; }
     void setMultiSelect(int mode);
     void addItem(const QString& item, int index = -1);
+    // As addItem for each entry in turn, at the end or in sorted places, then ItemData of each from
+    // `data` (where it has one), in one step: for long lists.
+    void addItems(const QStringList& items, const QList<long>& data = {});
     void removeItem(int index);
     void clear();
     QString list(int index) const;
