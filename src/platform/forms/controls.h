@@ -118,6 +118,9 @@ public:
     virtual void placeWidget();          // re-places from the twips kept
     QWidget* childArea() const;          // where contained controls sit (containers)
     virtual void onUserKeyText(int& keyAscii) { (void)keyAscii; }
+    // Its form was unloaded: the instance is spent, and the control lets go of what it holds at once
+    // rather than when the instance is destroyed.
+    virtual void formUnloaded() {}
 
 protected:
     enum class Layer { Graphic, Windowed };  // graphic controls are drawn under windowed ones
