@@ -18,6 +18,7 @@
 #include "support/site_fixture.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <algorithm>
 #include <unistd.h>
@@ -109,9 +110,12 @@ void BM_BuildAssociationTree25Times(benchmark::State& state)
 {
     Directory& d = directory();
     frmRelative& window = forms::get<frmRelative>();
+    // Between two builds the program is back in its event loop, which destroys the spent window:
+    // the benchmark, which runs no loop, does that step itself.
     const auto build = [&] {
         d.modals.onNext<frmHeir>([&](frmHeir& tree) { tree.Command15.click(); });
         window.Command2.click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     double before = 0, first = 0, last = 0;
     for (auto _ : state) {
