@@ -18,6 +18,10 @@
 #include "support/site_fixture.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <algorithm>
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -90,6 +94,47 @@ void BM_BuildAssociationTree(benchmark::State& state)
     state.counters["nodes"] = nodes;
 }
 BENCHMARK(BM_BuildAssociationTree)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// The tree built and closed 25 times keeps memory flat: what the 25th build leaves resident is
+// within what two builds take beside what the first one left.
+void BM_BuildAssociationTree25Times(benchmark::State& state)
+{
+    Directory& d = directory();
+    frmRelative& window = forms::get<frmRelative>();
+    // Between two builds the program is back in its event loop, which destroys the spent window:
+    // the benchmark, which runs no loop, does that step itself.
+    const auto build = [&] {
+        d.modals.onNext<frmHeir>([&](frmHeir& tree) { tree.Command15.click(); });
+        window.Command2.click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    double before = 0, first = 0, last = 0;
+    for (auto _ : state) {
+        before = residentMb();
+        build();
+        first = residentMb();
+        for (int i = 1; i < 25; ++i)
+            build();
+        last = residentMb();
+    }
+    state.counters["first_build_mb"] = first - before;
+    state.counters["growth_after_25_mb"] = last - first;
+    const double allowed = std::max(2 * (first - before), 40.0);
+    if (last - first > allowed)
+        state.SkipWithError(qPrintable(QStringLiteral("resident size grew %1 MB over 24 more builds (allowed %2 MB)")
+                                           .arg(last - first, 0, 'f', 0)
+                                           .arg(allowed, 0, 'f', 0)));
+}
+BENCHMARK(BM_BuildAssociationTree25Times)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // "Expand all nodes." and "Collapse all nodes." on that tree, drawn once each.
 void BM_ExpandAndCollapseAll(benchmark::State& state)

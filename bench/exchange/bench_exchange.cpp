@@ -379,7 +379,7 @@ int main(int argc, char** argv)
     if (m.count("export") && m.count("shell dump"))
         std::printf("export / shell dump: %.2f (target: at most 2)\n", m.at("export") / m.at("shell dump"));
     if (m.count("import") && m.count("shell import"))
-        std::printf("import / shell import: %.2f (target: at most 3)\n", m.at("import") / m.at("shell import"));
+        std::printf("import / shell import: %.2f (target: at most 2)\n", m.at("import") / m.at("shell import"));
     if (m.count("search"))
         std::printf("search: %.0f ms (target: under 300 ms)\n", m.at("search"));
     if (m.count("search reading every row"))

@@ -13,7 +13,7 @@
 #include "platform/dao/dao.h"
 #include "site/site.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -233,7 +233,10 @@ void measure(const QString& name, const QString& siteDir, int runs, const QStrin
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The demo site's pictures are drawn with fonts, which need a GUI application (off screen here).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     int runs = 7;
     int companies = 100000;
     QString only;
@@ -259,8 +262,6 @@ int main(int argc, char** argv)
         die(QStringLiteral("no session bus: run under dbus-run-session"));
     if (onBus())
         die(QStringLiteral("an add-in already serves PELLORIN.clsMain on this bus"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QDir().mkpath(sitesDir);
     sitesDir = QDir(sitesDir).absolutePath();
     // The sites' password lives in a secrets file of their own; the user's stays untouched.

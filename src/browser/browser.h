@@ -19,6 +19,25 @@ class TextBox;
 void LoadCategoryCombos();
 // Refills the company selector for the filter's category and selects the first company.
 void LoadCompanyList();
+
+// The refreshes after a save, which leave the window as reloading the lists would, without reading
+// every name again when the change is known.
+//
+// The selector with the company named `removed` taken out and `added` put in at its place in the
+// list's order (either may be none; a blank name is a name), then finished as LoadCompanyList
+// finishes: the count, and the first company selected.
+void UpdateCompanyList(const std::optional<QString>& removed, const std::optional<QString>& added);
+// True when the category filter shows `category` (without regard to case).
+bool CategoryShown(const QString& category);
+// Sets the category filter, which reloads the list, unless it shows that category already.
+void ShowCategory(const QString& category);
+// After a company's add, copy or edit: the filter set to the entry form's category (" ALL CATEGORIES"
+// without one) as LoadCategoryCombos sets it; the list updated in place when it already shows that
+// category, else loaded for it.
+void RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QString& added);
+// After a change to people only: the list as a reload leaves it (its first company selected), then
+// `company` selected again in `category`.
+void ShowCompanyAgain(const QString& category, const QString& company);
 // Loads the company named by the selector's text into the main window.
 void LoadCompanyDetails();
 // Blanks the shown company's fields, picture, notes and people.

@@ -11,6 +11,7 @@
 #include "common/rating_picture.h"
 #include "data/frame.h"
 #include "data/paths.h"
+#include "platform/dao/text_order.h"
 #include "platform/vb/variant.h"
 
 #include <QDate>
@@ -115,6 +116,72 @@ void LoadCategoryCombos()
 
 // ---- Company list --------------------------------------------------------------------------------------
 
+namespace {
+
+// What a reload of the list does once the names are in: the count, the first company selected (which
+// loads it), or the panel emptied when there is none.
+void finishCompanyList(frmMain& m)
+{
+    m.Label35.setCaption(QString::number(m.Combo2.listCount()));
+    m.Picture12.setPicture(RatingPicture(0));
+    const QString first = m.Combo2.listCount() > 0 ? m.Combo2.list(0) : QString();
+    if (!vb::Trim(first).isEmpty()) {
+        m.Combo2.setText(first);
+    } else {
+        m.Label18.setVisible(false);
+        m.Command8.setEnabled(false);
+        m.Command9.setEnabled(false);
+        ClearCompanyDetails();
+    }
+    m.Combo2.setVisible(true);
+    m.picMain.setVisible(true);
+}
+
+// The entry `name` of a sorted list, by the list's own order; -1 when it has none.
+int sortedIndexOf(const forms::ComboBox& list, const QString& name)
+{
+    int low = 0, high = list.listCount();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (forms::compareListText(list.list(mid), name) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    for (int i = low; i < list.listCount() && forms::compareListText(list.list(i), name) == 0; ++i)
+        if (list.list(i) == name)
+            return i;
+    return -1;
+}
+
+// Adds a name to the sorted selector where a reload would put it. The list sorts itself, but names
+// its order finds equal (an accent apart) keep the order the database read them in, which is the
+// collation's: the name goes before those of them the collation puts after it.
+void addInListOrder(forms::ComboBox& list, const QString& name)
+{
+    int low = 0, high = list.listCount();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (forms::compareListText(name, list.list(mid)) < 0)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    int place = low;
+    while (place > 0 && forms::compareListText(list.list(place - 1), name) == 0 &&
+           dao::compareText(list.list(place - 1), name) > 0)
+        --place;
+    if (place == low) {
+        list.addItem(name);
+        return;
+    }
+    list.setSorted(false);
+    list.addItem(name, place);
+    list.setSorted(true);
+}
+
+}  // namespace
+
 void LoadCompanyList()
 {
     frmMain& m = main();
@@ -123,7 +190,6 @@ void LoadCompanyList()
         showingPanelWhenGivingUp(m, [&](DbSession& s) {
             m.Combo2.setVisible(false);
             m.picMain.setVisible(false);
-            QString first;
             {
                 dao::Database& db = s.open(contactFile());
                 const QString filter = m.Combo1.text();
@@ -142,25 +208,62 @@ void LoadCompanyList()
                     const auto fill = qScopeGuard([&] { m.Combo2.addItems(names); });
                     for (; !rs.eof(); rs.moveNext())
                         names << upper(rs, QStringLiteral("Company_Name"));
-                    if (!names.isEmpty())
-                        first = names.front();
                 }
                 rs.close();
                 db.close();  // selecting the first company loads it, which opens the database again
             }
-            m.Label35.setCaption(QString::number(m.Combo2.listCount()));
-            m.Picture12.setPicture(RatingPicture(0));
-            if (!vb::Trim(first).isEmpty()) {
-                m.Combo2.setText(first);
-            } else {
-                m.Label18.setVisible(false);
-                m.Command8.setEnabled(false);
-                m.Command9.setEnabled(false);
-                ClearCompanyDetails();
-            }
-            m.Combo2.setVisible(true);
-            m.picMain.setVisible(true);
+            finishCompanyList(m);
         }));
+}
+
+void UpdateCompanyList(const std::optional<QString>& removed, const std::optional<QString>& added)
+{
+    frmMain& m = main();
+    resume([&] {
+        m.Combo2.setVisible(false);
+        m.picMain.setVisible(false);
+        if (removed)
+            if (const int at = sortedIndexOf(m.Combo2, vb::UCase(vb::Trim(*removed))); at >= 0)
+                m.Combo2.removeItem(at);
+        if (added)
+            addInListOrder(m.Combo2, vb::UCase(vb::Trim(*added)));
+        m.Label45.setCaption(QString());
+        finishCompanyList(m);
+    });
+}
+
+bool CategoryShown(const QString& category)
+{
+    const forms::ComboBox& filter = main().Combo1;
+    return filter.listIndex() >= 0 && filter.text().compare(category, Qt::CaseInsensitive) == 0;
+}
+
+void ShowCategory(const QString& category)
+{
+    if (!CategoryShown(category))
+        main().Combo1.setText(category);
+}
+
+void RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QString& added)
+{
+    std::optional<QString> entryCategory;
+    if (Neighbours().entryFormCategory)
+        entryCategory = Neighbours().entryFormCategory();
+    const QString category = entryCategory.value_or(kAllCategories);
+    if (CategoryShown(category))
+        UpdateCompanyList(removed, added);
+    else
+        main().Combo1.setText(category);
+}
+
+void ShowCompanyAgain(const QString& category, const QString& company)
+{
+    frmMain& m = main();
+    if (CategoryShown(category))
+        UpdateCompanyList(std::nullopt, std::nullopt);
+    else
+        resume([&] { m.Combo1.setText(category); });
+    resume([&] { m.Combo2.setText(company); });
 }
 
 // ---- Shown company -------------------------------------------------------------------------------------

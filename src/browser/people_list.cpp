@@ -127,11 +127,8 @@ void DeleteContactFromAll()
     RaiseCompanyAlert(1, alerted);
     WriteHostLog(QStringLiteral("Deleted All Contacts: ") + vb::UCase(line));
     resume([&] { ApplyAccessRights(); });
-    resume([&] { LoadCategoryCombos(); });
-    resume([&] { LoadCompanyList(); });
     resume([&] { m.picMain.setVisible(true); });
-    resume([&] { m.Combo1.setText(category); });
-    resume([&] { m.Combo2.setText(company); });
+    ShowCompanyAgain(category, company);
     showAgain();
     if (!AppSettings().blnBypassConfirm)
         forms::MsgBox(QStringLiteral("Contact successfully deleted."), forms::vbInformation, QStringLiteral("Success"));

@@ -53,10 +53,11 @@ void DeleteCompany()
     resume([&] { m.Combo1.setVisible(false); });
     const QString category = m.Combo1.text();
     QString alerted = vb::Trim(m.Label2.caption());
+    const QString gone = alerted;
     resume([&] { RaiseCompanyAlert(2, alerted); });
     resume([] { ApplyAccessRights(); });
-    resume([] { LoadCompanyList(); });
-    resume([&] { m.Combo1.setText(category); });
+    resume([&] { UpdateCompanyList(gone, std::nullopt); });
+    resume([&] { ShowCategory(category); });
     resume([&] { m.Combo1.setVisible(true); });
 
     // The company before the deleted one, or the first from the third down.

@@ -140,11 +140,11 @@ void showRefusal(frmAddEntry& f, Refusal refusal)
     }
 }
 
-void refreshMainWindow()
+// The categories are not changed by a company's save: only its own entry in the list is.
+void refreshMainWindow(const std::optional<QString>& removed, const QString& added)
 {
     resume([] { ApplyAccessRights(); });
-    resume([] { LoadCategoryCombos(); });
-    resume([] { LoadCompanyList(); });
+    resume([&] { RefreshCompanyListAfterSave(removed, added); });
 }
 
 void refuseMissing(forms::Control& box, const char* text)
@@ -239,10 +239,10 @@ void frmAddEntry::Command16_Click()
         QString added = name;
         RaiseCompanyAlert(0, added);
     });
-    refreshMainWindow();
+    refreshMainWindow(std::nullopt, name);
 
     // ---- Finishing ----
-    resume([&] { main.Combo1.setText(f.Combo3.text()); });
+    resume([&] { ShowCategory(f.Combo3.text()); });
     resume([&] { main.Combo2.setText(name); });
     WriteHostLog(QStringLiteral("Added Entry: ") + name);
     if (!AppSettings().blnBypassConfirm)
@@ -390,7 +390,7 @@ void UpdateCompany()
         QString before = vb::Trim(main.Label2.caption());
         RaiseCompanyAlert(1, before);
     });
-    refreshMainWindow();
+    refreshMainWindow(f.lblOrgCo.caption(), name);
     // Siblings left naming the old name have been reported; a plain success would hide that.
     bool siblingsDone = true;
     if (upperTrimmed(f.lblOrgCo.caption()) != name)

@@ -132,11 +132,8 @@ void DeleteContact()
     RaiseCompanyAlert(1, alerted);
     WriteHostLog(QStringLiteral("Deleted Contact: ") + vb::UCase(line) + QStringLiteral(" - ") + m.Label2.caption());
     resume([&] { ApplyAccessRights(); });
-    resume([&] { LoadCategoryCombos(); });
-    resume([&] { LoadCompanyList(); });
     resume([&] { m.picMain.setVisible(true); });
-    resume([&] { m.Combo1.setText(category); });
-    resume([&] { m.Combo2.setText(company); });
+    ShowCompanyAgain(category, company);
     for (forms::Control* c : std::initializer_list<forms::Control*>{&m.Combo1, &m.Combo2, &m.Picture2, &m.Picture4})
         resume([&] { c->setVisible(true); });
     if (!AppSettings().blnBypassConfirm)

@@ -505,9 +505,11 @@ void frmAddContact::Command16_Click()
     QString alerted = vb::Trim(m.Label2.caption());
     resume([&] { RaiseCompanyAlert(1, alerted); });
     resume([&] { ApplyAccessRights(); });
-    resume([&] { LoadCategoryCombos(); });
-    resume([&] { LoadCompanyList(); });
-    resume([&] { m.Combo1.setText(category); });
+    // Only people changed: the names are not read again.
+    if (CategoryShown(category))
+        resume([&] { UpdateCompanyList(std::nullopt, std::nullopt); });
+    else
+        resume([&] { m.Combo1.setText(category); });
     resume([&] { m.Combo2.setText(company); });
     showSelectors();
     resume([&] { StampLastUpdate(); });

@@ -13,6 +13,7 @@
 #include "platform/automation/automation.h"
 #include "platform/vb/variant.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <tuple>
@@ -27,18 +28,6 @@ frmMain& main() { return forms::get<frmMain>(); }
 struct SourcePerson {
     vb::Variant conNum;
     QString name;
-};
-
-// A sorted list being filled sorts once at the end instead of at every entry.
-class SortOnce {
-public:
-    explicit SortOnce(forms::ListBox& list) : list_(list) { list_.setSorted(false); }
-    ~SortOnce() { resume([&] { list_.setSorted(true); }); }
-    SortOnce(const SortOnce&) = delete;
-    SortOnce& operator=(const SortOnce&) = delete;
-
-private:
-    forms::ListBox& list_;
 };
 
 // Statements take at most this many alternatives, well inside the engine's limits.
@@ -177,14 +166,17 @@ void frmCopyContacts::LoadCopyTargets()
         targets_.clear();
         const QString shown = vb::Trim(m.Label22.caption());
         const QString gap(158, QLatin1Char(' '));
-        const SortOnce sorting(List1);
+        // The list takes the companies in one step, those read before a failure too.
+        QStringList lines;
+        QList<long> indexes;
+        const auto fill = qScopeGuard([&] { List1.addItems(lines, indexes); });
         for (; !rs.eof(); rs.moveNext()) {
             const QString code = vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty());
             if (code == shown)
                 continue;
             const QString name = vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty());
-            List1.addItem(name + gap + QChar(0x00B7) + code);
-            List1.setItemData(List1.newIndex(), static_cast<long>(targets_.size()));
+            lines << name + gap + QChar(0x00B7) + code;
+            indexes << static_cast<long>(targets_.size());
             targets_.push_back({code, name});
         }
     });

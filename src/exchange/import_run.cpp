@@ -8,10 +8,16 @@
 #include "common/host_log.h"
 #include "data/frame.h"
 
+#include "platform/dao/text_order.h"
+
 #include <QFile>
+#include <QScopeGuard>
 #include <fcntl.h>
+#include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,36 +57,89 @@ QString insertSql(ImportKind kind)
              names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
-// The database behind the checks: statements prepared once for the block.
+// Texts equal as the database's collation finds them equal, so that a set answers as `=` would.
+struct CollationLess {
+    bool operator()(const QString& a, const QString& b) const { return dao::compareText(a, b) < 0; }
+    bool operator()(const std::pair<QString, QString>& a, const std::pair<QString, QString>& b) const
+    {
+        if (const int first = dao::compareText(a.first, b.first))
+            return first < 0;
+        return dao::compareText(a.second, b.second) < 0;
+    }
+};
+
+// The codes, names and people already stored, read once for a run instead of looked up line by
+// line. They are read under the write lock and read again whenever another connection has committed
+// since (SQLite's data_version of the connection the run keeps), so a check is never answered from
+// rows older than the lock it is made under.
+struct KnownRows {
+    std::set<QString, CollationLess> codes;
+    std::set<QString, CollationLess> names;                           // companies only
+    std::set<std::pair<QString, QString>, CollationLess> contacts;    // (VNum, Name), people only
+    qint64 version = 0;
+
+    void read(dao::Database& db, ImportKind kind)
+    {
+        codes.clear();
+        names.clear();
+        contacts.clear();
+        const bool company = kind == ImportKind::Company;
+        dao::Query listing = db.prepare(company ? QStringLiteral("SELECT Vendor_Number, Company_Name FROM Listing")
+                                                : QStringLiteral("SELECT Vendor_Number FROM Listing"));
+        for (listing.run(); listing.next();) {
+            if (!listing.isNull(0))
+                codes.insert(listing.text(0));
+            if (company && !listing.isNull(1))
+                names.insert(listing.text(1));
+        }
+        if (company)
+            return;
+        dao::Query people = db.prepare(QStringLiteral("SELECT VNum, Name FROM Dozudi_g"));
+        for (people.run(); people.next();)
+            if (!people.isNull(0) && !people.isNull(1))
+                contacts.emplace(people.text(0), people.text(1));
+    }
+};
+
+qint64 dataVersion(dao::Database& db)
+{
+    dao::Query q = db.prepare(QStringLiteral("PRAGMA data_version"));
+    q.run();
+    return q.next() ? q.text(0).toLongLong() : -1;
+}
+
+// The checks answered from the rows known, the inserts made through a statement prepared once for
+// the block, and each row inserted known from then on.
 class DatabaseStore : public exchange::ImportStore {
 public:
-    DatabaseStore(dao::Database& db, ImportKind kind)
-        : code_(db.prepare(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Vendor_Number = ?"))),
-          name_(db.prepare(QStringLiteral("SELECT Company_Name FROM Listing WHERE Company_Name = ?"))),
-          contact_(db.prepare(QStringLiteral("SELECT Name FROM Dozudi_g WHERE Name = ? AND VNum = ?"))),
-          insert_(db.prepare(insertSql(kind)))
+    DatabaseStore(dao::Database& db, ImportKind kind, KnownRows& known)
+        : known_(known), kind_(kind), insert_(db.prepare(insertSql(kind)))
     {
     }
-    bool companyCodeExists(const QString& code) override { return found(code_, {code}); }
-    bool companyNameExists(const QString& name) override { return found(name_, {name}); }
-    bool contactExists(const QString& code, const QString& name) override { return found(contact_, {name, code}); }
+    bool companyCodeExists(const QString& code) override { return known_.codes.contains(code); }
+    bool companyNameExists(const QString& name) override { return known_.names.contains(name); }
+    bool contactExists(const QString& code, const QString& name) override
+    {
+        return known_.contacts.contains({code, name});
+    }
     void insert(const ImportRecord& record) override
     {
         dao::Params values;
         for (const QString& v : record.values)
             values << vb::Variant(v);
         insert_.run(values);
+        if (kind_ == ImportKind::Company) {
+            known_.codes.insert(record.code);
+            known_.names.insert(record.name);
+        } else {
+            known_.contacts.emplace(record.code, record.name);
+        }
     }
 
 private:
-    static bool found(dao::Query& q, const dao::Params& params)
-    {
-        q.run(params);
-        const bool any = q.next();
-        q.reset();
-        return any;
-    }
-    dao::Query code_, name_, contact_, insert_;
+    KnownRows& known_;
+    ImportKind kind_;
+    dao::Query insert_;
 };
 
 // Checks and inserts the lines of a block; each status line goes out once its line is committed.
@@ -98,24 +157,46 @@ public:
         while (next < lines_.size()) {
             const size_t end = oneByOne ? next + 1 : lines_.size();
             size_t current = next;
-            QStringList statuses;
+            std::vector<Status> statuses;
             const bool done = RunDatabaseOperation(
                 reportsOf(kind_).checkCode, kCheckTitle, kCheckSentence, [&](DbSession& s) {
                     statuses.clear();
                     current = next;
-                    dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-                    // The block's changed pages stay in memory until it commits: writing them out
-                    // earlier would take the lock that shuts other instances' reads out as well.
-                    db.execute(QStringLiteral("PRAGMA cache_size = -16384"));
-                    DatabaseStore store(db, kind_);
-                    for (; current < end; ++current)
-                        statuses << finish(s, store, lines_[current]);
-                    current = end;
+                    // The run keeps its connection from block to block, so that data_version tells
+                    // whether anyone else has written since; a failed attempt leaves nothing of it.
+                    try {
+                        if (!db_) {
+                            db_ = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
+                            // The block's changed pages stay in memory until it commits: writing them
+                            // out earlier would take the lock that shuts other instances' reads out.
+                            db_->execute(QStringLiteral("PRAGMA cache_size = -16384"));
+                        }
+                        db_->beginExclusiveTrans();
+                        const qint64 version = dataVersion(*db_);
+                        if (!known_ || version != known_->version) {
+                            known_.emplace();
+                            known_->read(*db_, kind_);
+                            known_->version = version;
+                        }
+                        {
+                            DatabaseStore store(*db_, kind_, *known_);
+                            for (; current < end; ++current)
+                                statuses.push_back(finish(s, store, lines_[current]));
+                        }
+                        current = end;
+                        db_->commitTrans();
+                    } catch (...) {
+                        forget();
+                        throw;
+                    }
                 });
             if (done) {
-                for (const QString& status : std::as_const(statuses))
-                    if (!status.isEmpty())
-                        addStatus_(status);
+                for (const Status& status : statuses) {
+                    if (status.added)
+                        addStatus_(exchange::AddedStatus(*status.added));
+                    else if (!status.refusal.isEmpty())
+                        addStatus_(status.refusal);
+                }
                 next = end;
                 continue;
             }
@@ -133,31 +214,59 @@ public:
         lines_.clear();
     }
 
+    // The run's connection, closed at its end.
+    void close() { forget(); }
+
 private:
+    void forget() noexcept
+    {
+        known_.reset();
+        if (!db_)
+            return;
+        try {
+            if (db_->isOpen() && db_->inTransaction())
+                db_->rollback();
+        } catch (...) {
+        }
+        try {
+            db_->close();
+        } catch (...) {
+        }
+        db_.reset();
+    }
+
     struct Line {
         ParsedLine parsed;
         bool failed;  // its database step failed for good: reported by its box, no status line
     };
 
-    QString finish(DbSession& s, DatabaseStore& store, const Line& line)
+    // A line's status: its text is made once the line's block has committed, not by every attempt.
+    struct Status {
+        QString refusal;
+        const ImportRecord* added = nullptr;
+    };
+
+    Status finish(DbSession& s, DatabaseStore& store, const Line& line)
     {
         if (line.failed)
-            return QString();
+            return {};
         if (!line.parsed.record)
-            return line.parsed.refusal;
+            return {line.parsed.refusal};
         const ImportRecord& record = *line.parsed.record;
         s.setReport(reportsOf(kind_).checkCode, kCheckTitle, kCheckSentence);
-        const QString refusal = exchange::CheckImportRecord(record, store);
+        QString refusal = exchange::CheckImportRecord(record, store);
         if (!refusal.isEmpty())
-            return refusal;
+            return {std::move(refusal)};
         s.setReport(reportsOf(kind_).insertCode, kInsertTitle, kInsertSentence);
         store.insert(record);
-        return exchange::AddedStatus(record);
+        return {QString(), &record};
     }
 
     ImportKind kind_;
     const std::function<void(const QString&)>& addStatus_;
     std::vector<Line> lines_;
+    std::optional<dao::Database> db_;
+    std::optional<KnownRows> known_;
 };
 
 // Only a regular file is read: a FIFO would block the open, a device or a folder never ends. Opened
@@ -186,6 +295,7 @@ bool RunImport(ImportKind kind, const QString& path, const std::function<void(co
         return false;
     }
     Block block(kind, addStatus);
+    const auto closing = qScopeGuard([&] { block.close(); });
     qint64 number = 0;
     QString line;
     try {

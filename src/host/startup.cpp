@@ -99,14 +99,13 @@ void selectStartupCompany()
 {
     frmMain& main = mainWindow();
     const QString target = Host().strAlertTarget;
-    // Selecting the category loads the list again even when it is already selected: the company
-    // shown first was loaded before the rating names were, and only the reload names its rating.
+    // The list is read again only for another category than the one the category load chose.
     if (vb::Trim(target).isEmpty()) {
         // a start-up category that no longer exists leaves the selector as it is
-        resume([&] { main.Combo1.setText(AppSettings().strStCat); });
+        resume([&] { ShowCategory(AppSettings().strStCat); });
         return;
     }
-    resume([&] { main.Combo1.setText(kAllCategories); });
+    resume([&] { ShowCategory(kAllCategories); });
     try {
         main.Combo2.setText(target);
     } catch (const vb::RuntimeError& e) {
@@ -223,8 +222,9 @@ void RunStartup()
     // A deletion or rename whose sibling cascade was cut short is finished before anyone works.
     resume([] { FinishPendingCascades(); });
     resume([] { ApplyAccessRights(); });
-    resume([] { LoadCategoryCombos(); });
+    // The rating names come first, so that the company the category load shows first names its rating.
     resume([] { LoadRatingTexts(); });
+    resume([] { LoadCategoryCombos(); });
     selectStartupCompany();
     showMainWindow();
 }

@@ -27,6 +27,11 @@ protected:
     void chooseCompany(const QString& name);
     QStringList comboEntries(const forms::ComboBox& combo) const;
     QStringList listEntries(const forms::ListBox& list) const;
+    // What the user sees of the window's lists, selection and shown company, one "what: value" a line.
+    QStringList windowState();
+    // The lists read again whole, as a save once refreshed the window: rights, categories, the list,
+    // then `category` chosen and `company` (when given) chosen in it.
+    void reloadEverything(const QString& category, const QString& company);
     QStringList hostLog() const { return host.logLines(); }
     QList<automation::testing::Call> alerts();
     // Takes the contact database away (a missing file fails every open) and puts it back.

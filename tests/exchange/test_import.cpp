@@ -4,6 +4,7 @@
 
 #include "browser/frmDataZoom.h"
 #include "exchange/exchange.h"
+#include "exchange/exchange_runs.h"
 #include "exchange/frmExport.h"
 #include "exchange/frmImport.h"
 
@@ -383,6 +384,40 @@ TEST_F(ImportTest, AStatusLineOpensInTheZoomAndBrowsingFillsThePath)
     ASSERT_EQ(dialogs.fileDialogs().size(), 2u);
     EXPECT_EQ(dialogs.fileDialogs()[0].title, "Select Import File:");
     EXPECT_EQ(dialogs.fileDialogs()[0].kind, forms::FileDialogRequest::Save);
+}
+
+}  // namespace
+
+namespace {
+
+// The codes and names an import checks against are read once, not line by line; a company another
+// user stores while the import runs is still seen by every line checked after it was stored.
+TEST_F(ImportTest, ACompanyStoredByAnotherUserMeanwhileIsSeenByTheLinesAfterIt)
+{
+    startBrowsing();
+    QStringList lines;
+    for (int i = 1; i <= 2100; ++i)
+        lines << companyLine(QStringLiteral("C%1").arg(i), QStringLiteral("COMPANY %1").arg(i));
+    lines << companyLine(QStringLiteral("late"), QStringLiteral("ANOTHER NAME"))
+          << companyLine(QStringLiteral("X9"), QStringLiteral("Late Name"))
+          << companyLine(QStringLiteral("X10"), QStringLiteral("company 7"));
+    const QString many = path(QStringLiteral("many.txt"));
+    writeFile(many, file(lines));
+
+    QStringList status;
+    ASSERT_TRUE(RunImport(exchange::ImportKind::Company, many, [&](const QString& line) {
+        status << line;
+        // the first block is in; another user stores a company before the next one
+        if (status.size() == 2000)
+            exec(QStringLiteral("INSERT INTO Listing (Vendor_Number, Company_Name) VALUES ('LATE', 'LATE NAME')"));
+    }));
+
+    ASSERT_EQ(status.size(), 2103);
+    EXPECT_EQ(status[2099], "SUCCESS : Company Added (Company #C2100, Name COMPANY 2100)");
+    EXPECT_EQ(status[2100], "Company #LATE cannot be imported because company code already exists!");
+    EXPECT_EQ(status[2101], "Company LATE NAME cannot be imported because the company name already exists!");
+    EXPECT_EQ(status[2102], "Company COMPANY 7 cannot be imported because the company name already exists!");
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Listing")), QStringList{"2101"});
 }
 
 }  // namespace

@@ -135,8 +135,8 @@ protected:
         LoadSecuritySettings();
         AppSettings().strMonthFirst = QStringLiteral("True");
         ApplyAccessRights();
-        LoadCategoryCombos();
         LoadRatingTexts();
+        LoadCategoryCombos();
         const auto ignoringErrors = [](const std::function<void()>& step) {
             try {
                 step();

@@ -181,30 +181,40 @@ bool waitForName(const QDBusConnection& bus, bool registered, int timeoutMs, con
     return onBus(bus, service) == registered;
 }
 
-// The host's e-mail add-in, when the site has it installed and it is not on the bus yet: started for
-// as long as this host runs. A mail add-in that cannot start leaves the add-in's "Missing Add-In".
-std::unique_ptr<QProcess> startMailAddIn(const QDBusConnection& bus, const HostProfile& profile,
-                                         const QString& profileFile)
+// A helper add-in of the host (the e-mail add-in, the siblings' stand-in), started beside the add-in
+// for as long as this host runs. `service` is the bus name that tells it is up.
+struct HelperAddIn {
+    QString exe;
+    QString service;
+    const char* what;
+    std::unique_ptr<QProcess> process;
+};
+
+std::optional<HelperAddIn> startHelper(const QString& exe, const QString& service, const char* what,
+                                       const QString& profileFile)
+{
+    HelperAddIn helper{exe, service, what, std::make_unique<QProcess>()};
+    helper.process->setProgram(exe);
+    helper.process->setArguments({QStringLiteral("--profile"), profileFile});
+    helper.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.process->start();
+    return helper;
+}
+
+// The host's e-mail add-in, when the site has it installed and it is not on the bus yet. A mail add-in
+// that cannot start leaves the add-in's "Missing Add-In".
+std::optional<HelperAddIn> startMailAddIn(const QDBusConnection& bus, const HostProfile& profile,
+                                          const QString& profileFile)
 {
     if (!profile.mailAddInInstalled() || onBus(bus, kMailProgId))
-        return nullptr;
-    const QString exe = ownFolder() + QStringLiteral("/wistral");
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(exe);
-    process->setArguments({QStringLiteral("--profile"), profileFile});
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start();
-    if (!process->waitForStarted(kStartWaitMs) || !waitForName(bus, true, kStartWaitMs, kMailProgId)) {
-        std::fprintf(stderr, "morv-host: the e-mail add-in %s did not start\n", qPrintable(exe));
-        return nullptr;
-    }
-    return process;
+        return std::nullopt;
+    return startHelper(ownFolder() + QStringLiteral("/wistral"), kMailProgId, "the e-mail add-in", profileFile);
 }
 
 // The stand-in for the sibling add-ins, when the site has any of them installed and none is on the bus
-// yet: started for as long as this host runs. Siblings that cannot start are the add-in's link failures.
-std::unique_ptr<QProcess> startSiblingAddIns(const QDBusConnection& bus, const HostProfile& profile,
-                                             const QString& profileFile)
+// yet. Siblings that cannot start are the add-in's link failures.
+std::optional<HelperAddIn> startSiblingAddIns(const QDBusConnection& bus, const HostProfile& profile,
+                                              const QString& profileFile)
 {
     QString first;
     for (const QString& name : HostProfile::siblingNames()) {
@@ -212,28 +222,30 @@ std::unique_ptr<QProcess> startSiblingAddIns(const QDBusConnection& bus, const H
         if (profile.siblingFolder(progId).isEmpty())
             continue;
         if (onBus(bus, progId))
-            return nullptr;
+            return std::nullopt;
         if (first.isEmpty())
             first = progId;
     }
     if (first.isEmpty())
-        return nullptr;
-    const QString exe = ownFolder() + QStringLiteral("/siblings");
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(exe);
-    process->setArguments({QStringLiteral("--profile"), profileFile});
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start();
-    if (!process->waitForStarted(kStartWaitMs) || !waitForName(bus, true, kStartWaitMs, first)) {
-        std::fprintf(stderr, "morv-host: the sibling add-ins %s did not start\n", qPrintable(exe));
-        return nullptr;
-    }
-    return process;
+        return std::nullopt;
+    return startHelper(ownFolder() + QStringLiteral("/siblings"), first, "the sibling add-ins", profileFile);
 }
 
-// Starts the add-in's process when its name is not on the bus. It finds the host library beside us,
-// and the host library finds the host's store (alerts, reminders, calendar calls) in `store`.
-bool startAddIn(const QDBusConnection& bus, const QString& store, bool* started, QString* error)
+// Waits for a helper started beside the add-in to come up on the bus; one that does not is stopped.
+void awaitHelper(const QDBusConnection& bus, std::optional<HelperAddIn>& helper)
+{
+    if (!helper)
+        return;
+    if (!helper->process->waitForStarted(kStartWaitMs) || !waitForName(bus, true, kStartWaitMs, helper->service)) {
+        std::fprintf(stderr, "morv-host: %s %s did not start\n", helper->what, qPrintable(helper->exe));
+        helper.reset();
+    }
+}
+
+// Starts the add-in's process when its name is not on the bus, without waiting for it. It finds the
+// host library beside us, and the host library finds the host's store (alerts, reminders, calendar
+// calls) in `store`.
+bool launchAddIn(const QDBusConnection& bus, const QString& store, bool* started, QString* error)
 {
     *started = false;
     if (onBus(bus))
@@ -256,12 +268,17 @@ bool startAddIn(const QDBusConnection& bus, const QString& store, bool* started,
         return false;
     }
     *started = true;
-    if (!waitForName(bus, true, kStartWaitMs)) {
-        *error = bus.isConnected() ? QStringLiteral("the add-in did not appear on the session bus")
-                                   : QStringLiteral("the session bus has gone");
-        return false;
-    }
     return true;
+}
+
+// Waits for an add-in this host started to appear on the bus.
+bool awaitAddIn(const QDBusConnection& bus, bool started, QString* error)
+{
+    if (!started || waitForName(bus, true, kStartWaitMs))
+        return true;
+    *error = bus.isConnected() ? QStringLiteral("the add-in did not appear on the session bus")
+                               : QStringLiteral("the session bus has gone");
+    return false;
 }
 
 automation::Collection textItems(const QStringList& items)
@@ -308,10 +325,13 @@ int run(const QString& siteDir, const Command& command)
     if (!bus.isConnected())
         return failure(QStringLiteral("no session bus (run under dbus-run-session)"));
 
-    const std::unique_ptr<QProcess> mailAddIn = startMailAddIn(bus, profile, site::Layout::of(siteDir).profile);
-    const std::unique_ptr<QProcess> siblings = startSiblingAddIns(bus, profile, site::Layout::of(siteDir).profile);
+    // The add-in starts first; the helpers it calls only on a user's command start beside it, so that
+    // its start-up does not wait for theirs.
     bool started = false;
-    if (!startAddIn(bus, profile.path.value(1), &started, &error))
+    const bool launched = launchAddIn(bus, profile.path.value(1), &started, &error);
+    std::optional<HelperAddIn> mailAddIn = startMailAddIn(bus, profile, site::Layout::of(siteDir).profile);
+    std::optional<HelperAddIn> siblings = startSiblingAddIns(bus, profile, site::Layout::of(siteDir).profile);
+    if (!launched || !awaitAddIn(bus, started, &error))
         return failure(error);
     try {
         automation::ObjectPtr addIn = automation::CreateObject(kProgId);
@@ -334,6 +354,8 @@ int run(const QString& siteDir, const Command& command)
     } catch (const vb::RuntimeError& e) {
         return failure(e.joined());
     }
+    awaitHelper(bus, mailAddIn);
+    awaitHelper(bus, siblings);
     std::printf("%s\n", command.name == QLatin1String("view") ? "Company view shown." : "Pellorin started.");
     std::fflush(stdout);
     waitForName(bus, false, -1);

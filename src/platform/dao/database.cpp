@@ -1,5 +1,6 @@
 #include "platform/dao/database_p.h"
 #include "platform/dao/jet_text.h"
+#include "platform/dao/text_order.h"
 
 #include <QDir>
 #include <QFile>
@@ -878,5 +879,7 @@ QStringList Database::integrityFaults()
 }
 
 bool Database::inTransaction() const { return isOpen() && d->transactionDepth > 0; }
+
+int compareText(QStringView a, QStringView b) { return detail::compareText(a, b); }
 
 }  // namespace dao

@@ -125,6 +125,9 @@ public:
     virtual void placeWidget();          // re-places from the twips kept
     QWidget* childArea() const;          // where contained controls sit (containers)
     virtual void onUserKeyText(int& keyAscii) { (void)keyAscii; }
+    // Its form was unloaded: the instance is spent, and the control lets go of what it holds at once
+    // rather than when the instance is destroyed.
+    virtual void formUnloaded() {}
 
 protected:
     enum class Layer { Graphic, Windowed };  // graphic controls are drawn under windowed ones
@@ -326,6 +329,9 @@ public:
     int multiSelect() const { return multiSelect_; }
     void setMultiSelect(int mode);
     void addItem(const QString& item, int index = -1);
+    // As addItem for each entry in turn, at the end or in sorted places, then ItemData of each from
+    // `data` (where it has one), in one step: for long lists.
+    void addItems(const QStringList& items, const QList<long>& data = {});
     void removeItem(int index);
     void clear();
     QString list(int index) const;

@@ -386,6 +386,10 @@ bool Form::unloadWith(int unloadMode)
         timer->stop();
     state_ = State::Unloaded;
     hide();
+    // The instance may live on a while (until it is destroyed outside any handler), but what its
+    // controls hold goes now: a window opened and closed again and again must not pile it up.
+    for (Control* control : controls_)
+        control->formUnloaded();
     return true;
 }
 

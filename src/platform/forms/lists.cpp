@@ -10,8 +10,10 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <vector>
 
 namespace forms {
@@ -661,6 +663,53 @@ void ListBox::addItem(const QString& text, int index)
     list->insertItem(pos, item);
     --quiet_;
     newIndex_ = pos;
+}
+
+void ListBox::addItems(const QStringList& items, const QList<long>& data)
+{
+    if (items.isEmpty())
+        return;
+    auto* list = listOf(this);
+    if (sorted_ && list->count() > 0) {
+        // among entries already there only adding one by one finds the places the binary search would
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            addItem(items[i]);
+            if (i < data.size())
+                setItemData(newIndex_, data[i]);
+        }
+        return;
+    }
+    // A stable sort keeps equal entries in the order they came, as adding them one by one does.
+    std::vector<qsizetype> order(static_cast<std::size_t>(items.size()));
+    std::iota(order.begin(), order.end(), 0);
+    if (sorted_)
+        std::stable_sort(order.begin(), order.end(),
+                         [&items](qsizetype a, qsizetype b) { return compareListText(items[a], items[b]) < 0; });
+    QStringList labels;
+    labels.reserve(items.size());
+    for (qsizetype i : order)
+        labels << items[i];
+    const int first = list->count();
+    ++quiet_;
+    list->addItems(labels);
+    {
+        // The view hears of the entries' check boxes and data once, below, not once for each.
+        const QSignalBlocker quietModel(list->model());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            QListWidgetItem* item = list->item(first + static_cast<int>(k));
+            if (style_ == vbListBoxCheckbox) {
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+            }
+            if (order[k] < data.size())
+                item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(data[order[k]]));
+            if (order[k] == items.size() - 1)
+                newIndex_ = first + static_cast<int>(k);
+        }
+    }
+    QAbstractItemModel* model = list->model();
+    emit model->dataChanged(model->index(first, 0), model->index(list->count() - 1, 0));
+    --quiet_;
 }
 
 void ListBox::removeItem(int index)

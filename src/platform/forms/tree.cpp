@@ -413,6 +413,15 @@ void TreeView::clearNodes()
     d->selected = -1;
 }
 
+void TreeView::formUnloaded()
+{
+    clearNodes();
+    Node::Store& s = *d->store;
+    std::vector<TreeItem>().swap(s.items);
+    std::vector<int>().swap(s.roots);
+    s.keys = QHash<QString, int>();
+}
+
 int TreeView::nodeCount() const { return static_cast<int>(d->store->items.size()); }
 
 Node TreeView::node(int index) const

@@ -101,6 +101,8 @@ public:
     void syncView() const;                  // brings the view up to date with the nodes now
     QRect nodeRect(const Node& node) const; // in the view's viewport, empty when not in sight
 
+    void formUnloaded() override;           // the nodes are freed: an unloaded tree has none
+
 protected:
     void colorsChanged() override;
 

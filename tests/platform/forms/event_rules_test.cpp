@@ -540,6 +540,57 @@ const FillCase kFillCases[] = {
 INSTANTIATE_TEST_SUITE_P(Forms, FillInOneStep, ::testing::ValuesIn(kFillCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A list box filled in one step, with its entries' data, ends as adding them one by one and setting
+// each NewIndex's data leaves it: the same entries, order, data, check marks and NewIndex.
+TEST(ListBoxes, FillInOneStepEndsAsAddingOneByOne)
+{
+    struct Case {
+        const char* name;
+        bool checkBoxes;
+        bool sorted;
+        QStringList before;
+        QStringList added;
+    };
+    const Case cases[] = {
+        {"sorted with check boxes, into an empty list", true, true, {}, manyNames(3000)},
+        {"sorted, among entries", false, true, {"b", "D"}, {"a", "B", "c", "d", "E"}},
+        {"unsorted appends", false, false, {"x"}, {"b", "a", "zz"}},
+        {"unsorted with check boxes", true, false, {}, {"b", "a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fill = [&c](bool oneStep) {
+            frmProbe f;
+            forms::ListBox& list = c.checkBoxes ? f.List2 : f.List1;
+            list.clear();
+            list.setSorted(c.sorted);
+            for (const QString& item : c.before)
+                list.addItem(item);
+            QList<long> data;
+            for (qsizetype i = 0; i < c.added.size(); ++i)
+                data << static_cast<long>(1000 + i);
+            f.log.clear();
+            if (oneStep) {
+                list.addItems(c.added, data);
+            } else {
+                for (qsizetype i = 0; i < c.added.size(); ++i) {
+                    list.addItem(c.added[i]);
+                    list.setItemData(list.newIndex(), data[i]);
+                }
+            }
+            QStringList state{QString::number(list.newIndex()), f.log.join(QLatin1Char(','))};
+            for (int i = 0; i < list.listCount(); ++i)
+                state << QStringLiteral("%1|%2|%3").arg(list.list(i)).arg(list.itemData(i)).arg(list.selected(i));
+            if (c.checkBoxes && list.listCount() > 0) {
+                list.setSelected(list.listCount() - 1, true);  // the last one's box still ticks
+                state << QString::number(list.selCount());
+            }
+            return state;
+        };
+        EXPECT_EQ(fill(true), fill(false));
+    }
+}
+
 // ---- Labels ----------------------------------------------------------------------------------------
 TEST(Labels, ShowTheAmpersandAsAPlainCharacter)
 {

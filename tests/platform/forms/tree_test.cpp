@@ -359,3 +359,24 @@ TEST_F(TreeTest, EachNodeShowsItsPictureFromTheImageList)
 }
 
 }  // namespace
+
+namespace {
+
+// An unloaded tree has no nodes: they are freed with the unload, not when the spent instance is
+// destroyed later, so a tree window opened and closed again and again does not pile them up.
+TEST(TreeUnload, FreesTheNodesAtOnce)
+{
+    frmTree f;
+    f.load();
+    for (int i = 0; i < 1000; ++i)
+        f.tv1.addNode({}, 0, QStringLiteral("X%1").arg(i), QStringLiteral("NODE %1").arg(i), 1);
+    const Node kept = f.tv1.node(QStringLiteral("X7"));
+    ASSERT_EQ(kept.text(), "NODE 7");
+
+    f.unload();
+
+    EXPECT_EQ(f.tv1.nodeCount(), 0);
+    EXPECT_EQ(errorOf([&] { (void)kept.text(); }), 35605);
+}
+
+}  // namespace
