@@ -456,6 +456,7 @@ void frmAddContact::Command16_Click()
     const QString assignments = QStringLiteral("Name = ?, Title = ?, Home = ?, Work = ?, Cellular = ?, Pager = ?, "
                                                "[E-Mail] = ?, xField1 = ?, Notes = ?");
     bool gone = false;
+    bool renamed = false;
     const bool written = runSingleAttempt(
         QStringLiteral("PL309"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
@@ -465,6 +466,11 @@ void frmAddContact::Command16_Click()
                 gone = !CompanyExists(db, code);
                 if (gone)
                     return;
+                {
+                    dao::Recordset rs = db.openRecordset(
+                        QStringLiteral("SELECT Company_Name FROM Listing WHERE Vendor_Number = ?"), {vb::Trim(code)});
+                    renamed = vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty()) != vb::Trim(company);
+                }
                 if (!edit) {
                     if (db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
                                                   "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -505,11 +511,16 @@ void frmAddContact::Command16_Click()
     QString alerted = vb::Trim(m.Label2.caption());
     resume([&] { RaiseCompanyAlert(1, alerted); });
     resume([&] { ApplyAccessRights(); });
-    // Only people changed: the names are not read again.
-    if (CategoryShown(category))
-        resume([&] { UpdateCompanyList(std::nullopt, std::nullopt); });
-    else
+    // Only people changed: the names are not read again, unless another user renamed the company.
+    if (renamed) {
+        resume([&] { LoadCategoryCombos(); });
+        resume([&] { LoadCompanyList(); });
         resume([&] { m.Combo1.setText(category); });
+    } else if (CategoryShown(category)) {
+        resume([&] { UpdateCompanyList(std::nullopt, std::nullopt); });
+    } else {
+        resume([&] { m.Combo1.setText(category); });
+    }
     resume([&] { m.Combo2.setText(company); });
     showSelectors();
     resume([&] { StampLastUpdate(); });

@@ -47,7 +47,7 @@ protected:
 TEST_F(PeopleRefreshTest, AddingAPersonShowsWhatAReloadShows)
 {
     startBrowsing();
-    for (const QString category : {QStringLiteral("VENDORS"), QStringLiteral(" ALL CATEGORIES")}) {
+    for (const QString& category : {QStringLiteral("VENDORS"), QStringLiteral(" ALL CATEGORIES")}) {
         SCOPED_TRACE(category.toStdString());
         showDrills(category);
         addPerson([&](frmAddContact& f) {

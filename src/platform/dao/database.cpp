@@ -741,7 +741,7 @@ long Database::makeTable(const QString& jetSql, const Params& params)
     const int before = sqlite3_total_changes(d->db);
     while (insert.step()) {
     }
-    return sqlite3_total_changes(d->db) - before;
+    return detail::rowsChangedSince(d->db, before);
 }
 
 long Database::execute(const QString& jetSql, const Params& params)
@@ -766,7 +766,7 @@ long Database::execute(const QString& jetSql, const Params& params)
     const int before = sqlite3_total_changes(d->db);
     while (st.step()) {
     }
-    return sqlite3_total_changes(d->db) - before;
+    return detail::rowsChangedSince(d->db, before);
 }
 
 void Database::attach(const QString& path, const QString& alias, const QString& connect)

@@ -42,6 +42,14 @@ struct Connection {
     // Runs SQL that takes no parameters and returns no rows (the layer's own statements).
     void exec(const QString& sql);
 };
+
+// The rows a statement just run changed itself, as Jet's RecordsAffected counts them: SQLite's total
+// also counts what the statement's triggers (the search index's) wrote, and sqlite3_changes alone keeps
+// the last count of an earlier statement when this one changed nothing.
+inline long rowsChangedSince(sqlite3* db, int totalBefore)
+{
+    return sqlite3_total_changes(db) == totalBefore ? 0 : sqlite3_changes(db);
+}
 }  // namespace detail
 
 struct Database::Data : detail::Connection {};

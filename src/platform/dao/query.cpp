@@ -56,7 +56,7 @@ long Database::executeNative(const QString& sql, const Params& params)
     const int before = sqlite3_total_changes(d->db);
     while (st.step()) {
     }
-    return sqlite3_total_changes(d->db) - before;
+    return detail::rowsChangedSince(d->db, before);
 }
 
 Query::Query() = default;
@@ -80,7 +80,7 @@ long Query::run(const Params& params)
     const int before = sqlite3_total_changes(db);
     while (d->statement->step()) {
     }
-    return sqlite3_total_changes(db) - before;
+    return detail::rowsChangedSince(db, before);
 }
 
 bool Query::next()
