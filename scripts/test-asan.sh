@@ -5,11 +5,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELLORIN_ASAN_BUILD_DIR:-$root/build-asan}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
-cmake --build "$build" --parallel "$(nproc)"
+# PELLORIN_ASAN_SUITES names test executables to build and run alone (all of them when unset).
+read -r -a suites <<<"${PELLORIN_ASAN_SUITES:-}"
+if ((${#suites[@]})); then
+  cmake --build "$build" --parallel "$(nproc)" --target "${suites[@]}"
+  set -- -R "^($(IFS='|'; echo "${suites[*]}"))\\." "$@"
+else
+  cmake --build "$build" --parallel "$(nproc)"
+fi
 
 logs="$build/sanitizer-logs"
 rm -rf "$logs"

@@ -10,54 +10,6 @@ namespace dao::detail {
 
 namespace {
 
-// Reads one code point; a malformed byte stands for itself so that comparisons stay total.
-char32_t nextCodePoint(std::string_view s, size_t& i)
-{
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int extra = 0;
-    char32_t c = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        c = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        c = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        c = b0 & 0x07;
-    } else {
-        ++i;
-        return b0;
-    }
-    if (i + extra >= s.size()) {
-        ++i;
-        return b0;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return b0;
-        }
-        c = (c << 6) | (b & 0x3F);
-    }
-    i += extra + 1;
-    return c;
-}
-
-std::u32string decodeFolded(std::string_view s)
-{
-    std::u32string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();)
-        out.push_back(foldCase(nextCodePoint(s, i)));
-    return out;
-}
-
 // One element of a LIKE pattern.
 struct PatternItem {
     enum Kind { Literal, AnyRun, AnyOne, Digit, Set } kind = Literal;
@@ -139,8 +91,8 @@ int compareText(QStringView a, QStringView b)
 
 bool jetLike(std::string_view utf8Text, std::string_view utf8Pattern)
 {
-    const std::u32string text = decodeFolded(utf8Text);
-    const std::vector<PatternItem> items = compilePattern(decodeFolded(utf8Pattern));
+    const std::u32string text = vb::FoldedUtf8(utf8Text);
+    const std::vector<PatternItem> items = compilePattern(vb::FoldedUtf8(utf8Pattern));
     // Greedy match with backtracking to the last "*" only: enough since every other item takes one character.
     size_t t = 0, p = 0;
     size_t starP = std::u32string::npos, starT = 0;

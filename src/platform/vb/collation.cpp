@@ -121,15 +121,6 @@ char32_t nextCodePoint(std::string_view s, size_t& i)
     return c;
 }
 
-std::u32string foldedUtf8(std::string_view s)
-{
-    std::u32string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();)
-        out.push_back(FoldCase(nextCodePoint(s, i)));
-    return out;
-}
-
 std::u32string foldedUtf16(QStringView s)
 {
     std::u32string out;
@@ -238,6 +229,15 @@ const std::array<uint8_t, 128>& asciiWeights()
 
 }  // namespace
 
+std::u32string FoldedUtf8(std::string_view s)
+{
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();)
+        out.push_back(FoldCase(nextCodePoint(s, i)));
+    return out;
+}
+
 char32_t FoldCase(char32_t c)
 {
     if (c < 0x80)
@@ -271,7 +271,7 @@ int CompareText(std::string_view a, std::string_view b)
         }
         const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
         if ((ca | cb) >= 0x80)
-            return compareFolded(foldedUtf8(a), foldedUtf8(b));
+            return compareFolded(FoldedUtf8(a), FoldedUtf8(b));
         if (weight[ca] != weight[cb])
             return sign(weight[ca] < weight[cb]);
         ++i;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QStringView>
+#include <string>
 #include <string_view>
 
 // The one order of text: Windows' word sort without regard to case, as Jet's General sort order and
@@ -8,6 +9,10 @@ namespace vb {
 
 // Upper case for the letters Windows-1252 has in both cases; every other character is itself.
 char32_t FoldCase(char32_t c);
+
+// UTF-8 as code points with FoldCase applied; a malformed byte stands for itself, so that every
+// comparison built on it stays total.
+std::u32string FoldedUtf8(std::string_view utf8);
 
 // -1, 0 or 1. Symbols and blanks sort before digits, digits before letters; an accented letter sorts
 // with its base letter (ß as SS, Æ as AE, Œ as OE) and after it when the texts are otherwise the same.
