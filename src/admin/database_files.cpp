@@ -245,6 +245,9 @@ void CompactDatabases(const QString& dataFolder, const QString& configFolder)
             if (contentsOf(db) != before)
                 fail(dao::jet::ReservedError,
                      QStringLiteral("The compacted copy '%1' does not hold what the database holds.").arg(copies[i].path()));
+            if (const QStringList faults = db.integrityFaults(); !faults.isEmpty())
+                fail(dao::jet::ReservedError, QStringLiteral("The compacted copy '%1' fails the integrity check: %2")
+                                                  .arg(copies[i].path(), faults.mid(0, 3).join(QStringLiteral("; "))));
         } catch (...) {
             copies[i].removeDatabase();
             throw;

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <cstdlib>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -195,6 +196,9 @@ bool compactInPlace(const Compaction& c)
         original = dao::SoleUse(c.original, SoleUsePatience());
         copy = dao::SoleUse(c.temporary);
         dao::Engine::compactDatabase(original, copy, site_secrets::connectString());
+        // A copy that fails its check never replaces the database.
+        if (!dao::Engine::openDatabase(copy, site_secrets::connectString()).integrityFaults().isEmpty())
+            throw std::runtime_error("the compacted copy fails the integrity check");
         original.replaceWith(copy);
         return true;
     } catch (...) {
