@@ -62,6 +62,15 @@ protected:
         f.write(kPage);
     }
 
+    // The stand-in started on `bus` with `profile` written to `profileFile`, once it serves its name.
+    void startOnTheBus(testsupport::PrivateBus& bus, const HostProfile& profile, const QString& profileFile, QProcess& addIn)
+    {
+        ASSERT_TRUE(profile.save(profileFile));
+        addIn.setProcessEnvironment(bus.environment());
+        addIn.start(QStringLiteral(WISTRAL_EXE), {QStringLiteral("--profile"), profileFile});
+        ASSERT_TRUE(bus.waitFor(QStringLiteral("Wistral.clsMain"), true));
+    }
+
     // A message as the add-in's send hands it over.
     wistral::MailRequest request(bool html) const
     {
@@ -232,11 +241,10 @@ TEST_F(WistralTest, ARelayElsewhereWithoutEncryptionIsRefusedUnlessTheProfileAll
     HostProfile profile;
     profile.mail = {QStringLiteral("1"), sink.url()};
     const QString profileFile = QDir(dir.path()).filePath(QStringLiteral("host.profile"));
-    ASSERT_TRUE(profile.save(profileFile));
     QProcess addIn;
-    addIn.setProcessEnvironment(bus.environment());
-    addIn.start(QStringLiteral(WISTRAL_EXE), {QStringLiteral("--profile"), profileFile});
-    ASSERT_TRUE(bus.waitFor(QStringLiteral("Wistral.clsMain"), true));
+    startOnTheBus(bus, profile, profileFile, addIn);
+    if (HasFatalFailure())
+        return;
     const auto send = [&] {
         const wistral::MailRequest r = request(false);
         QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("Wistral.clsMain"), QStringLiteral("/clsMain"),
@@ -272,11 +280,10 @@ TEST_F(WistralTest, OnTheBusSendMailRelaysTheMessageToTheSmtpServer)
     HostProfile profile;
     profile.mail = {QStringLiteral("1"), sink.url()};
     const QString profileFile = QDir(dir.path()).filePath(QStringLiteral("host.profile"));
-    ASSERT_TRUE(profile.save(profileFile));
     QProcess addIn;
-    addIn.setProcessEnvironment(bus.environment());
-    addIn.start(QStringLiteral(WISTRAL_EXE), {QStringLiteral("--profile"), profileFile});
-    ASSERT_TRUE(bus.waitFor(QStringLiteral("Wistral.clsMain"), true));
+    startOnTheBus(bus, profile, profileFile, addIn);
+    if (HasFatalFailure())
+        return;
 
     const wistral::MailRequest r = request(true);
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("Wistral.clsMain"), QStringLiteral("/clsMain"),
