@@ -1,4 +1,5 @@
 // The report catalogue, running reports into the output window, its copy and CSV export.
+#include "support/unzipped.h"
 #include "browser/browser_fixture.h"
 
 #include "common/registry_settings.h"
@@ -444,13 +445,7 @@ TEST_F(ReportTest, TheCsvExportNeverWritesOverTheSitesDatabase)
 
 namespace {
 
-QByteArray unzipped(const QString& file, const QString& member)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
-    unzip.waitForFinished(30000);
-    return unzip.readAllStandardOutput();
-}
+using testsupport::unzipped;
 
 TEST_F(ReportTest, TheSpreadsheetExportWritesTheGridIntoAWorkbook)
 {

@@ -1,5 +1,6 @@
 // The spreadsheet stand-in as the report output drives it: where its files land, who may read them,
 // and what each cell holds.
+#include "support/unzipped.h"
 #include "platform/automation/automation.h"
 #include "platform/automation/excel_app.h"
 
@@ -18,13 +19,7 @@
 
 namespace {
 
-QByteArray unzipped(const QString& file, const QString& member)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
-    unzip.waitForFinished(30000);
-    return unzip.readAllStandardOutput();
-}
+using testsupport::unzipped;
 
 mode_t modeOf(const QString& path)
 {
