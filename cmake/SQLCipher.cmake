@@ -13,7 +13,7 @@ target_compile_definitions(pl_sqlcipher
   PUBLIC SQLITE_HAS_CODEC=1
   PRIVATE _GNU_SOURCE SQLCIPHER_CRYPTO_OPENSSL
           SQLITE_EXTRA_INIT=sqlcipher_extra_init SQLITE_EXTRA_SHUTDOWN=sqlcipher_extra_shutdown
-          SQLITE_THREADSAFE=1 SQLITE_TEMP_STORE=2 SQLITE_ENABLE_FTS5 SQLITE_ENABLE_COLUMN_METADATA
+          SQLITE_THREADSAFE=1 SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_TEMP_STORE=2 SQLITE_ENABLE_FTS5 SQLITE_ENABLE_COLUMN_METADATA
           SQLITE_OMIT_LOAD_EXTENSION)
 # Third-party code: its warnings are not ours to fix.
 target_compile_options(pl_sqlcipher PRIVATE -w -include stdint.h)

@@ -91,9 +91,18 @@ void Create(dao::Database& db)
     db.executeNative(QStringLiteral("CREATE INDEX %1 ON Listing (jet_ucase(Vendor_Number))").arg(QString::fromLatin1(kCodeIndex)));
 }
 
-QString Phrase(const QString& upper)
+QString Trigrams(const QString& upper)
 {
-    return QLatin1Char('"') + QString(upper).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    QStringList terms;
+    const qsizetype last = upper.size() - 3;
+    for (qsizetype i = 0; i <= last; i = (i < last && i + 3 > last) ? last : i + 3) {
+        const QString term = QLatin1Char('"') + upper.mid(i, 3).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        if (!terms.contains(term))
+            terms << term;
+        if (i == last)
+            break;
+    }
+    return QLatin1Char('(') + terms.join(QLatin1String(" AND ")) + QLatin1Char(')');
 }
 
 }  // namespace search_index

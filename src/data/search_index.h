@@ -31,8 +31,11 @@ bool Present(dao::Database& db);
 // Creates and fills the index in the caller's transaction. The people's Notes must be there (V20).
 void Create(dao::Database& db);
 
-// The text an FTS5 query needs to find `upper` (already in upper case) as one run of characters.
-QString Phrase(const QString& upper);
+// The FTS5 query for the rows that may hold `upper` (already in upper case, three characters or more)
+// as one run of characters: trigrams of it that together cover every character, in any order. A phrase
+// query would give exactly the rows, but walking the positions of common trigrams costs more than
+// checking the few extra rows; every trigram more is one list of rows more to walk.
+QString Trigrams(const QString& upper);
 
 }  // namespace search_index
 

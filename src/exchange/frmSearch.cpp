@@ -107,11 +107,7 @@ void frmSearch::Command1_Click()
                                 });
     resume([&] {
         List1.clear();
-        // A sorted list takes many names faster as one sort at the end.
-        List1.setSorted(false);
-        for (const QString& name : std::as_const(found))
-            List1.addItem(name);
-        List1.setSorted(true);
+        List1.addItems(found);  // one sort for them all
     });
     if (!done)
         return;

@@ -1,10 +1,11 @@
 // The search finds its rows in the file's search index when the text has three characters or more
 // and the file has the index: the index gives every row whose fields hold the text (in upper case, as
 // one run) and maybe more, and each row it gives is checked as the scan checks it, so the companies
-// found and their order are the scan's. Otherwise it reads every company and every person once. Both
-// tables are then read at the same time, each in parts, each part on a connection of its own and a
-// thread of its own, all joined before the search goes on: the click still runs the whole search, but
-// the reading (and decrypting) of many pages no longer waits on one core.
+// found and their order are the scan's. Otherwise it reads every company and every person once. Either
+// way both tables are read at the same time, each in parts by row number, each part on a connection of
+// its own and a thread of its own, all joined before the search goes on: the click still runs the whole
+// search, but the reading (and decrypting) of many pages no longer waits on one core. A common text
+// gives thousands of rows from the index, spread over most of the pages.
 #include "exchange/exchange_runs.h"
 
 #include "common/retry_state.h"
@@ -13,6 +14,8 @@
 #include "exchange/search_text.h"
 #include "exchange/text_1252.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
@@ -50,6 +53,7 @@ struct Company {
     QString key;   // the code in upper case, as a company's people are found by it
     QString name;
     bool hit = false;
+    qint64 row = 0;  // by the index
 };
 
 // Whether the index can give the rows for a text in upper case: three characters or more (the
@@ -80,9 +84,11 @@ bool personHit(const dao::Query& q, const exchange::SearchText& text)
 qint64 rowsPerPart = 10000;
 bool indexUse = true;
 
+// A part of a table: a span of row numbers, or the rows the index gave (a JSON array of row numbers).
 struct Range {
     qint64 from = 0;
     qint64 to = -1;
+    QString rows;
 };
 
 int partsPerTable()
@@ -93,7 +99,8 @@ int partsPerTable()
 // The table's row numbers cut into parts of about equal span.
 std::vector<Range> partsOf(dao::Database& db, const QString& table, int parts)
 {
-    dao::Query q = db.prepare(QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + table);
+    // Apart, each is one step down the table's tree; together in one SELECT they read every row.
+    dao::Query q = db.prepareNative(QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(table));
     q.run();
     std::vector<Range> out;
     if (!q.next() || q.isNull(0))
@@ -104,7 +111,7 @@ std::vector<Range> partsOf(dao::Database& db, const QString& table, int parts)
     parts = static_cast<int>(std::clamp<qint64>((high - low) / rowsPerPart + 1, 1, parts));
     const qint64 span = (high - low) / parts + 1;
     for (qint64 from = low; from <= high; from += span)
-        out.push_back({from, std::min(high, from + span - 1)});
+        out.push_back({from, std::min(high, from + span - 1), {}});
     return out;
 }
 
@@ -131,67 +138,102 @@ void scanPeople(dao::Database& db, const exchange::SearchText& text, Range range
 
 // ---- by the index ----
 
-// The index's query for the text: the whole phrase, in any field the search compares.
+// The index's query for the text: its trigrams, in the fields the search compares.
 QString matchOf(const QString& upper, bool skipCountry)
 {
-    const QString phrase = search_index::Phrase(upper);
-    return skipCountry ? QStringLiteral("- {Country} : ") + phrase : phrase;
+    const QString trigrams = search_index::Trigrams(upper);
+    return skipCountry ? QStringLiteral("- {Country} : ") + trigrams : trigrams;
 }
 
-// The companies whose own fields hold the text, in the order of their rows, each row the index gives
-// checked as the scan checks it; `rows` gets their row numbers.
-std::vector<Company> indexedCompanies(dao::Database& db, const exchange::SearchText& text, const SearchRun& run,
-                                      const QString& upper, QSet<qint64>& rows)
+// The rows the index gives for the text, in their order, cut into parts of about equal count: the
+// rows that hold a common text often lie together (made in one run), so equal spans of row numbers
+// would leave one part with most of the work.
+std::vector<Range> candidatesOf(dao::Database& db, const search_index::Table& table, const QString& match, int parts)
 {
-    QString sql = QStringLiteral("SELECT rowid, %1 FROM Listing WHERE rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH ?1)")
-                      .arg(kCompanyColumnsNative, search_index::companies().index);
-    if (!run.includeInactive)
-        sql += kActiveOnly;
-    dao::Query q = db.prepareNative(sql + QStringLiteral(" ORDER BY rowid"));
-    q.run({matchOf(upper, run.skipCountry)});
-    std::vector<Company> out;
-    while (q.next()) {
-        if (!companyHit(q, 1, text, run))
-            continue;
-        rows.insert(static_cast<qint64>(q.field(0).toDouble()));
-        out.push_back({exchange::UpperText(q.text(1)), q.text(2), true});
+    dao::Query q = db.prepareNative(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 ORDER BY rowid").arg(table.index));
+    q.run({match});
+    std::vector<qint64> rows;
+    while (q.next())
+        rows.push_back(static_cast<qint64>(q.field(0).toDouble()));
+    if (rows.empty())
+        return {};
+    const qint64 perPart = std::min<qint64>(rowsPerPart, 1000);
+    parts = static_cast<int>(std::clamp<qint64>(static_cast<qint64>(rows.size()) / perPart + 1, 1, parts));
+    std::vector<Range> out;
+    const std::size_t each = (rows.size() + static_cast<std::size_t>(parts) - 1) / static_cast<std::size_t>(parts);
+    for (std::size_t first = 0; first < rows.size(); first += each) {
+        QStringList numbers;
+        for (std::size_t i = first; i < std::min(rows.size(), first + each); ++i)
+            numbers << QString::number(rows[i]);
+        out.push_back({rows[first], rows[std::min(rows.size(), first + each) - 1],
+                       QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']')});
     }
     return out;
 }
 
-// The names of the companies, not among `hits`, of the people whose fields hold the text, in the order
-// of their rows: a company's people are those whose code is its own in upper case.
-QStringList indexedByPeople(dao::Database& db, const exchange::SearchText& text, const SearchRun& run,
-                            const QString& upper, const QSet<qint64>& hits)
+// The companies of a part whose own fields hold the text, in the order of their rows, each row the
+// index gave checked as the scan checks it.
+void indexedCompanies(dao::Database& db, const exchange::SearchText& text, const SearchRun& run, Range range,
+                      std::vector<Company>& out)
 {
-    dao::Query people = db.prepareNative(
-        QStringLiteral("SELECT %1 FROM Dozudi_g WHERE rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH ?1)")
-            .arg(kPersonColumnsNative, search_index::people().index));
-    people.run({matchOf(upper, false)});
-    QSet<QString> keys;
-    while (people.next())
-        if (personHit(people, text))
-            keys.insert(exchange::UpperText(people.text(0)));
+    QString sql = QStringLiteral("SELECT rowid, %1 FROM Listing WHERE rowid IN (SELECT value FROM json_each(?1))")
+                      .arg(kCompanyColumnsNative);
+    if (!run.includeInactive)
+        sql += kActiveOnly;
+    dao::Query q = db.prepareNative(sql + QStringLiteral(" ORDER BY rowid"));
+    q.run({range.rows});
+    while (q.next())
+        if (companyHit(q, 1, text, run))
+            out.push_back({exchange::UpperText(q.text(1)), q.text(2), true, static_cast<qint64>(q.field(0).toDouble())});
+}
+
+// The codes (in upper case) of a part's people whose fields hold the text.
+void indexedPeople(dao::Database& db, const exchange::SearchText& text, Range range, QSet<QString>& out)
+{
+    dao::Query q = db.prepareNative(
+        QStringLiteral("SELECT %1 FROM Dozudi_g WHERE rowid IN (SELECT value FROM json_each(?1))").arg(kPersonColumnsNative));
+    q.run({range.rows});
+    while (q.next())
+        if (personHit(q, text))
+            out.insert(exchange::UpperText(q.text(0)));
+}
+
+// The names of the companies, not among `hits`, whose code in upper case is one of `keys` (the people
+// found), in the order of their rows. Most such companies are usually hits themselves, so their rows
+// are first found in the codes' index alone, and only the others are read.
+QStringList companiesOfPeople(dao::Database& db, const SearchRun& run, const QSet<QString>& keys, const QSet<qint64>& hits)
+{
+    // All the codes in one statement: the engine steps down the codes' index once for each, in order.
+    QJsonArray list;
+    for (const QString& key : keys)
+        list.append(key);
+    dao::Query rowsOf = db.prepareNative(QStringLiteral("SELECT rowid, jet_ucase(Vendor_Number) FROM Listing WHERE "
+                                                        "jet_ucase(Vendor_Number) IN (SELECT value FROM json_each(?1))"));
+    rowsOf.run({QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+    std::map<qint64, QString> others;  // row -> the key it was found by
+    while (rowsOf.next()) {
+        const auto row = static_cast<qint64>(rowsOf.field(0).toDouble());
+        if (!hits.contains(row))
+            others.emplace(row, rowsOf.text(1));
+    }
     const QString activeOnly = run.includeInactive ? QString() : kActiveOnly;
-    dao::Query byCode = db.prepareNative(
-        QStringLiteral("SELECT rowid, Company_Name, Vendor_Number FROM Listing WHERE jet_ucase(Vendor_Number) = ?1") + activeOnly);
     std::map<qint64, QString> found;
-    const auto collect = [&](dao::Query& q, const QString& key) {
-        while (q.next()) {
-            const auto row = static_cast<qint64>(q.field(0).toDouble());
-            if (!hits.contains(row) && exchange::UpperText(q.text(2)) == key)
-                found.emplace(row, q.text(1));
-        }
-    };
-    for (const QString& key : std::as_const(keys)) {
-        byCode.run({key});
-        collect(byCode, key);
+    dao::Query byRow =
+        db.prepareNative(QStringLiteral("SELECT Company_Name, Vendor_Number FROM Listing WHERE rowid = ?1") + activeOnly);
+    for (const auto& [row, key] : others) {
+        byRow.run({vb::Variant(static_cast<double>(row))});
+        if (byRow.next() && exchange::UpperText(byRow.text(1)) == key)
+            found.emplace(row, byRow.text(0));
     }
     if (keys.contains(QString())) {  // a code that is Null reads as an empty one
         dao::Query noCode = db.prepareNative(
-            QStringLiteral("SELECT rowid, Company_Name, Vendor_Number FROM Listing WHERE Vendor_Number IS NULL") + activeOnly);
+            QStringLiteral("SELECT rowid, Company_Name FROM Listing WHERE Vendor_Number IS NULL") + activeOnly);
         noCode.run();
-        collect(noCode, QString());
+        while (noCode.next()) {
+            const auto row = static_cast<qint64>(noCode.field(0).toDouble());
+            if (!hits.contains(row))
+                found.emplace(row, noCode.text(1));
+        }
     }
     QStringList names;
     for (auto& [row, name] : found)
@@ -200,17 +242,19 @@ QStringList indexedByPeople(dao::Database& db, const exchange::SearchText& text,
 }
 
 // One table's scan in parts: a connection per part, opened in the attempt's session, and a thread per
-// part. The parts run from start() to wait(); wait() raises the first error of any part.
+// part. The parts, cut by the first connection, run from start() to wait(); wait() raises the first
+// error of any part.
 template <class Result>
 class PartedScan {
 public:
+    using Cut = std::function<std::vector<Range>(dao::Database&, int parts)>;
     using Scan = std::function<void(dao::Database&, Range, Result&)>;
 
-    void start(DbSession& s, const QString& table, Scan scan)
+    void start(DbSession& s, const Cut& cut, Scan scan)
     {
         const QString file = DataFile(QStringLiteral("rivedor.mdb"));
         dao::Database& first = s.open(file);
-        const std::vector<Range> parts = partsOf(first, table, partsPerTable());
+        const std::vector<Range> parts = cut(first, partsPerTable());
         std::vector<dao::Database*> connections{&first};
         while (connections.size() < parts.size())
             connections.push_back(&s.open(file));
@@ -278,10 +322,30 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
             }
         };
     };
-    const auto scanCompaniesPart = [&](dao::Database& db, Range r, std::vector<Company>& out) {
-        scanCompanies(db, text, run, r, out);
+    // Whether the file's index gives the rows: settled by the first attempt that opens it.
+    std::optional<bool> indexed;
+    const QString companyMatch = matchOf(upper, run.skipCountry);
+    const QString personMatch = matchOf(upper, false);
+    const auto cutCompanies = [&](dao::Database& db, int parts) {
+        return *indexed ? candidatesOf(db, search_index::companies(), companyMatch, parts)
+                        : partsOf(db, QStringLiteral("Listing"), parts);
     };
-    const auto scanPeoplePart = [&](dao::Database& db, Range r, QSet<QString>& out) { scanPeople(db, text, r, out); };
+    const auto cutPeople = [&](dao::Database& db, int parts) {
+        return *indexed ? candidatesOf(db, search_index::people(), personMatch, parts)
+                        : partsOf(db, QStringLiteral("Dozudi_g"), parts);
+    };
+    const auto scanCompaniesPart = [&](dao::Database& db, Range r, std::vector<Company>& out) {
+        if (*indexed)
+            indexedCompanies(db, text, run, r, out);
+        else
+            scanCompanies(db, text, run, r, out);
+    };
+    const auto scanPeoplePart = [&](dao::Database& db, Range r, QSet<QString>& out) {
+        if (*indexed)
+            indexedPeople(db, text, r, out);
+        else
+            scanPeople(db, text, r, out);
+    };
     const auto unite = [](std::vector<QSet<QString>> parts) {
         QSet<QString> all;
         for (const QSet<QString>& part : parts)
@@ -294,34 +358,25 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
     std::vector<Company> companies;
     std::optional<QSet<QString>> peopleFound;
     std::exception_ptr peopleFailure;
-    bool indexed = false;
-    QSet<qint64> hitRows;  // by the index
     const bool companiesRead = RunDatabaseOperation(
         QStringLiteral("PL315"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         giveUpReport([&](DbSession& s) {
             found.clear();
             companies.clear();
-            hitRows.clear();
-            if (indexUse && indexable(upper)) {
-                dao::Database& db = s.open(file);
-                indexed = search_index::Present(db);
-                if (indexed) {
-                    companies = indexedCompanies(db, text, run, upper, hitRows);
-                    return;
-                }
-            }
+            if (!indexed)
+                indexed = indexUse && indexable(upper) && search_index::Present(s.open(file));
             PartedScan<std::vector<Company>> companyScan;
             PartedScan<QSet<QString>> peopleScan;
             bool readPeople = !peopleFound && !peopleFailure;
             if (readPeople) {
                 try {
-                    peopleScan.start(s, QStringLiteral("Dozudi_g"), scanPeoplePart);
+                    peopleScan.start(s, cutPeople, scanPeoplePart);
                 } catch (...) {
                     peopleFailure = std::current_exception();
                     readPeople = false;
                 }
             }
-            companyScan.start(s, QStringLiteral("Listing"), scanCompaniesPart);
+            companyScan.start(s, cutCompanies, scanCompaniesPart);
             if (readPeople) {
                 try {
                     peopleFound = unite(peopleScan.wait());
@@ -334,29 +389,30 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
         }));
     if (!companiesRead)
         return false;
+    QSet<qint64> hitRows;  // by the index, whose companies are all hits
     for (const Company& c : companies)
-        if (c.hit)
+        if (c.hit) {
             found << c.name;
+            hitRows.insert(c.row);
+        }
 
     QStringList byPeople;
     const bool peopleRead = RunDatabaseOperation(
         QStringLiteral("PL316"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         giveUpReport([&](DbSession& s) {
-            if (indexed) {
-                byPeople = indexedByPeople(s.open(file), text, run, upper, hitRows);
-                return;
+            if (!peopleFound) {
+                if (peopleFailure)
+                    std::rethrow_exception(std::exchange(peopleFailure, nullptr));
+                PartedScan<QSet<QString>> peopleScan;
+                peopleScan.start(s, cutPeople, scanPeoplePart);
+                peopleFound = unite(peopleScan.wait());
             }
-            if (peopleFound)
-                return;
-            if (peopleFailure)
-                std::rethrow_exception(std::exchange(peopleFailure, nullptr));
-            PartedScan<QSet<QString>> peopleScan;
-            peopleScan.start(s, QStringLiteral("Dozudi_g"), scanPeoplePart);
-            peopleFound = unite(peopleScan.wait());
+            if (*indexed)
+                byPeople = companiesOfPeople(s.open(file), run, *peopleFound, hitRows);
         }));
     if (!peopleRead)
         return false;
-    if (indexed) {
+    if (*indexed) {
         found << byPeople;
         return true;
     }

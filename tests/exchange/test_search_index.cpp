@@ -170,9 +170,13 @@ protected:
                 const SearchRun run{text, (flags & 1) != 0, (flags & 2) != 0};
                 const Outcome scanned = search(run, false);
                 const Outcome indexed = search(run, true);
+                SetSearchRowsPerPart(7);  // the rows the index gives checked in many parts
+                const Outcome parted = search(run, true);
+                SetSearchRowsPerPart(10000);
                 ASSERT_TRUE(scanned.done);
                 EXPECT_EQ(indexed.done, scanned.done);
                 EXPECT_EQ(indexed.found, scanned.found) << "text '" << text.toStdString() << "' flags " << flags;
+                EXPECT_EQ(parted.found, scanned.found) << "text '" << text.toStdString() << "' flags " << flags;
                 if (found)
                     *found += static_cast<int>(scanned.found.size());
             }
