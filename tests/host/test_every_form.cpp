@@ -152,13 +152,6 @@ TEST_F(EveryFormTest, EveryControlThatTakesTheFocusHasAName)
         }
         close(form);
     }
-    // Still open: the lookup and report grids and their cells, the category chart, the print preview's
-    // page, and the e-mail form's and the contact form's boxes that no label stands before.
-    const QStringList stillOpen{"frmLookup frmLookup (QTableView)", "frmLookup ? (item)", "frmResource m1 (QWidget)",
-                                "frmAddContact frmAddContact (QLineEdit)", "frmEMail Text1 (QLineEdit)",
-                                "frmEMail Combo2 (QComboBox)", "frmEMail Combo1 (QComboBox)", "frmOutput ? (item)",
-                                "frmPrint wb (QTextBrowser)"};
-    nameless.removeIf([&](const QString& n) { return stillOpen.contains(n); });
     EXPECT_THAT(nameless, ::testing::IsEmpty()) << nameless.join(QLatin1Char('\n')).toStdString();
 }
 
