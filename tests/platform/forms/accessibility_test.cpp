@@ -6,7 +6,11 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QImage>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QPixmap>
 #include <gtest/gtest.h>
 #include <map>
@@ -290,6 +294,110 @@ TEST(Accessibility, AMenuSeparatorIsALineWithoutText)
     f.menBar.setCaption("Three");        // no longer a separator
     EXPECT_EQ(menu->child(1)->role(), QAccessible::MenuItem);
     EXPECT_EQ(menu->child(1)->text(QAccessible::Name), "Three");
+}
+
+// Every object in the application's accessible tree, reached from the application through child(i).
+std::map<QObject*, QAccessibleInterface*> applicationTree()
+{
+    std::map<QObject*, QAccessibleInterface*> found;
+    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(qApp)};
+    while (!pending.empty()) {
+        QAccessibleInterface* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        if (node->object())
+            found.emplace(node->object(), node);
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.push_back(node->child(i));
+    }
+    return found;
+}
+
+// What a screen reader meets of a menu while it is open: whether the application's tree reaches it,
+// its name and role, its parent, the names of its items.
+struct OpenMenu {
+    bool inTree = false;
+    bool childOfParent = false;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QStringList items;
+};
+OpenMenu readOpenMenu(QMenu* menu)
+{
+    OpenMenu seen;
+    seen.inTree = applicationTree().count(menu) > 0;
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(menu);
+    seen.role = node->role();
+    seen.name = node->text(QAccessible::Name);
+    QAccessibleInterface* parent = node->parent();
+    seen.childOfParent = parent && parent->indexOfChild(node) >= 0 && parent->child(parent->indexOfChild(node)) == node;
+    for (int i = 0; i < node->childCount(); ++i)
+        seen.items << node->child(i)->text(QAccessible::Name);
+    return seen;
+}
+
+// A right-click menu is on the accessibility tree while it is open (as a child of the application,
+// which Qt names as its parent), named by its caption, its items by theirs; closed, it is gone.
+TEST(Accessibility, AnOpenPopupMenuIsInTheApplicationsTreeWithItsItemsNamed)
+{
+    frmSpoken f;
+    f.show();
+    QMenu* menu = f.menPopup.qmenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(applicationTree().count(menu), 0u);
+
+    OpenMenu seen;
+    QTimer::singleShot(0, menu, [&] {
+        seen = readOpenMenu(menu);
+        menu->close();
+    });
+    f.popupMenu(f.menPopup);
+
+    EXPECT_TRUE(seen.inTree);
+    EXPECT_TRUE(seen.childOfParent);
+    EXPECT_EQ(seen.role, QAccessible::PopupMenu);
+    EXPECT_EQ(seen.name, "Main");
+    EXPECT_EQ(seen.items, (QStringList{"One", "", "Two"}));
+    EXPECT_EQ(applicationTree().count(menu), 0u);
+    EXPECT_TRUE(applicationTree().count(f.widget()));
+    f.hide();
+}
+
+// A text box's edit menu is on the tree too, named after its box, with Qt's items.
+TEST(Accessibility, ATextBoxsEditMenuIsInTheApplicationsTreeNamedAfterItsBox)
+{
+    frmSpoken f;
+    f.show();
+    struct Case {
+        TextBox& box;
+        QWidget* target;  // where the right button's request arrives
+        const char* name;
+    };
+    const Case cases[] = {
+        {f.Text1, f.Text1.widget(), "Notes"},
+        {f.Text2, static_cast<QPlainTextEdit*>(f.Text2.widget())->viewport(), "More notes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at(5, 5);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, c.target->mapToGlobal(at));
+        QApplication::sendEvent(c.target, &request);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        const OpenMenu seen = readOpenMenu(menu);
+        EXPECT_TRUE(seen.inTree);
+        EXPECT_TRUE(seen.childOfParent);
+        EXPECT_EQ(seen.role, QAccessible::PopupMenu);
+        EXPECT_EQ(seen.name, c.name);
+        // Qt's items, their shortcuts after a tab as the menu shows them
+        EXPECT_TRUE(std::any_of(seen.items.begin(), seen.items.end(), [](const QString& item) {
+            return item.startsWith("Copy");
+        })) << seen.items.join(", ").toStdString();
+        menu->close();
+        QApplication::processEvents();
+    }
+    f.hide();
 }
 
 }  // namespace
