@@ -57,6 +57,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QStyle>
 #include <gmock/gmock.h>
 #include <optional>
@@ -153,6 +154,41 @@ TEST_F(EveryFormTest, EveryControlThatTakesTheFocusHasAName)
         close(form);
     }
     EXPECT_THAT(nameless, ::testing::IsEmpty()) << nameless.join(QLatin1Char('\n')).toStdString();
+}
+
+// Tab visits only what the user can see: the stamp buttons "1" .. "6" of the main window and of the
+// contact form wait outside the window for Alt and their digit.
+TEST_F(EveryFormTest, TabNeverLandsOnAControlOutOfSight)
+{
+    for (forms::Form* form : {static_cast<forms::Form*>(&forms::get<frmMain>()), static_cast<forms::Form*>(&forms::get<frmAddContact>())}) {
+        SCOPED_TRACE(form->formName().toStdString());
+        if (!form->visible())
+            form->show();
+        form->widget()->activateWindow();
+        QApplication::processEvents();
+        QStringList visited;
+        QStringList outOfSight;
+        QWidget* first = nullptr;
+        for (int step = 0; step < 200; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || focus->window() != form->widget() || focus == first)
+                break;
+            if (!first)
+                first = focus;
+            for (const forms::Control* c : form->controls())
+                if (c->widget() == focus) {
+                    visited << c->name();
+                    const QRect place(focus->mapTo(form->widget(), QPoint(0, 0)), focus->size());
+                    if (!form->widget()->rect().intersects(place))
+                        outOfSight << where(*c);
+                }
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(focus, &tab);
+        }
+        EXPECT_GT(visited.size(), 3) << visited.join(QLatin1Char(' ')).toStdString();
+        EXPECT_THAT(outOfSight, ::testing::IsEmpty());
+        close(*form);
+    }
 }
 
 // ---- Whether the layout fits -------------------------------------------------------------------------
