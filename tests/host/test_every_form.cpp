@@ -156,6 +156,30 @@ TEST_F(EveryFormTest, EveryControlThatTakesTheFocusHasAName)
     EXPECT_THAT(nameless, ::testing::IsEmpty()) << nameless.join(QLatin1Char('\n')).toStdString();
 }
 
+// An input is named by its own label: not by the caption of the frame around it, nor by the label
+// of the box on the row above it.
+TEST_F(EveryFormTest, InputsAreNamedByTheirOwnLabels)
+{
+    auto& admin = static_cast<frmAdmin&>(open(Window WINDOW(frmAdmin)));
+    auto& exporter = static_cast<frmExport&>(open(Window WINDOW(frmExport)));
+    auto& importer = static_cast<frmImport&>(open(Window WINDOW(frmImport)));
+    const std::pair<forms::Control*, const char*> expected[] = {
+        {&admin.Text5, "Next Company Code:"},
+        {&admin.Text6, "Path of Active Database: (RIVEDOR.MDB)"},
+        {&admin.Text2, "Path to Backup Database: (RIVEDOR.BAK)"},
+        {&exporter.Combo1, "Select Category:"},
+        {&importer.Combo1, "Import Format:"},
+        {&importer.Text1, "Load from File:"},
+        {&importer.List1, "Import status window."},
+    };
+    for (const auto& [control, name] : expected) {
+        SCOPED_TRACE(where(*control).toStdString());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(control->widget())->text(QAccessible::Name), name);
+    }
+    for (forms::Form* form : {static_cast<forms::Form*>(&admin), static_cast<forms::Form*>(&exporter), static_cast<forms::Form*>(&importer)})
+        close(*form);
+}
+
 // Tab visits only what the user can see: the stamp buttons "1" .. "6" of the main window and of the
 // contact form wait outside the window for Alt and their digit.
 TEST_F(EveryFormTest, TabNeverLandsOnAControlOutOfSight)

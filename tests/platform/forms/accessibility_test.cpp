@@ -181,7 +181,7 @@ public:
     frmLabelled()
     {
         FORMS_NAME_CONTROLS(Label1, Text1, Label2, Combo1, Frame1, Label3, Text2, Text3, Label4, Label5, Command1,
-                            Command2, Picture1, Picture2, List1);
+                            Command2, Picture1, Picture2, List1, Label6, Text4, List2);
         move(0, 0, 9000, 6000);
         Label1.setCaption("Category:");        // left of its combo, on the same row
         Label1.move(120, 165, 1200, 255);
@@ -214,6 +214,11 @@ public:
         List1.move(120, 3500, 4000, 1500);
         List1.addItem("SMITH, JOHN" + QString(170, QLatin1Char(' ')) + QChar(0x00B7) + "1002");
         List1.addItem("O'NEIL & CO");
+        Label6.setCaption("Load from File:");  // names the box on its row, not the list under it
+        Label6.move(4500, 3500, 1400, 255);
+        Text4.move(5960, 3470, 2800, 315);
+        List2.setToolTipText("Import status window.");
+        List2.move(4500, 3900, 4200, 1500);
     }
     int pictureClicks = 0;
     Label Label1{this};
@@ -231,6 +236,9 @@ public:
     PictureBox Picture1{this};
     PictureBox Picture2{this};
     ListBox List1{this};
+    Label Label6{this};
+    TextBox Text4{this};
+    ListBox List2{this};
 };
 
 // As Windows named them: an input after the label before it, a picture that acts on a click as a
@@ -246,6 +254,8 @@ TEST(Accessibility, InputsAreNamedByTheirLabelsAndClickablePicturesArePushButton
     EXPECT_EQ(node(f.Text3)->text(QAccessible::Name), "Backup path.");
     EXPECT_EQ(node(f.Command1)->text(QAccessible::Name), "CHANGE Report background");
     EXPECT_EQ(node(f.Command2)->text(QAccessible::Name), "CHANGE Heading foreground");
+    EXPECT_EQ(node(f.Text4)->text(QAccessible::Name), "Load from File:");
+    EXPECT_EQ(node(f.List2)->text(QAccessible::Name), "Import status window.");
 
     QAccessibleInterface* print = node(f.Picture1);
     EXPECT_EQ(print->role(), QAccessible::PushButton);
