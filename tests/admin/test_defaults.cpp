@@ -183,13 +183,14 @@ TEST_F(DefaultsTest, EachChangeButtonIsNamedAfterTheColourItChanges)
 {
     QStringList heard;
     openDefaults([&](frmDefaults& f) {
-        for (forms::CommandButton* b : {&f.Command1, &f.Command2, &f.Command3, &f.Command4, &f.Command6, &f.Command7, &f.Command8})
+        for (forms::CommandButton* b :
+             {&f.Command1, &f.Command2, &f.Command3, &f.Command4, &f.Command6, &f.Command7, &f.Command8})
             heard << QAccessible::queryAccessibleInterface(b->widget())->text(QAccessible::Name);
         click(f.Command5);
     });
-    EXPECT_THAT(heard, ElementsAre("CHANGE Call Timer background", "CHANGE Call Timer foreground", "CHANGE Report background",
-                                   "CHANGE Report foreground", "CHANGE Heading background", "CHANGE Heading foreground",
-                                   "CHANGE Output background"));
+    EXPECT_THAT(heard, ElementsAre("CHANGE Call Timer background", "CHANGE Call Timer foreground",
+                                   "CHANGE Report background", "CHANGE Report foreground", "CHANGE Heading background",
+                                   "CHANGE Heading foreground", "CHANGE Output background"));
 }
 
 TEST_F(DefaultsTest, ResetPutsTheDefaultValuesIntoTheControlsForTheSave)

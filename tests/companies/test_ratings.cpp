@@ -119,7 +119,8 @@ TEST_F(RatingsTest, ARatingIsChosenByAScreenReaderOrTheKeyboard)
         forms::PictureBox frmRatings::*stars;
         const char* rating;
     };
-    const Case cases[] = {{forms::vbKeySpace, &frmRatings::Picture5, "1"}, {forms::vbKeyReturn, &frmRatings::Picture2, "4"}};
+    const Case cases[] = {{forms::vbKeySpace, &frmRatings::Picture5, "1"},
+                          {forms::vbKeyReturn, &frmRatings::Picture2, "4"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rating);
         openPicker([&](frmRatings& f) {

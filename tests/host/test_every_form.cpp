@@ -176,15 +176,18 @@ TEST_F(EveryFormTest, InputsAreNamedByTheirOwnLabels)
         SCOPED_TRACE(where(*control).toStdString());
         EXPECT_EQ(QAccessible::queryAccessibleInterface(control->widget())->text(QAccessible::Name), name);
     }
-    for (forms::Form* form : {static_cast<forms::Form*>(&admin), static_cast<forms::Form*>(&exporter), static_cast<forms::Form*>(&importer)})
-        close(*form);
+    close(admin);
+    close(exporter);
+    close(importer);
 }
 
 // Tab visits only what the user can see: the stamp buttons "1" .. "6" of the main window and of the
 // contact form wait outside the window for Alt and their digit.
 TEST_F(EveryFormTest, TabNeverLandsOnAControlOutOfSight)
 {
-    for (forms::Form* form : {static_cast<forms::Form*>(&forms::get<frmMain>()), static_cast<forms::Form*>(&forms::get<frmAddContact>())}) {
+    forms::Form& mainWindow = forms::get<frmMain>();
+    forms::Form& contactForm = forms::get<frmAddContact>();
+    for (forms::Form* form : {&mainWindow, &contactForm}) {
         SCOPED_TRACE(form->formName().toStdString());
         if (!form->visible())
             form->show();

@@ -60,7 +60,10 @@ protected:
 
 ChartWidget* viewOf(const Control* control) { return static_cast<ChartWidget*>(control->widget()); }
 
-int barCount(const ChartWidget* view) { return view && view->owner ? view->owner->columnCount() * view->owner->rowCount() : 0; }
+int barCount(const ChartWidget* view)
+{
+    return view && view->owner ? view->owner->columnCount() * view->owner->rowCount() : 0;
+}
 
 // A bar as assistive technology sees it: a push button named by its label and value, whose press
 // does what a click on it does. Bars are numbered series by series.

@@ -2,9 +2,9 @@
 #include "platform/vb/error.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -186,7 +186,7 @@ namespace {
 // screen reader says whose menu opened.
 class EditMenuNamer : public QObject {
 public:
-    EditMenuNamer(QWidget* box) : QObject(box), box_(box) {}
+    explicit EditMenuNamer(QWidget* box) : QObject(box), box_(box) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override

@@ -26,14 +26,19 @@ QWidgetList openPopupMenus()
 
 class ApplicationAccessible : public QAccessibleApplication {
 public:
-    int childCount() const override { return QAccessibleApplication::childCount() + static_cast<int>(openPopupMenus().size()); }
+    int childCount() const override
+    {
+        return QAccessibleApplication::childCount() + static_cast<int>(openPopupMenus().size());
+    }
     QAccessibleInterface* child(int index) const override
     {
         const int windows = QAccessibleApplication::childCount();
         if (index < windows)
             return QAccessibleApplication::child(index);
         const QWidgetList open = openPopupMenus();
-        return index - windows < open.size() ? QAccessible::queryAccessibleInterface(open.at(index - windows)) : nullptr;
+        if (index - windows >= open.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(open.at(index - windows));
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
