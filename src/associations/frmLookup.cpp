@@ -86,6 +86,7 @@ frmLookup::frmLookup()
     MSFlexGrid1.move(120, 1080, 6255, 4575);
     MSFlexGrid1.setFixedCols(0);
     MSFlexGrid1.setDataSource(&Data1);
+    MSFlexGrid1.setBuddyName(QStringLiteral("Lookup Table"));  // no label stands before it
 
     Label20.setBackStyle(forms::vbTransparent);
     Label20.setForeColor(kNavy);

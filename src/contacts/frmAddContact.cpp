@@ -170,6 +170,7 @@ void frmAddContact::design()
     grafic.move(120, 9600, 4000, 300);
     grafic.setMaxLength(255);
     grafic.setEnabled(false);
+    grafic.setBuddyName(QStringLiteral("Picture path"));
 
     imgPic.move(6840, 1560, 2355, 2130);
     imgPic.setStretch(true);

@@ -79,6 +79,10 @@ frmEMail::frmEMail()
     Text1.setContainer(Frame1);
     Text1.move(240, 1860, 6060, 315);
     Text1.setEnabled(false);
+    // Each list or box is named after the option that chooses it: no label stands before it.
+    Combo1.setBuddyName(Option3.caption());
+    Combo2.setBuddyName(Option4.caption());
+    Text1.setBuddyName(Option5.caption());
     Option3.setValue(true);
 
     Frame2.setBorderStyle(forms::vbBSNoBorder);

@@ -47,6 +47,7 @@ frmPrint::frmPrint()
     Command1.move(-200, 135, 135, 375);
 
     wb.move(0, 680, 6660, 5205);
+    wb.setBuddyName(QStringLiteral("Print Preview"));
     // Picture paths in a page match their files without regard to case, as stored paths are upper case.
     wb.setFileResolver([](const QString& path) { return ResolvePathCaseInsensitive(path); });
 

@@ -6,6 +6,7 @@
 #include "data/settings_store.h"
 #include "site/site.h"
 
+#include <QAccessible>
 #include <gmock/gmock.h>
 
 using forms::testing::click;
@@ -175,6 +176,21 @@ TEST_F(DefaultsTest, TheColourDialogChangesASwatchOnlyWhenAColourIsChosen)
     ASSERT_EQ(dialogs.colorDialogs().size(), 3u);
     EXPECT_EQ(dialogs.colorDialogs().front().color, kMarker);
     EXPECT_EQ(securityValue(QStringLiteral("RepBG")), QStringLiteral("16777215")) << "closing stores nothing";
+}
+
+// Seven buttons read "CHANGE": a screen reader tells each apart by the colour it changes.
+TEST_F(DefaultsTest, EachChangeButtonIsNamedAfterTheColourItChanges)
+{
+    QStringList heard;
+    openDefaults([&](frmDefaults& f) {
+        for (forms::CommandButton* b :
+             {&f.Command1, &f.Command2, &f.Command3, &f.Command4, &f.Command6, &f.Command7, &f.Command8})
+            heard << QAccessible::queryAccessibleInterface(b->widget())->text(QAccessible::Name);
+        click(f.Command5);
+    });
+    EXPECT_THAT(heard, ElementsAre("CHANGE Call Timer background", "CHANGE Call Timer foreground",
+                                   "CHANGE Report background", "CHANGE Report foreground", "CHANGE Heading background",
+                                   "CHANGE Heading foreground", "CHANGE Output background"));
 }
 
 TEST_F(DefaultsTest, ResetPutsTheDefaultValuesIntoTheControlsForTheSave)

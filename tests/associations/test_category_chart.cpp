@@ -8,6 +8,7 @@
 #include "common/host_context.h"
 #include "common/settings.h"
 
+#include <QAccessible>
 #include <QWidget>
 #include <gmock/gmock.h>
 
@@ -121,6 +122,36 @@ TEST_F(CategoryChartTest, SelectingABarTellsItsCountInTheInformationLine)
 
     EXPECT_THAT(lines, ElementsAre("The TOOLS category has 1 entry.", "The VENDORS category has 2 entries.",
                                    "The GENERAL category has 0 entries."));
+}
+
+// Through the accessibility bus: each bar a push button named by its category and count, whose
+// press selects it as a click does.
+TEST_F(CategoryChartTest, AScreenReaderHearsEachBarByCategoryAndCountAndPressesIt)
+{
+    addCategoryOf(QStringLiteral("VENDORS"), 2, QStringLiteral("V"));
+    addCategoryOf(QStringLiteral("TOOLS"), 1, QStringLiteral("T"));
+    startBrowsing();
+    QStringList names;
+    QString line;
+
+    modals.onNext<frmResource>([&](frmResource& chart) {
+        QAccessibleInterface* graph = QAccessible::queryAccessibleInterface(chart.m1.widget());
+        EXPECT_EQ(graph->text(QAccessible::Name), "Category breakdown graph.");
+        for (int i = 0; i < graph->childCount(); ++i) {
+            QAccessibleInterface* bar = graph->child(i);
+            EXPECT_EQ(bar->role(), QAccessible::PushButton);
+            names << bar->text(QAccessible::Name);
+        }
+        const int tools = static_cast<int>(names.indexOf(QStringLiteral("TOOLS: 1")));
+        if (tools >= 0)
+            graph->child(tools)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        line = chart.Label1.caption();
+        chart.Command5.click();
+    });
+    clickCount();
+
+    EXPECT_THAT(names.mid(0, 2), ElementsAre("VENDORS: 2", "TOOLS: 1"));
+    EXPECT_EQ(line, "The TOOLS category has 1 entry.");
 }
 
 TEST_F(CategoryChartTest, WithJumpTickedSelectingABarShowsThatCategoryAndClosesTheChart)

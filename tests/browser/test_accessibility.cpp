@@ -2,8 +2,12 @@
 // named as in the code.
 #include "browser_fixture.h"
 
+#include "platform/forms/internal.h"
+
 #include <QAccessible>
+#include <QMenu>
 #include <QSet>
+#include <QTimer>
 #include <gmock/gmock.h>
 
 namespace {
@@ -106,6 +110,44 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowHasItsNameFromTheCode)
         EXPECT_EQ(control->name(), name);
     EXPECT_EQ(m.menDeleteFromAll.name(), "menDeleteFromAll");
     EXPECT_EQ(m.widget()->objectName(), "frmMain");
+}
+
+// The people list's right-click menu, while it is open, is on the accessibility tree, a child of
+// the application, named by its caption with its items named; closed, it is gone.
+TEST_F(AccessibilityTest, ThePeopleListsMenuIsOnTheTreeWhileItIsOpen)
+{
+    startBrowsing();
+    chooseCompany(QStringLiteral("BOLTS"));
+    forms::detail::setPopupHook(nullptr);  // the menu itself rather than the recording double
+    QMenu* menu = main().menPopup.qmenu();
+    ASSERT_NE(menu, nullptr);
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    auto childOfApplication = [&] {
+        for (int i = 0; i < application->childCount(); ++i)
+            if (application->child(i)->object() == menu)
+                return true;
+        return false;
+    };
+    bool listed = false;
+    QString name;
+    QStringList items;
+    QTimer::singleShot(0, menu, [&] {
+        listed = childOfApplication();
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(menu);
+        name = node->text(QAccessible::Name);
+        EXPECT_EQ(node->parent(), application);
+        for (int i = 0; i < node->childCount(); ++i)
+            items << node->child(i)->text(QAccessible::Name);
+        menu->close();
+    });
+    forms::testing::press(main().List1, forms::vbRightButton);
+
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(name, "Main");
+    EXPECT_EQ(items, (QStringList{"View Associated Equipment", "View Associated Inventory", "View Associated Work Orders",
+                                  "View Associated Purchase Orders", "View Attributes", "", "Copy Selected Contact",
+                                  "Copy All Contacts", "Delete Contact from All"}));
+    EXPECT_FALSE(childOfApplication());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/shown_company.h"
 #include "companies/frmRatings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <gmock/gmock.h>
@@ -88,6 +89,48 @@ TEST_F(RatingsTest, EscapeLeavesEverythingAsItWas)
     EXPECT_TRUE(samePicture(main().Picture12.picture(), RatingPicture(2)));
     EXPECT_FALSE(main().Command17.enabled());
     EXPECT_EQ(modals.leftOpen(), 0);
+}
+
+// Without a mouse: a screen reader hears each row of stars as a push button named by its rating and
+// presses one; the keyboard reaches each row by Tab and takes it with Space or Enter.
+TEST_F(RatingsTest, ARatingIsChosenByAScreenReaderOrTheKeyboard)
+{
+    QStringList heard;
+    openPicker([&](frmRatings& f) {
+        for (forms::PictureBox* stars : {&f.Picture1, &f.Picture2, &f.Picture3, &f.Picture4, &f.Picture5, &f.Picture6}) {
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(stars->widget());
+            heard << QStringLiteral("%1 %2 %3")
+                         .arg(node->role() == QAccessible::PushButton ? "button" : "not a button",
+                              node->state().focusable && (stars->widget()->focusPolicy() & Qt::TabFocus) ? "tab" : "-",
+                              node->text(QAccessible::Name));
+        }
+        QAccessibleInterface* good = QAccessible::queryAccessibleInterface(f.Picture3.widget());
+        ASSERT_NE(good->actionInterface(), nullptr);
+        good->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    });
+    EXPECT_THAT(heard, ::testing::ElementsAre("button tab SUPERIOR; PREFERRED STATUS", "button tab EXCELLENT",
+                                              "button tab GOOD; ABOVE AVERAGE", "button tab AVERAGE", "button tab POOR",
+                                              "button tab BAD"));
+    EXPECT_EQ(Shown().strRating, "3");
+    EXPECT_EQ(modals.leftOpen(), 0);
+
+    struct Case {
+        int key;
+        forms::PictureBox frmRatings::*stars;
+        const char* rating;
+    };
+    const Case cases[] = {{forms::vbKeySpace, &frmRatings::Picture5, "1"},
+                          {forms::vbKeyReturn, &frmRatings::Picture2, "4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rating);
+        openPicker([&](frmRatings& f) {
+            (f.*c.stars).setFocus();
+            t::pressKey(f.*c.stars, c.key);
+        });
+        EXPECT_EQ(Shown().strRating, c.rating);
+        EXPECT_TRUE(main().Command17.enabled());
+        EXPECT_EQ(modals.leftOpen(), 0);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/site_secrets.h"
 #include "contacts/contacts.h"
 
+#include <QAccessible>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -68,6 +69,23 @@ TEST_F(CopyTest, TheTargetsAreTheActiveCompaniesOtherThanTheShownOne)
     });
     EXPECT_EQ(main().mousePointer(), forms::vbDefault);
     EXPECT_THAT(people(QStringLiteral("B2")), ElementsAre("ANNA"));
+}
+
+// A screen reader hears each target by the name the list shows, without the blanks and the code
+// that the entry carries out of sight.
+TEST_F(CopyTest, AScreenReaderHearsEachTargetByItsNameAlone)
+{
+    startBrowsing();
+    showPerson(QStringLiteral("ACME"), QStringLiteral("ANNA"));
+    QStringList heard;
+    copyFromMenu(QStringLiteral("Copy Selected Contact"), [&](frmCopyContacts& dialog) {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(dialog.List1.widget());
+        for (int i = 0; i < list->childCount(); ++i)
+            if (list->child(i)->role() == QAccessible::ListItem || list->child(i)->role() == QAccessible::CheckBox)
+                heard << list->child(i)->text(QAccessible::Name);
+        dialog.Command5.click();
+    });
+    EXPECT_THAT(heard, ElementsAre("BOLTS", "CRANES", "EAST" + QString(QChar(0x00B7)) + "WEST"));
 }
 
 TEST_F(CopyTest, ThePersonReplacesItsNamesakeAndJoinsTheOtherTargets)

@@ -57,6 +57,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QStyle>
 #include <gmock/gmock.h>
 #include <optional>
@@ -152,14 +153,69 @@ TEST_F(EveryFormTest, EveryControlThatTakesTheFocusHasAName)
         }
         close(form);
     }
-    // Still open: the lookup and report grids and their cells, the category chart, the print preview's
-    // page, and the e-mail form's and the contact form's boxes that no label stands before.
-    const QStringList stillOpen{"frmLookup frmLookup (QTableView)", "frmLookup ? (item)", "frmResource m1 (QWidget)",
-                                "frmAddContact frmAddContact (QLineEdit)", "frmEMail Text1 (QLineEdit)",
-                                "frmEMail Combo2 (QComboBox)", "frmEMail Combo1 (QComboBox)", "frmOutput ? (item)",
-                                "frmPrint wb (QTextBrowser)"};
-    nameless.removeIf([&](const QString& n) { return stillOpen.contains(n); });
     EXPECT_THAT(nameless, ::testing::IsEmpty()) << nameless.join(QLatin1Char('\n')).toStdString();
+}
+
+// An input is named by its own label: not by the caption of the frame around it, nor by the label
+// of the box on the row above it.
+TEST_F(EveryFormTest, InputsAreNamedByTheirOwnLabels)
+{
+    auto& admin = static_cast<frmAdmin&>(open(Window WINDOW(frmAdmin)));
+    auto& exporter = static_cast<frmExport&>(open(Window WINDOW(frmExport)));
+    auto& importer = static_cast<frmImport&>(open(Window WINDOW(frmImport)));
+    const std::pair<forms::Control*, const char*> expected[] = {
+        {&admin.Text5, "Next Company Code:"},
+        {&admin.Text6, "Path of Active Database: (RIVEDOR.MDB)"},
+        {&admin.Text2, "Path to Backup Database: (RIVEDOR.BAK)"},
+        {&exporter.Combo1, "Select Category:"},
+        {&importer.Combo1, "Import Format:"},
+        {&importer.Text1, "Load from File:"},
+        {&importer.List1, "Import status window."},
+    };
+    for (const auto& [control, name] : expected) {
+        SCOPED_TRACE(where(*control).toStdString());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(control->widget())->text(QAccessible::Name), name);
+    }
+    close(admin);
+    close(exporter);
+    close(importer);
+}
+
+// Tab visits only what the user can see: the stamp buttons "1" .. "6" of the main window and of the
+// contact form wait outside the window for Alt and their digit.
+TEST_F(EveryFormTest, TabNeverLandsOnAControlOutOfSight)
+{
+    forms::Form& mainWindow = forms::get<frmMain>();
+    forms::Form& contactForm = forms::get<frmAddContact>();
+    for (forms::Form* form : {&mainWindow, &contactForm}) {
+        SCOPED_TRACE(form->formName().toStdString());
+        if (!form->visible())
+            form->show();
+        form->widget()->activateWindow();
+        QApplication::processEvents();
+        QStringList visited;
+        QStringList outOfSight;
+        QWidget* first = nullptr;
+        for (int step = 0; step < 200; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || focus->window() != form->widget() || focus == first)
+                break;
+            if (!first)
+                first = focus;
+            for (const forms::Control* c : form->controls())
+                if (c->widget() == focus) {
+                    visited << c->name();
+                    const QRect place(focus->mapTo(form->widget(), QPoint(0, 0)), focus->size());
+                    if (!form->widget()->rect().intersects(place))
+                        outOfSight << where(*c);
+                }
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(focus, &tab);
+        }
+        EXPECT_GT(visited.size(), 3) << visited.join(QLatin1Char(' ')).toStdString();
+        EXPECT_THAT(outOfSight, ::testing::IsEmpty());
+        close(*form);
+    }
 }
 
 // ---- Whether the layout fits -------------------------------------------------------------------------

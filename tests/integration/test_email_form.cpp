@@ -3,6 +3,7 @@
 
 #include "common/settings.h"
 
+#include <QAccessible>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -61,6 +62,36 @@ TEST_F(MailTest, TheFormListsEveryAddressOfTheDirectoryAndOfTheHostAccounts)
                                       "PAT CLERK" + QString(183, QLatin1Char(' ')) + kDot + "pclerk@site.example"));
     // The shown company's entry, whatever the case of its stored address.
     EXPECT_EQ(selected, "ACME & SONS " + kDot + " Sales@Acme.Example (*)");
+}
+
+// A screen reader hears each account by the name the list shows, without the blanks and the address
+// the entry carries out of sight, in the list and as the chosen value; each list is named after
+// the option that chooses it.
+TEST_F(MailTest, AScreenReaderHearsEachAccountByItsNameAlone)
+{
+    installAddIn();
+    QString listName, value;
+    QStringList heard;
+    mailCompany([&](frmEMail& f) {
+        forms::testing::click(f.Option4);
+        QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(f.Combo2.widget());
+        listName = combo->text(QAccessible::Name);
+        QAccessibleInterface* list = nullptr;
+        for (int i = 0; i < combo->childCount() && !list; ++i)
+            if (combo->child(i)->role() == QAccessible::List)
+                list = combo->child(i);
+        if (list)
+            for (int i = 0; i < list->childCount(); ++i)
+                if (list->child(i)->role() == QAccessible::ListItem)
+                    heard << list->child(i)->text(QAccessible::Name);
+        forms::testing::choose(f.Combo2, 1);
+        value = combo->text(QAccessible::Value);
+        f.cmdClose.click();
+    });
+
+    EXPECT_EQ(listName, "Send to Account:");
+    EXPECT_THAT(heard, ElementsAre("DEMO ADMINISTRATOR", "PAT CLERK"));
+    EXPECT_EQ(value, "PAT CLERK");
 }
 
 TEST_F(MailTest, TheManualParametersChooseTheOptionsTheFormStartsWith)

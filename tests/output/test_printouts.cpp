@@ -9,6 +9,7 @@
 #include "output/print_page.h"
 #include "output/report_header.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -303,6 +304,47 @@ TEST_F(PrintoutTest, PreviewShowsThePageMaximisedAndPrintsOnlyWhenTheUserAsks)
         });
         forms::testing::click(main().Command10);
         EXPECT_TRUE(shown);
+        EXPECT_EQ(printer->jobs().size() - jobsBefore, std::size_t(c.printed));
+        if (c.printed) {
+            EXPECT_EQ(printer->jobs().back().showDialog, c.dialog);
+        }
+        EXPECT_FALSE(forms::holder<frmPrint>().isLoaded());
+    }
+    EXPECT_EQ(modals.leftOpen(), 0);
+}
+
+// A screen reader meets PRINT, DIALOG and X as push buttons named by their tooltips, and its press
+// does what a click does; the page itself is named.
+TEST_F(PrintoutTest, APreviewsPictureButtonsAreNamedPushButtonsThatAScreenReaderPresses)
+{
+    struct Case {
+        forms::PictureBox frmPrint::*button;
+        const char* name;
+        int printed;
+        bool dialog;
+    };
+    const Case cases[] = {
+        {&frmPrint::Picture3, "Click to send contents to printer.", 1, false},
+        {&frmPrint::Picture4, "Print via Printer dialog.", 1, true},
+        {&frmPrint::Picture2, "Click to close print preview.", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t jobsBefore = printer->jobs().size();
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name, page;
+        modals.onNext<frmPrint>([&](frmPrint& p) {
+            page = QAccessible::queryAccessibleInterface(p.wb.widget())->text(QAccessible::Name);
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface((p.*c.button).widget());
+            role = button->role();
+            name = button->text(QAccessible::Name);
+            ASSERT_NE(button->actionInterface(), nullptr);
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        });
+        forms::testing::click(main().Command10);
+        EXPECT_EQ(page, "Print Preview");
+        EXPECT_EQ(role, QAccessible::PushButton);
+        EXPECT_EQ(name, c.name);
         EXPECT_EQ(printer->jobs().size() - jobsBefore, std::size_t(c.printed));
         if (c.printed) {
             EXPECT_EQ(printer->jobs().back().showDialog, c.dialog);

@@ -4,6 +4,8 @@
 #include "platform/forms/testing.h"
 #include "platform/vb/variant.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -13,6 +15,8 @@
 #include <QGraphicsLayout>
 #include <QGuiApplication>
 #include <QLegend>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
@@ -37,6 +41,7 @@ struct SeriesLabels {
 class ChartWidget : public QChartView {
 public:
     std::function<void()> catchUp;
+    Chart* owner = nullptr;
 
 protected:
     bool event(QEvent* event) override
@@ -54,6 +59,115 @@ protected:
 };
 
 ChartWidget* viewOf(const Control* control) { return static_cast<ChartWidget*>(control->widget()); }
+
+int barCount(const ChartWidget* view)
+{
+    return view && view->owner ? view->owner->columnCount() * view->owner->rowCount() : 0;
+}
+
+// A bar as assistive technology sees it: a push button named by its label and value, whose press
+// does what a click on it does. Bars are numbered series by series.
+class BarAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    BarAccessible(ChartWidget* view, int index) : view_(view), index_(index) {}
+
+    bool isValid() const override { return view_ && index_ < barCount(view_); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !isValid())
+            return {};
+        return view_->owner->barName(series(), row());
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid() || !view_->isVisible())
+            return {};
+        const QRect inView = view_->owner->barRect(series(), row()).toAlignedRect();
+        return QRect(view_->viewport()->mapToGlobal(inView.topLeft()), inView.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PushButton; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !view_ || !view_->isVisible();
+        state.disabled = !view_ || !view_->isEnabled() || !view_->owner || !view_->owner->allowSelections();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && isValid() && view_->isEnabled())
+            view_->owner->pressBar(series(), row());
+    }
+
+private:
+    int series() const { return index_ / view_->owner->rowCount() + 1; }
+    int row() const { return index_ % view_->owner->rowCount() + 1; }
+    QPointer<ChartWidget> view_;
+    int index_;
+};
+
+// The chart: its bars are its children (the view's viewport hands its focus to the view and says
+// nothing of its own).
+class ChartAccessible : public QAccessibleWidget {
+public:
+    explicit ChartAccessible(ChartWidget* view) : QAccessibleWidget(view, QAccessible::Chart) {}
+    ~ChartAccessible() override
+    {
+        for (const QAccessible::Id id : bars_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return barCount(view()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (static_cast<int>(bars_.size()) <= index)
+            bars_.push_back(QAccessible::registerAccessibleInterface(
+                new BarAccessible(view(), static_cast<int>(bars_.size()))));
+        return QAccessible::accessibleInterface(bars_[static_cast<size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int count = std::min(childCount(), static_cast<int>(bars_.size()));
+        for (int i = 0; i < count; ++i)
+            if (QAccessible::accessibleInterface(bars_[static_cast<size_t>(i)]) == child)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* bar = child(i); bar->rect().contains(x, y))
+                return bar;
+        return nullptr;
+    }
+
+private:
+    ChartWidget* view() const { return static_cast<ChartWidget*>(widget()); }
+    mutable std::vector<QAccessible::Id> bars_;
+};
+
+QAccessibleInterface* chartAccessible(const QString&, QObject* object)
+{
+    if (auto* view = dynamic_cast<ChartWidget*>(object))
+        return new ChartAccessible(view);
+    return nullptr;
+}
 
 }  // namespace
 
@@ -105,7 +219,13 @@ struct Chart::Data {
 
 Chart::Chart(Form* form) : Control(form, new ChartWidget, Layer::Windowed), d(std::make_unique<Data>())
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(chartAccessible);
+        return true;
+    }();
+    (void)accessible;
     ChartWidget* view = viewOf(this);
+    view->owner = this;
     view->setRenderHint(QPainter::Antialiasing);
     view->chart()->setAnimationOptions(QChart::NoAnimation);
     view->chart()->legend()->setAlignment(Qt::AlignRight);
@@ -119,6 +239,7 @@ Chart::~Chart()
 {
     if (ChartWidget* view = viewOf(this)) {
         view->catchUp = nullptr;
+        view->owner = nullptr;
         if (d->drawn)
             QObject::disconnect(d->drawn, nullptr, view, nullptr);
     }
@@ -383,6 +504,12 @@ void Chart::userSelected(int series, int row)
 
 QPointF Chart::barCentre(int series, int row)
 {
+    const QRectF bar = barRect(series, row);
+    return bar.isNull() ? QPointF() : bar.center();
+}
+
+QRectF Chart::barRect(int series, int row)
+{
     syncChart();
     if (!d->drawn || series < 1 || series > d->cols || row < 1 || row > d->rows)
         return {};
@@ -392,9 +519,39 @@ QPointF Chart::barCentre(int series, int row)
     chart->layout()->activate();
     // A group spans one unit around its row's place; its bars share kBarWidth of it, in column order.
     const double share = kBarWidth / d->cols;
-    const double x = (row - 1) - kBarWidth / 2 + share * (series - 0.5);
-    const QPointF inChart = chart->mapToPosition(QPointF(x, d->at(row, series) / 2), d->drawn);
-    return QPointF(view->mapFromScene(chart->mapToScene(inChart)));
+    const double left = (row - 1) - kBarWidth / 2 + share * (series - 1);
+    auto inView = [&](QPointF value) {
+        return QPointF(view->mapFromScene(chart->mapToScene(chart->mapToPosition(value, d->drawn))));
+    };
+    return QRectF(inView(QPointF(left, 0)), inView(QPointF(left + share, d->at(row, series)))).normalized();
+}
+
+QString Chart::barName(int series, int row) const
+{
+    if (series < 1 || series > d->cols || row < 1 || row > d->rows)
+        return {};
+    QString name = d->colLabels[static_cast<size_t>(series - 1)];
+    if (const QString& group = d->rowLabels[static_cast<size_t>(row - 1)]; !group.isEmpty())
+        name += QStringLiteral(", ") + group;
+    return name + QStringLiteral(": ") + QString::number(d->at(row, series));
+}
+
+void Chart::pressBar(int series, int row)
+{
+    const QRectF bar = barRect(series, row);
+    if (bar.isNull())
+        return;
+    if (bar.height() < 1) {
+        userSelected(series, row);
+        return;
+    }
+    QWidget* target = viewOf(this)->viewport();
+    const QPointF middle = bar.center();
+    const QPointF global = target->mapToGlobal(middle);
+    QMouseEvent down(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &up);
 }
 
 namespace testing {

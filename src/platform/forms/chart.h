@@ -72,6 +72,13 @@ public:
     void userSelected(int series, int row = 1);  // the user clicked that bar
     void syncChart();                    // draws the pending changes now
     QPointF barCentre(int series, int row = 1);  // in the view, pixels; null when not drawn
+    QRectF barRect(int series, int row = 1);     // in the view, pixels; empty when not drawn
+    // What assistive technology reads of a bar: its series' label, its row's label when it has one,
+    // and its value ("VENDORS: 3").
+    QString barName(int series, int row = 1) const;
+    // A left click on the middle of the bar, as the user gives it; a bar of no height, which no
+    // click can hit, is selected all the same.
+    void pressBar(int series, int row = 1);
 
 private:
     void redrawLater();

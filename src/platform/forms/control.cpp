@@ -3,6 +3,7 @@
 #include "platform/vb/variant.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -63,15 +64,36 @@ const char* kAccessibleRole = "forms_accessibleRole";
 const char* kControl = "forms_control";
 
 // A combo box: named by its label as the other inputs are (Qt names a combo on Linux by its text),
-// its value the text it shows.
+// its value the text it shows; its list of entries is its last child, as in Qt's own combo.
 class ComboAccessible : public QAccessibleWidget {
 public:
     explicit ComboAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ComboBox) {}
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value)
-            return combo()->currentText();
-        return QAccessibleWidget::text(t);
+        if (t != QAccessible::Value)
+            return QAccessibleWidget::text(t);
+        // A chosen entry reads as it shows, without what blanks push out of sight.
+        const int chosen = combo()->currentIndex();
+        if (chosen >= 0 && combo()->itemText(chosen) == combo()->currentText()) {
+            const QVariant shown = combo()->itemData(chosen, Qt::AccessibleTextRole);
+            if (shown.isValid())
+                return shown.toString();
+        }
+        return combo()->currentText();
+    }
+    int childCount() const override { return QAccessibleWidget::childCount() + (combo()->view() ? 1 : 0); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index == widgets && combo()->view())
+            return QAccessible::queryAccessibleInterface(combo()->view());
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child && combo()->view() && child->object() == combo()->view())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
     }
     QStringList actionNames() const override
     {

@@ -2,9 +2,11 @@
 #include "platform/vb/error.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -179,6 +181,37 @@ int vbToQt(const QString& qtText, int pos)
 }
 }  // namespace
 
+namespace {
+// A text box's edit menu (Undo, Cut, Copy, ...) is the one Qt offers, named after its box so that a
+// screen reader says whose menu opened.
+class EditMenuNamer : public QObject {
+public:
+    explicit EditMenuNamer(QWidget* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ContextMenu)
+            return false;
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        QMenu* menu = nullptr;
+        if (auto* line = qobject_cast<QLineEdit*>(box_))
+            menu = line->createStandardContextMenu();
+        else if (auto* area = qobject_cast<QPlainTextEdit*>(box_))
+            menu = area->createStandardContextMenu(area->viewport()->mapFromGlobal(request->globalPos()));
+        if (!menu)
+            return false;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setAccessibleName(box_->accessibleName());
+        menu->popup(request->globalPos());
+        return true;
+    }
+
+private:
+    QWidget* box_;
+};
+}  // namespace
+
 TextBox::TextBox(Form* form) : Control(form, new QLineEdit, Layer::Windowed)
 {
     bridge().setMouseClicks(true);
@@ -206,6 +239,12 @@ void TextBox::buildWidget()
     }
     const bool fresh = !widget()->property("forms_connected").toBool();
     widget()->setProperty("forms_connected", true);
+    if (fresh) {
+        auto* namer = new EditMenuNamer(widget());
+        widget()->installEventFilter(namer);
+        if (auto* area = qobject_cast<QPlainTextEdit*>(widget()))
+            area->viewport()->installEventFilter(namer);  // the mouse's requests come to the page
+    }
     if (auto* line = qobject_cast<QLineEdit*>(widget())) {
         if (fresh)
             QObject::connect(line, &QLineEdit::textEdited, line, [this] {

@@ -775,16 +775,20 @@ void Form::applyTabOrder()
 }
 
 namespace {
+struct LabelBefore {
+    const Label* label = nullptr;
+    double gap = 1e9;  // twips between the label and the control
+};
+
 // The label a form places before a control: the nearest caption that ends left of it on its row, or
 // stands just above it, in the same container.
-const Label* labelBefore(const Control& control, const std::vector<Control*>& controls)
+LabelBefore labelBefore(const Control& control, const std::vector<Control*>& controls)
 {
     constexpr double slack = 60;        // twips a label may reach into its box
     constexpr double nearAbove = 600;   // a label more than about two lines above names nothing
     constexpr double nearLeft = 3000;
     const double l = control.left(), t = control.top(), r = l + control.width(), b = t + control.height();
-    const Label* best = nullptr;
-    double bestGap = 1e9;
+    LabelBefore best;
     for (const Control* other : controls) {
         const auto* label = dynamic_cast<const Label*>(other);
         if (!label || !label->visible() || label->container() != control.container() ||
@@ -797,10 +801,8 @@ const Label* labelBefore(const Control& control, const std::vector<Control*>& co
             gap = l - lr;
         else if (lb <= t + slack && t - lb <= nearAbove && ll < r && lr > l)
             gap = t - lb;
-        if (gap < bestGap) {
-            bestGap = gap;
-            best = label;
-        }
+        if (gap < best.gap)
+            best = {label, gap};
     }
     return best;
 }
@@ -808,13 +810,21 @@ const Label* labelBefore(const Control& control, const std::vector<Control*>& co
 
 // Names for assistive technology, as Windows gave them: a control that takes the focus and has no
 // caption of its own is named after its label; buttons that share a caption ("CHANGE") are told
-// apart by the label of their row.
+// apart by the label of their row. A label names one input, the nearest: a list under a box's row
+// is not named after the box's label.
 void Form::nameInputsAfterLabels()
 {
     QMap<QString, int> captions;
     for (const Control* control : controls_)
         if (const auto* button = dynamic_cast<const CommandButton*>(control))
             ++captions[detail::withoutAccessKeys(button->caption()).trimmed()];
+    struct Unnamed {
+        Control* control;
+        bool shared;
+        LabelBefore before;
+    };
+    std::vector<Unnamed> unnamed;
+    QMap<const Label*, double> nearest;  // the smallest gap of an input each label stands before
     for (Control* control : controls_) {
         QWidget* w = control->widget();
         if (!w || w->focusPolicy() == Qt::NoFocus || dynamic_cast<Label*>(control) || !control->buddyName().isEmpty())
@@ -824,11 +834,19 @@ void Form::nameInputsAfterLabels()
         const bool shared = !caption.isEmpty() && captions.value(caption) > 1;
         if (control->hasOwnName() && !shared)
             continue;
-        const Label* label = labelBefore(*control, controls_);
+        const LabelBefore before = labelBefore(*control, controls_);
+        if (before.label && !shared)
+            nearest[before.label] = std::min(nearest.value(before.label, before.gap), before.gap);
+        unnamed.push_back({control, shared, before});
+    }
+    for (const Unnamed& u : unnamed) {
+        const Label* label = u.before.label;
+        if (label && !u.shared && u.before.gap > nearest.value(label))
+            label = nullptr;  // it names a nearer input
         QString name = label ? label->caption().simplified() : QString();
-        if (shared && name.endsWith(QLatin1Char(':')))
+        if (u.shared && name.endsWith(QLatin1Char(':')))
             name.chop(1);
-        control->setBuddyName(name);
+        u.control->setBuddyName(name);
     }
 }
 

@@ -74,9 +74,13 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole) || !index.isValid())
             return {};
-        return cells_.text[cells_.at(index.row() + cells_.fixedRows, index.column() + cells_.fixedCols)];
+        const QString& text = cells_.text[cells_.at(index.row() + cells_.fixedRows, index.column() + cells_.fixedCols)];
+        // A cell is read out by its text; an empty one as screen readers say of one.
+        if (role == Qt::AccessibleTextRole && text.trimmed().isEmpty())
+            return QStringLiteral("blank");
+        return text;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {

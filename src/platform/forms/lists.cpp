@@ -697,6 +697,7 @@ void ListBox::addItems(const QStringList& items, const QList<long>& data)
         const QSignalBlocker quietModel(list->model());
         for (std::size_t k = 0; k < order.size(); ++k) {
             QListWidgetItem* item = list->item(first + static_cast<int>(k));
+            item->setData(Qt::AccessibleTextRole, visibleEntryText(item->text()));
             if (style_ == vbListBoxCheckbox) {
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(Qt::Unchecked);

@@ -1,12 +1,65 @@
 #include "platform/forms/internal.h"
 
+#include <QAccessibleObject>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTimer>
 #include <algorithm>
 
 namespace forms {
+
+// ---- Open popup menus on the accessibility bus -------------------------------------------------------
+namespace {
+// Qt leaves popups out of the application's children while naming the application as their parent,
+// so assistive technology walking the tree never meets an open right-click menu. The application
+// lists its open menus after its windows.
+QWidgetList openPopupMenus()
+{
+    QWidgetList open;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu*>(widget) && widget->isVisible())
+            open << widget;
+    return open;
+}
+
+class ApplicationAccessible : public QAccessibleApplication {
+public:
+    int childCount() const override
+    {
+        return QAccessibleApplication::childCount() + static_cast<int>(openPopupMenus().size());
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows)
+            return QAccessibleApplication::child(index);
+        const QWidgetList open = openPopupMenus();
+        if (index - windows >= open.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(open.at(index - windows));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (const int index = QAccessibleApplication::indexOfChild(child); index >= 0 || !child)
+            return index;
+        const qsizetype popup = openPopupMenus().indexOf(qobject_cast<QWidget*>(child->object()));
+        return popup < 0 ? -1 : QAccessibleApplication::childCount() + static_cast<int>(popup);
+    }
+};
+
+QAccessibleInterface* applicationAccessible(const QString&, QObject* object)
+{
+    return object && object == QCoreApplication::instance() && qobject_cast<QApplication*>(object)
+               ? new ApplicationAccessible
+               : nullptr;
+}
+
+// Before anything asks for the application's interface: the first one made is kept.
+void installApplicationAccessible() { QAccessible::installFactory(applicationAccessible); }
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(installApplicationAccessible)
 
 // ---- Timer -----------------------------------------------------------------------------------------
 Timer::Timer(Form* form) : form_(form), timer_(std::make_unique<QTimer>())
@@ -68,6 +121,7 @@ Menu::Menu(Form* form, Menu& parent) : Menu(form)
     if (!parent.menu_) {
         // Owned by its window, so that assistive technology finds an open popup under that window.
         parent.menu_ = std::make_unique<QMenu>(form->widget());
+        parent.menu_->setAccessibleName(detail::withoutAccessKeys(parent.caption_));
         parent.action_->setMenu(parent.menu_.get());
     }
     parent.menu_->addAction(action_.get());
@@ -123,8 +177,10 @@ void Menu::update()
     action_->setVisible(visible_);
     action_->setCheckable(checked_);
     action_->setChecked(checked_);
-    if (menu_)
+    if (menu_) {
         menu_->setTitle(caption_);
+        menu_->setAccessibleName(detail::withoutAccessKeys(caption_));  // a popup is read out by it
+    }
     if (!parent_)
         form_->updateMenuBar();
 }

@@ -6,7 +6,11 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QImage>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QPixmap>
 #include <gtest/gtest.h>
 #include <map>
@@ -177,7 +181,7 @@ public:
     frmLabelled()
     {
         FORMS_NAME_CONTROLS(Label1, Text1, Label2, Combo1, Frame1, Label3, Text2, Text3, Label4, Label5, Command1,
-                            Command2, Picture1, Picture2, List1);
+                            Command2, Picture1, Picture2, List1, Label6, Text4, List2);
         move(0, 0, 9000, 6000);
         Label1.setCaption("Category:");        // left of its combo, on the same row
         Label1.move(120, 165, 1200, 255);
@@ -210,6 +214,11 @@ public:
         List1.move(120, 3500, 4000, 1500);
         List1.addItem("SMITH, JOHN" + QString(170, QLatin1Char(' ')) + QChar(0x00B7) + "1002");
         List1.addItem("O'NEIL & CO");
+        Label6.setCaption("Load from File:");  // names the box on its row, not the list under it
+        Label6.move(4500, 3500, 1400, 255);
+        Text4.move(5960, 3470, 2800, 315);
+        List2.setToolTipText("Import status window.");
+        List2.move(4500, 3900, 4200, 1500);
     }
     int pictureClicks = 0;
     Label Label1{this};
@@ -227,6 +236,9 @@ public:
     PictureBox Picture1{this};
     PictureBox Picture2{this};
     ListBox List1{this};
+    Label Label6{this};
+    TextBox Text4{this};
+    ListBox List2{this};
 };
 
 // As Windows named them: an input after the label before it, a picture that acts on a click as a
@@ -242,6 +254,8 @@ TEST(Accessibility, InputsAreNamedByTheirLabelsAndClickablePicturesArePushButton
     EXPECT_EQ(node(f.Text3)->text(QAccessible::Name), "Backup path.");
     EXPECT_EQ(node(f.Command1)->text(QAccessible::Name), "CHANGE Report background");
     EXPECT_EQ(node(f.Command2)->text(QAccessible::Name), "CHANGE Heading foreground");
+    EXPECT_EQ(node(f.Text4)->text(QAccessible::Name), "Load from File:");
+    EXPECT_EQ(node(f.List2)->text(QAccessible::Name), "Import status window.");
 
     QAccessibleInterface* print = node(f.Picture1);
     EXPECT_EQ(print->role(), QAccessible::PushButton);
@@ -290,6 +304,110 @@ TEST(Accessibility, AMenuSeparatorIsALineWithoutText)
     f.menBar.setCaption("Three");        // no longer a separator
     EXPECT_EQ(menu->child(1)->role(), QAccessible::MenuItem);
     EXPECT_EQ(menu->child(1)->text(QAccessible::Name), "Three");
+}
+
+// Every object in the application's accessible tree, reached from the application through child(i).
+std::map<QObject*, QAccessibleInterface*> applicationTree()
+{
+    std::map<QObject*, QAccessibleInterface*> found;
+    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(qApp)};
+    while (!pending.empty()) {
+        QAccessibleInterface* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        if (node->object())
+            found.emplace(node->object(), node);
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.push_back(node->child(i));
+    }
+    return found;
+}
+
+// What a screen reader meets of a menu while it is open: whether the application's tree reaches it,
+// its name and role, its parent, the names of its items.
+struct OpenMenu {
+    bool inTree = false;
+    bool childOfParent = false;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QStringList items;
+};
+OpenMenu readOpenMenu(QMenu* menu)
+{
+    OpenMenu seen;
+    seen.inTree = applicationTree().count(menu) > 0;
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(menu);
+    seen.role = node->role();
+    seen.name = node->text(QAccessible::Name);
+    QAccessibleInterface* parent = node->parent();
+    seen.childOfParent = parent && parent->indexOfChild(node) >= 0 && parent->child(parent->indexOfChild(node)) == node;
+    for (int i = 0; i < node->childCount(); ++i)
+        seen.items << node->child(i)->text(QAccessible::Name);
+    return seen;
+}
+
+// A right-click menu is on the accessibility tree while it is open (as a child of the application,
+// which Qt names as its parent), named by its caption, its items by theirs; closed, it is gone.
+TEST(Accessibility, AnOpenPopupMenuIsInTheApplicationsTreeWithItsItemsNamed)
+{
+    frmSpoken f;
+    f.show();
+    QMenu* menu = f.menPopup.qmenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(applicationTree().count(menu), 0u);
+
+    OpenMenu seen;
+    QTimer::singleShot(0, menu, [&] {
+        seen = readOpenMenu(menu);
+        menu->close();
+    });
+    f.popupMenu(f.menPopup);
+
+    EXPECT_TRUE(seen.inTree);
+    EXPECT_TRUE(seen.childOfParent);
+    EXPECT_EQ(seen.role, QAccessible::PopupMenu);
+    EXPECT_EQ(seen.name, "Main");
+    EXPECT_EQ(seen.items, (QStringList{"One", "", "Two"}));
+    EXPECT_EQ(applicationTree().count(menu), 0u);
+    EXPECT_TRUE(applicationTree().count(f.widget()));
+    f.hide();
+}
+
+// A text box's edit menu is on the tree too, named after its box, with Qt's items.
+TEST(Accessibility, ATextBoxsEditMenuIsInTheApplicationsTreeNamedAfterItsBox)
+{
+    frmSpoken f;
+    f.show();
+    struct Case {
+        TextBox& box;
+        QWidget* target;  // where the right button's request arrives
+        const char* name;
+    };
+    const Case cases[] = {
+        {f.Text1, f.Text1.widget(), "Notes"},
+        {f.Text2, static_cast<QPlainTextEdit*>(f.Text2.widget())->viewport(), "More notes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at(5, 5);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, c.target->mapToGlobal(at));
+        QApplication::sendEvent(c.target, &request);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        const OpenMenu seen = readOpenMenu(menu);
+        EXPECT_TRUE(seen.inTree);
+        EXPECT_TRUE(seen.childOfParent);
+        EXPECT_EQ(seen.role, QAccessible::PopupMenu);
+        EXPECT_EQ(seen.name, c.name);
+        // Qt's items, their shortcuts after a tab as the menu shows them
+        EXPECT_TRUE(std::any_of(seen.items.begin(), seen.items.end(), [](const QString& item) {
+            return item.startsWith("Copy");
+        })) << seen.items.join(", ").toStdString();
+        menu->close();
+        QApplication::processEvents();
+    }
+    f.hide();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/forms/testing.h"
 #include "platform/vb/error.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
@@ -33,9 +34,11 @@ public:
         m1.PointSelected.connect([this](int Series, int DataPoint, int MouseFlags, int&) {
             log << QStringLiteral("PointSelected %1 %2 %3").arg(Series).arg(DataPoint).arg(MouseFlags);
         });
+        m1.Click.connect([this] { ++clicks; });
     }
     Chart m1{this};
     QStringList log;
+    int clicks = 0;
     bool cancelNext = false;
 };
 
@@ -185,6 +188,49 @@ TEST_F(ChartTest, CancelKeepsTheSelectionAndSelectionsCanBeTurnedOff)
     t::clickSeries(f.m1, 2);
     EXPECT_EQ(f.log, (QStringList{"SeriesSelected 1 0", "SeriesSelected 2 0"}));
     EXPECT_EQ(f.m1.selectedSeries(), 0);
+}
+
+// A screen reader meets each bar as a push button named by its label and value; pressing it does what
+// a click on it does, and selects a bar of no height, which no click can hit.
+TEST_F(ChartTest, EachBarIsAPushButtonNamedByItsLabelAndValueThatAPressSelects)
+{
+    f.m1.setToolTipText("Category breakdown graph.");
+    fill({{"GENERAL", "5"}, {"VENDORS", "3"}, {"EMPTY", "0"}});
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(f.m1.widget());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->role(), QAccessible::Chart);
+    EXPECT_EQ(chart->text(QAccessible::Name), "Category breakdown graph.");
+    ASSERT_EQ(chart->childCount(), 3);
+    QStringList names;
+    for (int i = 0; i < chart->childCount(); ++i) {
+        QAccessibleInterface* bar = chart->child(i);
+        EXPECT_EQ(bar->role(), QAccessible::PushButton);
+        EXPECT_EQ(bar->parent(), chart);
+        EXPECT_EQ(chart->indexOfChild(bar), i);
+        names << bar->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, (QStringList{"GENERAL: 5", "VENDORS: 3", "EMPTY: 0"}));
+    // the bar is where it is drawn: a screen reader's pointer finds it there
+    const QRect vendors = chart->child(1)->rect();
+    EXPECT_EQ(chart->childAt(vendors.center().x(), vendors.center().y()), chart->child(1));
+
+    auto press = [&](int i) {
+        QAccessibleActionInterface* action = chart->child(i)->actionInterface();
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        action->doAction(QAccessibleActionInterface::pressAction());
+    };
+    press(1);
+    EXPECT_EQ(f.clicks, 1);
+    press(1);
+    press(2);
+    EXPECT_EQ(f.log, (QStringList{"SeriesSelected 2 0", "PointSelected 2 1 0", "SeriesSelected 3 0"}));
+    EXPECT_EQ(f.m1.selectedSeries(), 3);
+
+    // the bars follow the chart's data
+    fill({{"TOOLS", "4"}});
+    ASSERT_EQ(chart->childCount(), 1);
+    EXPECT_EQ(chart->child(0)->text(QAccessible::Name), "TOOLS: 4");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/forms/testing.h"
 #include "platform/vb/error.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
@@ -258,6 +259,22 @@ TEST_F(GridTest, AnEmptyRecordSourceLeavesOnlyTheFixedRow)
     EXPECT_EQ(f.Grid1.rows(), 1);
     EXPECT_EQ(f.Grid1.textMatrix(0, 0), "State");
     EXPECT_EQ(f.Grid1.row(), 0);
+}
+
+// A screen reader reads a cell by its text, and an empty one (a Null value) as a blank.
+TEST_F(GridTest, EachCellIsReadOutByItsTextAndAnEmptyOneAsBlank)
+{
+    f.Grid1.setFixedCols(0);
+    bind(makeDatabase(2));
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(f.Grid1.widget());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->tableInterface(), nullptr);
+    QStringList names;
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col)
+            names << grid->tableInterface()->cellAt(row, col)->text(QAccessible::Name);
+    EXPECT_EQ(names, (QStringList{"STATE 000000", "blank", "STATE 000001", "R1"}));
+    EXPECT_EQ(f.Grid1.textMatrix(1, 1), "");  // what the grid shows stays empty
 }
 
 }  // namespace
