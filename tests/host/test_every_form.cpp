@@ -123,7 +123,20 @@ protected:
     }
 };
 
-QString where(const forms::Control& c) { return c.form().formName() + QLatin1Char('.') + c.name(); }
+// A control the form leaves unnamed is told by its widget's class and caption or place.
+QString where(const forms::Control& c)
+{
+    QString name = c.name();
+    if (name.isEmpty()) {
+        const QWidget* w = c.widget();
+        const auto* label = dynamic_cast<const forms::Label*>(&c);
+        name = QStringLiteral("(unnamed %1 %2)")
+                   .arg(QString::fromLatin1(w->metaObject()->className()),
+                        label ? QLatin1Char('"') + label->caption() + QLatin1Char('"')
+                              : QStringLiteral("at %1,%2").arg(w->x()).arg(w->y()));
+    }
+    return c.form().formName() + QLatin1Char('.') + name;
+}
 
 // ---- What a screen reader hears ----------------------------------------------------------------------
 TEST_F(EveryFormTest, EveryControlThatTakesTheFocusHasAName)
@@ -176,8 +189,8 @@ const char* const kPlacedOver[] = {
 // test keeps every other window from gaining one. Matched by their start.
 const char* const kStillOpen[] = {
     "frmAbout.Label6 cuts its caption \"For more information about this add-in, or to learn more about additional add-ins for your MORV console, visit us at\"",
-    "frmAddContact. frmAddContact. overlap",
-    "frmAddEntry. frmAddEntry. overlap",
+    "frmAddContact.(unnamed QCheckBox at ",
+    "frmAddEntry.(unnamed QWidget \"Notes:\") frmAddEntry.(unnamed QPlainTextEdit at ",
     "frmAddParams.L6 frmAddParams.cmdClose overlap",
     "frmAddParams.L6 frmAddParams.cmdSave overlap",
     "frmAddParams.t6 frmAddParams.cmdClose overlap",
@@ -186,16 +199,14 @@ const char* const kStillOpen[] = {
     "frmAddParamsHdr.Label6 frmAddParamsHdr.cmdSave overlap",
     "frmAddParamsHdr.t6 frmAddParamsHdr.cmdClose overlap",
     "frmAddParamsHdr.t6 frmAddParamsHdr.cmdSave overlap",
-    "frmAdmin.Check13 cuts its caption \"Allow non-administrator accounts to view category breakdown.\"",
-    "frmAdmin.Check5 cuts its caption \"Allow non-administrator accounts to add / delete lookup values.\"",
     "frmBarCode.Label4 frmBarCode.Command1 overlap",
     "frmBarCode.Label4 frmBarCode.Command5 overlap",
     "frmCompView.Label20 runs past its window's edge",
     "frmCompView.Picture4's picture runs past its window's edge",
-    "frmConClip. frmConClip. overlap",
+    "frmConClip.(unnamed QCheckBox at ",
     "frmEMail.Frame2 frmEMail.Label3 overlap",
-    "frmExport.'s picture runs past its window's edge",
-    "frmImport.'s picture runs past its window's edge",
+    "frmExport.(unnamed QWidget at 0,",
+    "frmImport.(unnamed QWidget at 0,",
     "frmMain.Image1's picture runs past its window's edge",
     "frmMain.Image4's picture runs past its window's edge",
     "frmMain.Label22 runs past its window's edge",
@@ -208,13 +219,13 @@ const char* const kStillOpen[] = {
     "frmRatings.Label4 runs past its window's edge",
     "frmRatings.Label5 runs past its window's edge",
     "frmRatings.Label6 runs past its window's edge",
-    "frmRepQuery. runs past its window's edge",
-    "frmRepVar. runs past its window's edge",
+    "frmRepQuery.(unnamed QPushButton at ",
+    "frmRepVar.(unnamed QPushButton at ",
     "frmReports.Command15 runs past its window's edge",
     "frmReports.Command16 runs past its window's edge",
-    "frmSearch. frmSearch. overlap",
-    "frmSearch.'s picture runs past its window's edge",
-    "frmTimer. cuts its caption \"00:00:00\"",
+    "frmSearch.(unnamed QListWidget at ",
+    "frmSearch.(unnamed QWidget at 0,",
+    "frmTimer.(unnamed QWidget \"00:00:00\") cuts its caption",
 };
 
 enum class Kind { Text, Input, Decoration };
@@ -311,16 +322,20 @@ QStringList layoutFaults(forms::Form& form)
                           .arg(inner.height());
         if (const auto caption = captionOf(*c)) {
             const QFontMetrics metrics(w->font());
-            bool fits = true;
+            QSize needed;
             if (caption->wraps) {
-                const QRect needed = metrics.boundingRect(QRect(0, 0, caption->room, 100000), Qt::TextWordWrap, caption->text);
-                fits = needed.height() <= caption->height && needed.width() <= caption->room;
+                needed = metrics.boundingRect(QRect(0, 0, caption->room, 100000), Qt::TextWordWrap, caption->text).size();
             } else {
                 for (const QString& line : caption->text.split(QLatin1Char('\n')))
-                    fits = fits && metrics.horizontalAdvance(line) <= caption->room;
+                    needed.setWidth(std::max(needed.width(), metrics.horizontalAdvance(line)));
             }
-            if (!fits)
-                faults << QStringLiteral("%1 cuts its caption \"%2\"").arg(where(*c), caption->text);
+            if (needed.width() > caption->room || (caption->wraps && needed.height() > caption->height))
+                faults << QStringLiteral("%1 cuts its caption \"%2\" (needs %3x%4 in %5x%6)")
+                              .arg(where(*c), caption->text)
+                              .arg(needed.width())
+                              .arg(needed.height())
+                              .arg(caption->room)
+                              .arg(caption->height);
         }
     }
     for (std::size_t i = 0; i < shown.size(); ++i) {

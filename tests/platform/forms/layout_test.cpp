@@ -118,6 +118,18 @@ TEST(Layout, ContainedControlsArePlacedInTheirContainersInnerArea)
     EXPECT_EQ(f.Text2.container(), &f.Frame1);
 }
 
+TEST(Layout, AControlKeepsItsOwnFontInsideABoldItalicContainer)
+{
+    frmLayout f;
+    f.Frame1.setFontBold(true);
+    f.Frame1.setFontItalic(true);
+    f.Picture2.setFontUnderline(true);
+    EXPECT_FALSE(f.Text2.widget()->font().bold());
+    EXPECT_FALSE(f.Text2.widget()->font().italic());
+    EXPECT_FALSE(f.Label3.widget()->font().underline());
+    EXPECT_FALSE(f.Text2.fontBold());
+}
+
 // The DPI the user set for the desktop (QT_FONT_DPI here, Xft.dpi on X11) is read once when the
 // process starts, so each DPI runs in a child process started the way the program starts.
 struct DpiCase {
