@@ -188,7 +188,6 @@ const char* const kPlacedOver[] = {
 // Faults this test finds that are still open, each to be fixed and then taken off this list: the
 // test keeps every other window from gaining one. Matched by their start.
 const char* const kStillOpen[] = {
-    "frmAbout.Label6 cuts its caption \"For more information about this add-in, or to learn more about additional add-ins for your MORV console, visit us at\"",
     "frmAddContact.(unnamed QCheckBox at ",
     "frmAddEntry.(unnamed QWidget \"Notes:\") frmAddEntry.(unnamed QPlainTextEdit at ",
     "frmAddParams.L6 frmAddParams.cmdClose overlap",
@@ -210,7 +209,6 @@ const char* const kStillOpen[] = {
     "frmMain.Image1's picture runs past its window's edge",
     "frmMain.Image4's picture runs past its window's edge",
     "frmMain.Label22 runs past its window's edge",
-    "frmMain.Label47 cuts its caption \"N O T E S\"",
     "frmPrint.wb runs past its window's edge",
     "frmRatings.Command5 runs past its window's edge",
     "frmRatings.Label1 runs past its window's edge",
@@ -324,7 +322,7 @@ QStringList layoutFaults(forms::Form& form)
             const QFontMetrics metrics(w->font());
             QSize needed;
             if (caption->wraps) {
-                needed = metrics.boundingRect(QRect(0, 0, caption->room, 100000), Qt::TextWordWrap, caption->text).size();
+                needed = forms::detail::layoutCaption(caption->text, w->font(), caption->room, true);
             } else {
                 for (const QString& line : caption->text.split(QLatin1Char('\n')))
                     needed.setWidth(std::max(needed.width(), metrics.horizontalAdvance(line)));

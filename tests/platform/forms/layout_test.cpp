@@ -4,6 +4,7 @@
 #include "support/child_run.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -128,6 +129,24 @@ TEST(Layout, AControlKeepsItsOwnFontInsideABoldItalicContainer)
     EXPECT_FALSE(f.Text2.widget()->font().italic());
     EXPECT_FALSE(f.Label3.widget()->font().underline());
     EXPECT_FALSE(f.Text2.fontBold());
+}
+
+TEST(Layout, ALabelSpacesItsLinesByTheFontsWholePixelHeightAsWindowsDoes)
+{
+    t::ScopedTwipsPerPixel units(15);
+    frmLayout f;
+    const int line = QFontMetrics(f.Label1.widget()->font()).height();
+    for (const int lines : {1, 2, 5}) {
+        SCOPED_TRACE(lines);
+        f.Label1.setWordWrap(true);
+        f.Label1.setAutoSize(true);
+        f.Label1.setWidth(750);  // one word a line
+        QStringList words;
+        for (int i = 0; i < lines; ++i)
+            words << QStringLiteral("Wrapped");
+        f.Label1.setCaption(words.join(QLatin1Char(' ')));
+        EXPECT_EQ(f.Label1.widget()->height(), lines * line);
+    }
 }
 
 // The DPI the user set for the desktop (QT_FONT_DPI here, Xft.dpi on X11) is read once when the
