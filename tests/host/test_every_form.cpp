@@ -58,6 +58,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QStyle>
+#include <QTextLayout>
 #include <gmock/gmock.h>
 #include <optional>
 
@@ -223,7 +224,6 @@ const char* const kStillOpen[] = {
     "frmReports.Command16 runs past its window's edge",
     "frmSearch.(unnamed QListWidget at ",
     "frmSearch.(unnamed QWidget at 0,",
-    "frmTimer.(unnamed QWidget \"00:00:00\") cuts its caption",
 };
 
 enum class Kind { Text, Input, Decoration };
@@ -322,7 +322,15 @@ QStringList layoutFaults(forms::Form& form)
             const QFontMetrics metrics(w->font());
             QSize needed;
             if (caption->wraps) {
-                needed = forms::detail::layoutCaption(caption->text, w->font(), caption->room, true);
+                // Down to the last line's lowest ink: "00:00:00" needs no room for descenders.
+                QTextLayout lines;
+                needed = forms::detail::layoutCaption(caption->text, w->font(), caption->room, true, forms::vbLeftJustify, &lines);
+                if (lines.lineCount() > 0) {
+                    const QTextLine last = lines.lineAt(lines.lineCount() - 1);
+                    const QString text = lines.text().mid(last.textStart(), last.textLength());
+                    const int below = std::max(0, metrics.tightBoundingRect(text).bottom() + 1);
+                    needed.setHeight(static_cast<int>(last.y()) + metrics.ascent() + below);
+                }
             } else {
                 for (const QString& line : caption->text.split(QLatin1Char('\n')))
                     needed.setWidth(std::max(needed.width(), metrics.horizontalAdvance(line)));
