@@ -112,7 +112,8 @@ frmRepVar::frmRepVar()
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
-    move(0, 0, 6135, 6225);
+    // The design's 6225 twips end above its close button's bottom: a little taller shows it whole.
+    move(0, 0, 6135, 6390);
     Picture1.move(0, 0, 1275, 930);
     Picture1.setBorderStyle(forms::vbBSNoBorder);
     Picture1.setAutoSize(true);

@@ -40,7 +40,8 @@ frmRepQuery::frmRepQuery()
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
-    move(0, 0, 7215, 7455);
+    // The design's 7455 twips end above its buttons' bottom: a little taller shows them whole.
+    move(0, 0, 7215, 7650);
 
     Picture3.move(0, 0, 1275, 930);
     Picture3.setBorderStyle(forms::vbBSNoBorder);
