@@ -191,8 +191,6 @@ const char* const kPlacedOver[] = {
 const char* const kStillOpen[] = {
     "frmAddContact.(unnamed QCheckBox at ",
     "frmAddEntry.(unnamed QWidget \"Notes:\") frmAddEntry.(unnamed QPlainTextEdit at ",
-    "frmBarCode.Label4 frmBarCode.Command1 overlap",
-    "frmBarCode.Label4 frmBarCode.Command5 overlap",
     "frmCompView.Label20 runs past its window's edge",
     "frmCompView.Picture4's picture runs past its window's edge",
     "frmConClip.(unnamed QCheckBox at ",
