@@ -195,14 +195,10 @@ const char* const kStillOpen[] = {
     "frmCompView.Picture4's picture runs past its window's edge",
     "frmConClip.(unnamed QCheckBox at ",
     "frmEMail.Frame2 frmEMail.Label3 overlap",
-    "frmExport.(unnamed QWidget at 0,",
-    "frmImport.(unnamed QWidget at 0,",
     "frmMain.Image1's picture runs past its window's edge",
     "frmMain.Image4's picture runs past its window's edge",
     "frmMain.Label22 runs past its window's edge",
     "frmPrint.wb runs past its window's edge",
-    "frmSearch.(unnamed QListWidget at ",
-    "frmSearch.(unnamed QWidget at 0,",
 };
 
 enum class Kind { Text, Input, Decoration };
