@@ -193,7 +193,6 @@ const char* const kStillOpen[] = {
     "frmAddEntry.(unnamed QWidget \"Notes:\") frmAddEntry.(unnamed QPlainTextEdit at ",
     "frmCompView.Label20 runs past its window's edge",
     "frmCompView.Picture4's picture runs past its window's edge",
-    "frmConClip.(unnamed QCheckBox at ",
     "frmEMail.Frame2 frmEMail.Label3 overlap",
     "frmMain.Image1's picture runs past its window's edge",
     "frmMain.Image4's picture runs past its window's edge",
