@@ -134,7 +134,7 @@ frmAddEntry::frmAddEntry()
 
     fieldCaption(Label18, "Notes:");
     Label18.setAlignment(forms::vbLeftJustify);
-    Label18.move(120, 4800, 1500, 255);
+    Label18.move(120, 4800, 1500, 240);  // ends where the notes box begins
     Text7.setMultiLine(true);
     Text7.setScrollBars(forms::vbVertical);
     Text7.setFontName(QStringLiteral("Arial"));

@@ -28,6 +28,7 @@
 #include "companies/frmAddParams.h"
 #include "companies/frmRatings.h"
 #include "companies/rating_texts.h"
+#include "contacts/contact_state.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmCopyContacts.h"
 #include "exchange/frmExport.h"
@@ -189,8 +190,6 @@ const char* const kPlacedOver[] = {
 // Faults this test finds that are still open, each to be fixed and then taken off this list: the
 // test keeps every other window from gaining one. Matched by their start.
 const char* const kStillOpen[] = {
-    "frmAddContact.(unnamed QCheckBox at ",
-    "frmAddEntry.(unnamed QWidget \"Notes:\") frmAddEntry.(unnamed QPlainTextEdit at ",
     "frmCompView.Label20 runs past its window's edge",
     "frmCompView.Picture4's picture runs past its window's edge",
     "frmEMail.Frame2 frmEMail.Label3 overlap",
@@ -352,6 +351,7 @@ TEST_F(EveryFormTest, EveryCaptionAndControlFitsItsWindowAtNinetySixAndAHundredA
 {
     if (testsupport::inChildRun()) {
         forms::setTwipsPerPixel(0);
+        ContactState().bytContactMode = 1;  // the contact form as its add command opens it
         QStringList faults;
         for (const Window& w : kWindows) {
             forms::Form& form = open(w);
