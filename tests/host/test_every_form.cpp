@@ -192,7 +192,6 @@ const char* const kPlacedOver[] = {
 const char* const kStillOpen[] = {
     "frmCompView.Label20 runs past its window's edge",
     "frmCompView.Picture4's picture runs past its window's edge",
-    "frmEMail.Frame2 frmEMail.Label3 overlap",
     "frmMain.Image1's picture runs past its window's edge",
     "frmMain.Image4's picture runs past its window's edge",
     "frmMain.Label22 runs past its window's edge",
