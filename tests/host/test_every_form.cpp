@@ -190,9 +190,6 @@ const char* const kPlacedOver[] = {
 // Faults this test finds that are still open, each to be fixed and then taken off this list: the
 // test keeps every other window from gaining one. Matched by their start.
 const char* const kStillOpen[] = {
-    "frmMain.Image1's picture runs past its window's edge",
-    "frmMain.Image4's picture runs past its window's edge",
-    "frmMain.Label22 runs past its window's edge",
     "frmPrint.wb runs past its window's edge",
 };
 
