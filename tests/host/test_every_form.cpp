@@ -187,12 +187,6 @@ const char* const kPlacedOver[] = {
     "frmDataZoom.Text1 frmDataZoom.Label1", "frmDataZoom.Text1 frmDataZoom.Label2",
 };
 
-// Faults this test finds that are still open, each to be fixed and then taken off this list: the
-// test keeps every other window from gaining one. Matched by their start.
-const char* const kStillOpen[] = {
-    "frmPrint.wb runs past its window's edge",
-};
-
 enum class Kind { Text, Input, Decoration };
 Kind kindOf(const forms::Control& c)
 {
@@ -334,10 +328,6 @@ QStringList layoutFaults(forms::Form& form)
             faults << QStringLiteral("%1 overlap").arg(pair);
         }
     }
-    faults.removeIf([](const QString& fault) {
-        return std::any_of(std::begin(kStillOpen), std::end(kStillOpen),
-                           [&](const char* open) { return fault.startsWith(QLatin1String(open)); });
-    });
     return faults;
 }
 
