@@ -3,8 +3,10 @@
 #include "platform/forms/testing.h"
 #include "support/child_run.h"
 
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -147,6 +149,40 @@ TEST(Layout, ALabelSpacesItsLinesByTheFontsWholePixelHeightAsWindowsDoes)
         f.Label1.setCaption(words.join(QLatin1Char(' ')));
         EXPECT_EQ(f.Label1.widget()->height(), lines * line);
     }
+}
+
+// Where a row of a grabbed list first has ink at or after `from` (dark text on the white list).
+int firstInk(const QImage& image, int row, int from)
+{
+    for (int x = from; x < image.width(); ++x)
+        if (qGray(image.pixel(x, row)) < 128)
+            return x;
+    return -1;
+}
+
+TEST(Layout, AListEntrysTabsGoToWindowsStops)
+{
+    t::ScopedTwipsPerPixel units(15);
+    frmProbe f;
+    f.List1.clear();
+    f.List1.move(0, 0, 3000, 1500);
+    f.List1.addItem(QStringLiteral("I\tI\t\tI"));
+    f.List1.setListIndex(-1);
+    f.show();
+    QCoreApplication::processEvents();
+    auto* list = static_cast<QListWidget*>(f.List1.widget());
+    const QImage image = list->viewport()->grab().toImage();
+    const QFontMetrics metrics(list->font());
+    // Windows' dialog unit: a quarter of the font's average character over the alphabet; stops 32 apart.
+    const int average =
+        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int stop = 8 * average;
+    const int row = list->visualItemRect(list->item(0)).center().y();
+    const int first = firstInk(image, row, 0);
+    const int second = firstInk(image, row, first + 3);
+    const int third = firstInk(image, row, second + 3);
+    EXPECT_NEAR(second - first, stop, 1);
+    EXPECT_NEAR(third - first, 3 * stop, 1);
 }
 
 // The DPI the user set for the desktop (QT_FONT_DPI here, Xft.dpi on X11) is read once when the
