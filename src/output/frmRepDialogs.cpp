@@ -23,6 +23,7 @@ void copyFade(forms::PictureBox& fade)
 
 frmInputBox::frmInputBox()
 {
+    FORMS_NAME_CONTROLS(picFade, Label1, Text2, Command2, Command1);
     setCaption(QStringLiteral("New Report"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
@@ -108,6 +109,7 @@ void frmInputBox::Command1_Click() { unload(); }
 
 frmRepVar::frmRepVar()
 {
+    FORMS_NAME_CONTROLS(Picture1, picFade, Picture4, Label7, Text1, Label20, Command5);
     setCaption(QStringLiteral("Report Variables"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
@@ -234,6 +236,7 @@ constexpr FieldLine kFields[] = {
 
 frmFieldMap::frmFieldMap()
 {
+    FORMS_NAME_CONTROLS(Picture3, picFade, Picture4, Label2, Picture1, List1, Command15);
     setCaption(QStringLiteral("Report Fields"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);

@@ -36,6 +36,7 @@ std::optional<long> wholeNumber(const QString& setting)
 
 frmRepQuery::frmRepQuery()
 {
+    FORMS_NAME_CONTROLS(Picture3, Picture4, picFade, Shape1, Label7, Label2, List1, Check1, Command4, Command5);
     setCaption(QStringLiteral("Reports"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
