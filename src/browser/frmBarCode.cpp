@@ -26,11 +26,12 @@ frmBarCode::frmBarCode()
     Label4.setCaption(QStringLiteral("Scan Company Code Bar-Code:"));
     Text1.move(720, 330, 2235, 315);
     Text1.setMaxLength(25);
-    Command1.move(3060, 240, 580, 480);
+    // Level with the scan field, under the caption's line.
+    Command1.move(3060, 330, 580, 480);
     artwork::GlyphButton(Command1, QStringLiteral("OK"), 33, 26);
     Command1.setDefault(true);
     Command1.setToolTipText(QStringLiteral("Click to accept bar-code entry."));
-    Command5.move(3720, 240, 580, 480);
+    Command5.move(3720, 330, 580, 480);
     artwork::GlyphButton(Command5, QStringLiteral("X"), 33, 26);
     Command5.setCancel(true);
     Command5.setToolTipText(QStringLiteral("Close bar-code input scan screen."));

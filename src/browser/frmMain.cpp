@@ -5,6 +5,7 @@
 #include "common/resume.h"
 #include "common/rating_picture.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <cmath>
@@ -153,7 +154,8 @@ void frmMain::designHeader()
 
     Picture10.move(1500, 40, 1335, 855);
     Image1.setContainer(Picture10);
-    Image1.move(0, 0, 1305, 825);
+    // Inside the frame's sunken border: the design's 1305 x 825 lost the picture's right and lower edges.
+    Image1.move(0, 0, 1275, 795);
     Image1.setStretch(true);
     Image1.setBorderStyle(forms::vbBSFixedSingle);
     Image1.setMousePointer(forms::vbCustom);
@@ -213,8 +215,8 @@ void frmMain::designPanel()
         forms::twipsToPixelsY(450), forms::twipsToPixelsY(3525)));
 
     Image4.setContainer(Picture2);
+    // A bitmap at its own size (4050 x 3990 twips at 96 dpi), as the large-font place assumes.
     Image4.move(9530, 2200, 4050, 3990);
-    Image4.setStretch(true);
     Image4.setPicture(artwork::Decoration());
 
     Label2.setContainer(Picture2);
@@ -454,7 +456,7 @@ void frmMain::designStatusBand()
     Label22.setContainer(Picture13);
     label(Label22, QString(), kLightCyan, 8.25, true);
     Label22.setAlignment(forms::vbRightJustify);
-    Label22.move(0, 15, 2055, 240);
+    Label22.move(0, 15, 2055, 225);  // no lower than its badge
     Label22.setMousePointer(forms::vbCustom);
     Label22.setToolTipText(QStringLiteral("Company Code (Click for listing.)"));
 
@@ -588,6 +590,7 @@ void frmMain::Form_Resize()
         resume([&] { Label22.setWidth(Picture13.width()); });
         resume([&] { Label22.setTop(-5); });
         resume([&] { Label22.setFontSize(8); });
+        resume([&] { Label22.setHeight(Picture13.height() - Label22.top()); });  // no lower than its badge
     } else {
         resume([&] { Picture13.setTop(PH - 340); });
     }
@@ -663,7 +666,8 @@ void frmMain::Form_Resize()
     resume([&] { Label45.setLeft(Picture12.left() + 1330); });
     for (forms::CommandButton* b : {&Command6, &Command15, &Command16, &Command18, &Command24, &Command23})
         resume([&] { b->setTop(-500); });
-    resume([&] { Image4.setLeft(large ? PW - 3300 : PW - 4000); });
+    // The design's place ends 50 twips past the panel's edge: the picture ends at the edge instead.
+    resume([&] { Image4.setLeft(std::min(large ? PW - 3300 : PW - 4000, PW - Image4.width())); });
     resume([&] { Image4.setTop(Picture2.top() + 2200); });
     resume([&] { picImg.setLeft(PW - 1520); });
     const std::array<std::pair<forms::Shape*, forms::Label*>, 6> frames{{

@@ -24,6 +24,8 @@ QString twoDigits(int16_t value)
 
 frmTimer::frmTimer()
 {
+    FORMS_NAME_CONTROLS(picFade, Picture1, Label1, Shape1, Command3, Command2, Command6, Picture2, Command4,
+                        Command1, Command5);
     setCaption(QStringLiteral("Call Timer"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);

@@ -49,6 +49,12 @@ void glyphButton(forms::CommandButton& b, const char* glyph, const char* tip, do
 
 frmAddEntry::frmAddEntry()
 {
+    FORMS_NAME_CONTROLS(Picture3, Image1, Picture1, Picture2, picFade, Label1, Text1, Label2, Text2, Label3, Text3,
+                        Command1, Label4, Text4, Label5, Text5, Label6, Text6, Label7, Combo1, Command2, Label8,
+                        Text8, Label9, Combo2, Command3, Label10, Text10, Label11, Text11, Label12, Text12, Label13,
+                        Text13, Label14, Text14, Label15, Text15, Label16, Text16, Label17, Combo3, Command4,
+                        Label18, Text7, Command16, cmdAttributes, Check1, Command5, LH1, LH2, LH3, LH4, LH5, LH6,
+                        lblOrgCo);
     setCaption(QStringLiteral("Entry Form"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
@@ -134,7 +140,7 @@ frmAddEntry::frmAddEntry()
 
     fieldCaption(Label18, "Notes:");
     Label18.setAlignment(forms::vbLeftJustify);
-    Label18.move(120, 4800, 1500, 255);
+    Label18.move(120, 4800, 1500, 240);  // ends where the notes box begins
     Text7.setMultiLine(true);
     Text7.setScrollBars(forms::vbVertical);
     Text7.setFontName(QStringLiteral("Arial"));

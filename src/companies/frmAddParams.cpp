@@ -22,7 +22,7 @@ void designStrip(forms::Form& form, forms::PictureBox& picture1, forms::PictureB
     form.setBorderStyle(forms::vbFixedDialog);
     form.setStartUpPosition(forms::vbStartUpOwner);
     form.setBackColor(kGrey);
-    form.move(0, 0, width, 5200);
+    form.move(0, 0, width, 5820);
     picture1.move(0, 0, 1275, 930);
     picture1.setBorderStyle(forms::vbBSNoBorder);
     picture2.move(width - 1760, 310, 1275, 285);
@@ -56,10 +56,11 @@ void designRows(const std::array<forms::Label*, 6>& labels, const std::array<for
 
 void designButtons(forms::CommandButton& save, forms::CommandButton& close, const QString& saveTip)
 {
-    save.move(3160, 4800 - 480, 580, 420);
+    // Under the sixth row's box (which ends at 4770), clear of it.
+    save.move(3160, 4890, 580, 420);
     artwork::GlyphButton(save, QStringLiteral("OK"), 33, 22);
     save.setToolTipText(saveTip);
-    close.move(3800, 4800 - 480, 580, 420);
+    close.move(3800, 4890, 580, 420);
     artwork::GlyphButton(close, QStringLiteral("X"), 33, 22);
     close.setCancel(true);
     close.setToolTipText(QStringLiteral("Click to close screen."));

@@ -46,7 +46,9 @@ frmRatings::frmRatings()
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
-    move(0, 0, 4695, 4545);
+    // The design's 4545 twips are its inner height (the close button ends at 4440): the outer height
+    // adds the title bar and borders.
+    move(0, 0, 4695, 4950);
 
     Shape1.move(0, 0, 4695, 975);
     Shape1.setBackStyle(forms::vbOpaque);
@@ -93,7 +95,8 @@ frmRatings::frmRatings()
         });
         forms::Label& name = *names()[static_cast<std::size_t>(i)];
         name.setContainer(Picture7);
-        name.move(1320, top, 3735, 255);
+        // The design's 3735 twips run past the panel's inner edge; the name ends at that edge instead.
+        name.move(1320, top, 4455 - 60 - 1320, 255);
         name.setCaption(QString::fromLatin1(captions[i]));
         name.setForeColor(forms::vbWhite);
         name.setFontName(QStringLiteral("Arial"));

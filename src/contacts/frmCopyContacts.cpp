@@ -96,6 +96,7 @@ long replacePeople(dao::Database& db, const QString& target, const std::vector<S
 
 frmCopyContacts::frmCopyContacts()
 {
+    FORMS_NAME_CONTROLS(Picture3, Picture2, picFade, lblType, Label4, List1, Label1, Command1, Command5);
     setCaption(QStringLiteral("Copy Contact(s)"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);

@@ -20,6 +20,8 @@ const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
 
 frmExport::frmExport()
 {
+    FORMS_NAME_CONTROLS(Shape1, Picture3, Picture1, picFade, Frame1, Option1, Option2, Label2, Combo1, Frame2, Label3, Text1,
+                        Command1, Frame3, Label4, Combo2, Command3, Command15);
     setCaption(QStringLiteral("Data Export"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);

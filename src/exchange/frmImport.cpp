@@ -12,6 +12,8 @@
 
 frmImport::frmImport()
 {
+    FORMS_NAME_CONTROLS(Shape1, Picture3, Picture1, picFade, Frame1, Option1, Option2, Label2, Combo1, Label3, Text1, Command1,
+                        List1, Command3, Command15);
     setCaption(QStringLiteral("Data Import"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);

@@ -15,6 +15,8 @@ const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
 
 frmSearch::frmSearch()
 {
+    FORMS_NAME_CONTROLS(Shape1, Picture2, Picture1, picFade, Label2, Text1, Command1, Check1, Check2, Label1, List1, Label4, Label3,
+                        Picture4, Command2, Command15);
     setCaption(QStringLiteral("Search"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
@@ -48,7 +50,7 @@ frmSearch::frmSearch()
     Label1.move(120, 2490, 5040, 255);
     List1.setSorted(true);
     List1.setToolTipText(QStringLiteral("Results from your search are displayed here."));
-    List1.move(120, 2760, 5100, 2955);
+    List1.move(120, 2760, 5100, 2880);  // ends above the buttons under it
     Label4.setCaption(QStringLiteral("0 Matches"));
     Label4.setBackStyle(forms::vbTransparent);
     Label4.setToolTipText(QStringLiteral("Indicates the number of matches that were found from your search."));

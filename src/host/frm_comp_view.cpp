@@ -12,6 +12,7 @@
 #include "host/cls_main.h"
 #include "platform/vb/variant.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -131,7 +132,7 @@ frmCompView::frmCompView()
     Label17.setContainer(Picture3);
     Label17.move(60, 30);
     Label20.setContainer(Picture3);
-    Label20.move(60, 210, 4740, 240);
+    Label20.move(60, 210, 4740, 225);  // inside its 440-twip band
     Line1.setPoints(240, 5160, 9990, 5160);
     Line1.setBorderColor(forms::RGB(128, 128, 128));
     Label35.move(240, 5220);
@@ -176,7 +177,8 @@ void frmCompView::Form_Load()
         picFade.setPicture(fade);
     });
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture4.move(7700, 180); });
+        // The banner's fixed pixels end a few past the inner edge at 7700: it ends at that edge instead.
+        resume([&] { Picture4.move(std::min(7700.0, scaleWidth() - Picture4.width()), 180); });
 }
 
 void frmCompView::Form_Terminate()

@@ -87,7 +87,7 @@ frmEMail::frmEMail()
 
     Frame2.setBorderStyle(forms::vbBSNoBorder);
     Frame2.setBackColor(forms::vbWhite);
-    Frame2.move(120, 4320, 6360, 600);
+    Frame2.move(120, 4320, 6360, 375);  // one row of options, above the comments caption
     Option1.setContainer(Frame2);
     Option1.setCaption(QStringLiteral("Send as an HTML e-mail."));
     Option1.setBackColor(forms::vbWhite);

@@ -10,11 +10,13 @@
 
 frmConClip::frmConClip()
 {
+    FORMS_NAME_CONTROLS(Picture1, Picture2, picFade, Label2, Check1, Check2, Check3, Check4, Check5, Check6, Check7,
+                        Check8, Check9, Check10, Command4, Command3, Command20, Command5);
     setCaption(QStringLiteral("Copy to Clipboard"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
-    move(0, 0, 5760, 3810);
+    move(0, 0, 5760, 3930);
 
     Picture1.move(0, 0, 1275, 930);
     Picture1.setBorderStyle(forms::vbBSNoBorder);
@@ -61,7 +63,7 @@ frmConClip::frmConClip()
         {&Command5, "X", "Click to close the copy screen.", 4960},
     };
     for (const auto& [button, glyph, tip, left] : buttons) {
-        button->move(left, 2880, 580, 480);
+        button->move(left, 2955, 580, 480);  // under the fifth row of boxes, which ends at 2895
         artwork::GlyphButton(*button, QString::fromLatin1(glyph), 33, 26);
         button->setToolTipText(QString::fromLatin1(tip));
     }

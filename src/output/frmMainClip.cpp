@@ -23,6 +23,9 @@ std::function<QString()> labelOf(forms::Label frmMain::*label)
 
 frmMainClip::frmMainClip()
 {
+    FORMS_NAME_CONTROLS(Picture1, Picture2, picFade, Label2, Check1, Check17, Check2, Check3, Check4, Check5,
+                        Check6, Check7, Check8, Check9, Check10, Check11, Check12, Check13, Check14, Check15,
+                        Check16, Check18, Command4, Command3, Command20, Command5);
     setCaption(QStringLiteral("Copy to Clipboard"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);

@@ -67,6 +67,8 @@ QByteArray ReportCsv(const forms::FlexGrid& grid)
 
 frmOutput::frmOutput()
 {
+    FORMS_NAME_CONTROLS(Picture1, Picture2, Shape1, MFG1, Label1, Label2, Label3, Picture4, Command1, Command2,
+                        Command3, Command10, Command5);
     setCaption(QStringLiteral("Report (Output)"));
     setBorderStyle(forms::vbFixedSingle);
     setStartUpPosition(forms::vbStartUpOwner);

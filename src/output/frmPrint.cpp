@@ -78,7 +78,8 @@ void frmPrint::layOut()
     resume([&] { Picture6.setWidth(W + 200); });
     resume([&] { wb.setHeight(Picture6.top() - wb.top() + 30); });
     resume([&] { wb.setLeft(0); });
-    resume([&] { wb.setWidth(W - 70); });
+    // The design's W - 70 runs past the inner edge of this desktop's frame: the browser ends at that edge.
+    resume([&] { wb.setWidth(std::min(W - 70, scaleWidth())); });
     resume([&] { Picture1.setWidth(W + 200); });
     resume([&] { Picture2.setLeft(W - 100 - Picture2.width()); });
 }

@@ -23,6 +23,7 @@ void copyFade(forms::PictureBox& fade)
 
 frmInputBox::frmInputBox()
 {
+    FORMS_NAME_CONTROLS(picFade, Label1, Text2, Command2, Command1);
     setCaption(QStringLiteral("New Report"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
@@ -108,11 +109,13 @@ void frmInputBox::Command1_Click() { unload(); }
 
 frmRepVar::frmRepVar()
 {
+    FORMS_NAME_CONTROLS(Picture1, picFade, Picture4, Label7, Text1, Label20, Command5);
     setCaption(QStringLiteral("Report Variables"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
-    move(0, 0, 6135, 6225);
+    // The design's 6225 twips end above its close button's bottom: a little taller shows it whole.
+    move(0, 0, 6135, 6390);
     Picture1.move(0, 0, 1275, 930);
     Picture1.setBorderStyle(forms::vbBSNoBorder);
     Picture1.setAutoSize(true);
@@ -233,6 +236,7 @@ constexpr FieldLine kFields[] = {
 
 frmFieldMap::frmFieldMap()
 {
+    FORMS_NAME_CONTROLS(Picture3, picFade, Picture4, Label2, Picture1, List1, Command15);
     setCaption(QStringLiteral("Report Fields"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);

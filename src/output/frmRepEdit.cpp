@@ -35,6 +35,8 @@ QString contacts() { return DataFile(QStringLiteral("rivedor.mdb")); }
 
 frmRepEdit::frmRepEdit()
 {
+    FORMS_NAME_CONTROLS(Picture1, picFade, Picture4, Label1, List1, Label4, Label2, Text1, Label3, Option1, Option2,
+                        Option3, Command14, Command13, Command17, Command1, Command2, Command4, Command5);
     setCaption(QStringLiteral("Report Editor"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);

@@ -36,11 +36,13 @@ std::optional<long> wholeNumber(const QString& setting)
 
 frmRepQuery::frmRepQuery()
 {
+    FORMS_NAME_CONTROLS(Picture3, Picture4, picFade, Shape1, Label7, Label2, List1, Check1, Command4, Command5);
     setCaption(QStringLiteral("Reports"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
-    move(0, 0, 7215, 7455);
+    // The design's 7455 twips end above its buttons' bottom: a little taller shows them whole.
+    move(0, 0, 7215, 7650);
 
     Picture3.move(0, 0, 1275, 930);
     Picture3.setBorderStyle(forms::vbBSNoBorder);

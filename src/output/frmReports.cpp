@@ -22,7 +22,8 @@ frmReports::frmReports()
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::vbWhite);
-    move(0, 0, 6165, 6780);
+    // The design's 6780 twips end above its buttons' bottom: a little taller shows them whole.
+    move(0, 0, 6165, 6930);
 
     Shape1.setBackStyle(forms::vbOpaque);
     Shape1.setBackColor(forms::vbBlack);

@@ -10,6 +10,8 @@
 
 frmSummary::frmSummary()
 {
+    FORMS_NAME_CONTROLS(Picture3, Picture2, picFade, Picture1, Label2, Label1, Label3, Label7, Label9, Label8,
+                        Label10, Label4, Label5, Label6, Label11, Label13, Label12, Label14, Command15);
     setCaption(QStringLiteral("Summary Report"));
     setBorderStyle(forms::vbFixedDialog);
     setStartUpPosition(forms::vbStartUpOwner);

@@ -28,6 +28,7 @@
 #include "companies/frmAddParams.h"
 #include "companies/frmRatings.h"
 #include "companies/rating_texts.h"
+#include "contacts/contact_state.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmCopyContacts.h"
 #include "exchange/frmExport.h"
@@ -59,6 +60,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QTextLayout>
 #include <gmock/gmock.h>
 #include <optional>
 
@@ -124,7 +126,20 @@ protected:
     }
 };
 
-QString where(const forms::Control& c) { return c.form().formName() + QLatin1Char('.') + c.name(); }
+// A control the form leaves unnamed is told by its widget's class and caption or place.
+QString where(const forms::Control& c)
+{
+    QString name = c.name();
+    if (name.isEmpty()) {
+        const QWidget* w = c.widget();
+        const auto* label = dynamic_cast<const forms::Label*>(&c);
+        name = QStringLiteral("(unnamed %1 %2)")
+                   .arg(QString::fromLatin1(w->metaObject()->className()),
+                        label ? QLatin1Char('"') + label->caption() + QLatin1Char('"')
+                              : QStringLiteral("at %1,%2").arg(w->x()).arg(w->y()));
+    }
+    return c.form().formName() + QLatin1Char('.') + name;
+}
 
 // ---- What a screen reader hears ----------------------------------------------------------------------
 TEST_F(EveryFormTest, EveryControlThatTakesTheFocusHasAName)
@@ -228,51 +243,6 @@ const char* const kPlacedOver[] = {
     "frmDataZoom.Text1 frmDataZoom.Label1", "frmDataZoom.Text1 frmDataZoom.Label2",
 };
 
-// Faults this test finds that are still open, each to be fixed and then taken off this list: the
-// test keeps every other window from gaining one. Matched by their start.
-const char* const kStillOpen[] = {
-    "frmAbout.Label6 cuts its caption \"For more information about this add-in, or to learn more about additional add-ins for your MORV console, visit us at\"",
-    "frmAddContact. frmAddContact. overlap",
-    "frmAddEntry. frmAddEntry. overlap",
-    "frmAddParams.L6 frmAddParams.cmdClose overlap",
-    "frmAddParams.L6 frmAddParams.cmdSave overlap",
-    "frmAddParams.t6 frmAddParams.cmdClose overlap",
-    "frmAddParams.t6 frmAddParams.cmdSave overlap",
-    "frmAddParamsHdr.Label6 frmAddParamsHdr.cmdClose overlap",
-    "frmAddParamsHdr.Label6 frmAddParamsHdr.cmdSave overlap",
-    "frmAddParamsHdr.t6 frmAddParamsHdr.cmdClose overlap",
-    "frmAddParamsHdr.t6 frmAddParamsHdr.cmdSave overlap",
-    "frmAdmin.Check13 cuts its caption \"Allow non-administrator accounts to view category breakdown.\"",
-    "frmAdmin.Check5 cuts its caption \"Allow non-administrator accounts to add / delete lookup values.\"",
-    "frmBarCode.Label4 frmBarCode.Command1 overlap",
-    "frmBarCode.Label4 frmBarCode.Command5 overlap",
-    "frmCompView.Label20 runs past its window's edge",
-    "frmCompView.Picture4's picture runs past its window's edge",
-    "frmConClip. frmConClip. overlap",
-    "frmEMail.Frame2 frmEMail.Label3 overlap",
-    "frmExport.'s picture runs past its window's edge",
-    "frmImport.'s picture runs past its window's edge",
-    "frmMain.Image1's picture runs past its window's edge",
-    "frmMain.Image4's picture runs past its window's edge",
-    "frmMain.Label22 runs past its window's edge",
-    "frmMain.Label47 cuts its caption \"N O T E S\"",
-    "frmPrint.wb runs past its window's edge",
-    "frmRatings.Command5 runs past its window's edge",
-    "frmRatings.Label1 runs past its window's edge",
-    "frmRatings.Label2 runs past its window's edge",
-    "frmRatings.Label3 runs past its window's edge",
-    "frmRatings.Label4 runs past its window's edge",
-    "frmRatings.Label5 runs past its window's edge",
-    "frmRatings.Label6 runs past its window's edge",
-    "frmRepQuery. runs past its window's edge",
-    "frmRepVar. runs past its window's edge",
-    "frmReports.Command15 runs past its window's edge",
-    "frmReports.Command16 runs past its window's edge",
-    "frmSearch. frmSearch. overlap",
-    "frmSearch.'s picture runs past its window's edge",
-    "frmTimer. cuts its caption \"00:00:00\"",
-};
-
 enum class Kind { Text, Input, Decoration };
 Kind kindOf(const forms::Control& c)
 {
@@ -367,16 +337,28 @@ QStringList layoutFaults(forms::Form& form)
                           .arg(inner.height());
         if (const auto caption = captionOf(*c)) {
             const QFontMetrics metrics(w->font());
-            bool fits = true;
+            QSize needed;
             if (caption->wraps) {
-                const QRect needed = metrics.boundingRect(QRect(0, 0, caption->room, 100000), Qt::TextWordWrap, caption->text);
-                fits = needed.height() <= caption->height && needed.width() <= caption->room;
+                // Down to the last line's lowest ink: "00:00:00" needs no room for descenders.
+                QTextLayout lines;
+                needed = forms::detail::layoutCaption(caption->text, w->font(), caption->room, true, forms::vbLeftJustify, &lines);
+                if (lines.lineCount() > 0) {
+                    const QTextLine last = lines.lineAt(lines.lineCount() - 1);
+                    const QString text = lines.text().mid(last.textStart(), last.textLength());
+                    const int below = std::max(0, metrics.tightBoundingRect(text).bottom() + 1);
+                    needed.setHeight(static_cast<int>(last.y()) + metrics.ascent() + below);
+                }
             } else {
                 for (const QString& line : caption->text.split(QLatin1Char('\n')))
-                    fits = fits && metrics.horizontalAdvance(line) <= caption->room;
+                    needed.setWidth(std::max(needed.width(), metrics.horizontalAdvance(line)));
             }
-            if (!fits)
-                faults << QStringLiteral("%1 cuts its caption \"%2\"").arg(where(*c), caption->text);
+            if (needed.width() > caption->room || (caption->wraps && needed.height() > caption->height))
+                faults << QStringLiteral("%1 cuts its caption \"%2\" (needs %3x%4 in %5x%6)")
+                              .arg(where(*c), caption->text)
+                              .arg(needed.width())
+                              .arg(needed.height())
+                              .arg(caption->room)
+                              .arg(caption->height);
         }
     }
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -402,10 +384,6 @@ QStringList layoutFaults(forms::Form& form)
             faults << QStringLiteral("%1 overlap").arg(pair);
         }
     }
-    faults.removeIf([](const QString& fault) {
-        return std::any_of(std::begin(kStillOpen), std::end(kStillOpen),
-                           [&](const char* open) { return fault.startsWith(QLatin1String(open)); });
-    });
     return faults;
 }
 
@@ -413,6 +391,7 @@ TEST_F(EveryFormTest, EveryCaptionAndControlFitsItsWindowAtNinetySixAndAHundredA
 {
     if (testsupport::inChildRun()) {
         forms::setTwipsPerPixel(0);
+        ContactState().bytContactMode = 1;  // the contact form as its add command opens it
         QStringList faults;
         for (const Window& w : kWindows) {
             forms::Form& form = open(w);

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <algorithm>
 #include <cmath>
@@ -35,18 +36,41 @@ void setRole(QWidget* widget, QPalette::ColorRole role, Color color)
 }  // namespace
 
 // ---- Label -----------------------------------------------------------------------------------------
+// Qt spaces lines by the font's fractional height (12.3 pixels for Arial 8.25 at 96 dpi), Windows by
+// its whole-pixel height (12): two lines of a label sized for Windows would lose their last row.
+QSize detail::layoutCaption(const QString& caption, const QFont& font, int width, bool wrap, int alignment,
+                            QTextLayout* layout)
+{
+    QTextLayout local;
+    QTextLayout& lines = layout ? *layout : local;
+    QString text = caption;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);  // "&" stays a plain character
+    lines.setText(text);
+    lines.setFont(font);
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    lines.setTextOption(option);
+    const int lineHeight = QFontMetrics(font).height();
+    int y = 0;
+    qreal widest = 0;
+    lines.beginLayout();
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+        line.setLineWidth(wrap ? std::max(1, width) : 1e6);
+        const qreal used = line.naturalTextWidth();
+        const qreal x = alignment == vbRightJustify ? width - used : alignment == vbCenter ? (width - used) / 2 : 0;
+        line.setPosition(QPointF(wrap ? x : 0, y));
+        y += lineHeight;
+        widest = std::max(widest, used);
+    }
+    lines.endLayout();
+    return QSize(static_cast<int>(std::ceil(widest)), std::max(y, lineHeight));
+}
+
 namespace {
 class LabelWidget : public QWidget {
 public:
     explicit LabelWidget(Label* label) : label_(label) { detail::setAccessibleRole(this, QAccessible::StaticText); }
-
-    static int flagsFor(int alignment)
-    {
-        const int horizontal = alignment == vbRightJustify ? Qt::AlignRight
-                               : alignment == vbCenter     ? Qt::AlignHCenter
-                                                           : Qt::AlignLeft;
-        return horizontal | Qt::AlignTop | Qt::TextWordWrap;  // never Qt::TextShowMnemonic
-    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -59,9 +83,11 @@ protected:
             detail::paintSunkenBorder(painter, rect());
             area.adjust(2, 2, -2, -2);
         }
-        painter.setFont(font());
+        painter.setClipRect(area);
         painter.setPen(isEnabled() ? toQColor(label_->foreColor()) : QColor(0x6D, 0x6D, 0x6D));
-        painter.drawText(area, flagsFor(label_->alignment()), label_->caption());
+        QTextLayout lines;
+        detail::layoutCaption(label_->caption(), font(), area.width(), true, label_->alignment(), &lines);
+        lines.draw(&painter, area.topLeft());
     }
 
 private:
@@ -129,21 +155,16 @@ void Label::fontChanged()
 
 void Label::fitToText()
 {
-    const QFontMetrics metrics(widget()->font());
     const int frame = borderStyle_ == vbBSFixedSingle ? 4 : 0;
-    int flags = LabelWidget::flagsFor(alignment_);
-    QRect bounds;
+    QSize bounds;
     if (wordWrap_) {
         const int w = std::max(1, twipsToPixelsX(width()) - frame);
-        bounds = metrics.boundingRect(QRect(0, 0, w, 100000), flags, caption_);
+        bounds = detail::layoutCaption(caption_, widget()->font(), w, true);
         bounds.setWidth(w);
     } else {
-        flags &= ~Qt::TextWordWrap;
-        bounds = metrics.boundingRect(QRect(0, 0, 100000, 100000), flags, caption_);
+        bounds = detail::layoutCaption(caption_, widget()->font(), 0, false);
     }
-    const int w = bounds.width() + frame;
-    const int h = std::max(bounds.height(), metrics.height()) + frame;
-    move(left(), top(), pixelsToTwipsX(w), pixelsToTwipsY(h));
+    move(left(), top(), pixelsToTwipsX(bounds.width() + frame), pixelsToTwipsY(bounds.height() + frame));
 }
 
 // ---- TextBox ---------------------------------------------------------------------------------------

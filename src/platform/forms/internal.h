@@ -12,6 +12,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QTextLayout;
 class QMenuBar;
 class QEventLoop;
 
@@ -49,6 +50,13 @@ void setInstanceLockPath(const QString& path);
 std::vector<Form*>& allForms();
 std::vector<Form*>& shownForms();  // in the order they were last shown
 void paintSunkenBorder(QPainter& painter, const QRect& rect);
+// A label's caption as Windows draws it: wrapped at word breaks to `width` pixels (when `wrap`),
+// explicit line breaks kept, each line the font's whole-pixel height below the last. Lays the caption
+// out into `layout` when given (for drawing at `alignment`) and answers the size it takes.
+// The distance between a list box's default tab stops, in pixels, for the list's font.
+qreal listTabStop(const QFont& font);
+QSize layoutCaption(const QString& caption, const QFont& font, int width, bool wrap, int alignment = vbLeftJustify,
+                    QTextLayout* layout = nullptr);
 
 }  // namespace detail
 

@@ -3,6 +3,10 @@
 #include "platform/vb/error.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QAbstractListModel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -562,11 +566,62 @@ public:
 private:
     std::function<void()> onLeftPress_;
 };
+
+// Draws an entry as a Windows list box does: a tab moves to the next stop, 32 dialog units apart
+// (eight average characters of the list's font), and an entry too long for the list is cut at its
+// edge rather than shortened with an ellipsis. Lists line their columns up with tabs.
+class ListEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QString text = item.text;
+        QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        area.adjust(margin, 0, -margin, 0);
+        item.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+
+        QTextLayout layout(text, item.font);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::NoWrap);
+        textOption.setTabStopDistance(detail::listTabStop(item.font));
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1e6);
+        layout.endLayout();
+        if (!line.isValid())
+            return;
+        const bool selected = item.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        painter->save();
+        painter->setClipRect(area);
+        painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        layout.draw(painter, QPointF(area.left(), area.top() + (area.height() - line.height()) / 2));
+        painter->restore();
+    }
+};
 }  // namespace
+
+qreal detail::listTabStop(const QFont& font)
+{
+    // Windows' dialog unit is a quarter of the font's average character, measured over the alphabet.
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int average = (QFontMetrics(font).horizontalAdvance(alphabet) / 26 + 1) / 2;
+    return 32 * average / 4.0;
+}
 
 ListBox::ListBox(Form* form) : Control(form, new QListWidget, Layer::Windowed)
 {
     auto* list = listOf(this);
+    list->setItemDelegate(new ListEntryDelegate(list));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setUniformItemSizes(true);
     // Filters run last-installed first: the bridge raises the VB events before the list sees anything.

@@ -442,6 +442,12 @@ QFont defaultFont()
     (void)substituted;
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8.25);
+    // Every attribute set, so none is taken from the parent widget: a control in a bold frame stays
+    // regular, as a VB control does whatever its container's font.
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
     return font;
 }
 

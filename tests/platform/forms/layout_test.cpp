@@ -3,7 +3,10 @@
 #include "platform/forms/testing.h"
 #include "support/child_run.h"
 
+#include <QCoreApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -116,6 +119,70 @@ TEST(Layout, ContainedControlsArePlacedInTheirContainersInnerArea)
     EXPECT_EQ(f.Text2.widget()->parentWidget(), f.Frame1.widget());
     EXPECT_EQ(f.Text2.widget()->geometry(), QRect(8, 16, 100, 20));  // from the frame's corner
     EXPECT_EQ(f.Text2.container(), &f.Frame1);
+}
+
+TEST(Layout, AControlKeepsItsOwnFontInsideABoldItalicContainer)
+{
+    frmLayout f;
+    f.Frame1.setFontBold(true);
+    f.Frame1.setFontItalic(true);
+    f.Picture2.setFontUnderline(true);
+    EXPECT_FALSE(f.Text2.widget()->font().bold());
+    EXPECT_FALSE(f.Text2.widget()->font().italic());
+    EXPECT_FALSE(f.Label3.widget()->font().underline());
+    EXPECT_FALSE(f.Text2.fontBold());
+}
+
+TEST(Layout, ALabelSpacesItsLinesByTheFontsWholePixelHeightAsWindowsDoes)
+{
+    t::ScopedTwipsPerPixel units(15);
+    frmLayout f;
+    const int line = QFontMetrics(f.Label1.widget()->font()).height();
+    for (const int lines : {1, 2, 5}) {
+        SCOPED_TRACE(lines);
+        f.Label1.setWordWrap(true);
+        f.Label1.setAutoSize(true);
+        f.Label1.setWidth(750);  // one word a line
+        QStringList words;
+        for (int i = 0; i < lines; ++i)
+            words << QStringLiteral("Wrapped");
+        f.Label1.setCaption(words.join(QLatin1Char(' ')));
+        EXPECT_EQ(f.Label1.widget()->height(), lines * line);
+    }
+}
+
+// Where a row of a grabbed list first has ink at or after `from` (dark text on the white list).
+int firstInk(const QImage& image, int row, int from)
+{
+    for (int x = from; x < image.width(); ++x)
+        if (qGray(image.pixel(x, row)) < 128)
+            return x;
+    return -1;
+}
+
+TEST(Layout, AListEntrysTabsGoToWindowsStops)
+{
+    t::ScopedTwipsPerPixel units(15);
+    frmProbe f;
+    f.List1.clear();
+    f.List1.move(0, 0, 3000, 1500);
+    f.List1.addItem(QStringLiteral("I\tI\t\tI"));
+    f.List1.setListIndex(-1);
+    f.show();
+    QCoreApplication::processEvents();
+    auto* list = static_cast<QListWidget*>(f.List1.widget());
+    const QImage image = list->viewport()->grab().toImage();
+    const QFontMetrics metrics(list->font());
+    // Windows' dialog unit: a quarter of the font's average character over the alphabet; stops 32 apart.
+    const int average =
+        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int stop = 8 * average;
+    const int row = list->visualItemRect(list->item(0)).center().y();
+    const int first = firstInk(image, row, 0);
+    const int second = firstInk(image, row, first + 3);
+    const int third = firstInk(image, row, second + 3);
+    EXPECT_NEAR(second - first, stop, 1);
+    EXPECT_NEAR(third - first, 3 * stop, 1);
 }
 
 // The DPI the user set for the desktop (QT_FONT_DPI here, Xft.dpi on X11) is read once when the
