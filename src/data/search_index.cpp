@@ -31,6 +31,12 @@ QString indexRow(const Table& t, const char* row)
              joined(t.fields, QStringLiteral("jet_ucase(") + QLatin1String(row) + QStringLiteral(".%1)")));
 }
 
+QString insertTrigger(const Table& t)
+{
+    return QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
+        .arg(quoted(t.index + QStringLiteral("_insert")), quoted(t.table), indexRow(t, "new"));
+}
+
 void createFor(dao::Database& db, const Table& t)
 {
     // contentless: the rows stay in their table only; contentless_delete lets a trigger drop a row by
@@ -39,8 +45,7 @@ void createFor(dao::Database& db, const Table& t)
                                     "tokenize='trigram case_sensitive 1')")
                          .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1"))));
     const QString drop = QStringLiteral("DELETE FROM %1 WHERE rowid = old.rowid;").arg(quoted(t.index));
-    db.executeNative(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
-                         .arg(quoted(t.index + QStringLiteral("_insert")), quoted(t.table), indexRow(t, "new")));
+    db.executeNative(insertTrigger(t));
     db.executeNative(QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
                          .arg(quoted(t.index + QStringLiteral("_delete")), quoted(t.table), drop));
     db.executeNative(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 %5 END")
@@ -75,6 +80,40 @@ const Table& people()
 }
 
 const char* const kCodeIndex = "Listing_search_code";
+
+BulkInsert::BulkInsert(dao::Database& db, const Table& table) : db_(db), table_(table)
+{
+    if (!objectExists(db, QStringLiteral("trigger"), table.index + QStringLiteral("_insert")))
+        return;
+    db.executeNative(QStringLiteral("DROP TRIGGER %1").arg(quoted(table.index + QStringLiteral("_insert"))));
+    suspended_ = true;
+}
+
+void BulkInsert::inserted()
+{
+    if (!suspended_)
+        return;
+    dao::Query q = db_.prepareNative(QStringLiteral("SELECT last_insert_rowid()"));
+    q.run();
+    if (q.next())
+        rows_ << q.text(0);
+}
+
+void BulkInsert::finish()
+{
+    if (!suspended_)
+        return;
+    const Table& t = table_;
+    if (!rows_.isEmpty())
+        db_.executeNative(QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %3 FROM %4 WHERE rowid IN "
+                                         "(SELECT value FROM json_each(?1))")
+                              .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1")),
+                                   joined(t.fields, QStringLiteral("jet_ucase(%1)")), quoted(t.table)),
+                          {QLatin1Char('[') + rows_.join(QLatin1Char(',')) + QLatin1Char(']')});
+    db_.executeNative(insertTrigger(t));
+    rows_.clear();
+    suspended_ = false;
+}
 
 bool Present(dao::Database& db)
 {

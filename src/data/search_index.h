@@ -31,6 +31,24 @@ bool Present(dao::Database& db);
 // Creates and fills the index in the caller's transaction. The people's Notes must be there (V20).
 void Create(dao::Database& db);
 
+// Many rows inserted into a table in one transaction. Every inserting statement runs in a savepoint of
+// its own, at which the full-text index writes out what it holds, so its trigger would leave a segment
+// per row, each merged again and again. Instead the trigger is dropped within the transaction and the
+// rows inserted are indexed in one statement, which puts the trigger back, before the commit: any
+// failure rolls the drop back with the rows.
+class BulkInsert {
+public:
+    BulkInsert(dao::Database& db, const Table& table);
+    void inserted();  // after each row inserted into the table
+    void finish();    // before the transaction commits
+
+private:
+    dao::Database& db_;
+    const Table& table_;
+    bool suspended_ = false;
+    QStringList rows_;
+};
+
 // The FTS5 query for the rows that may hold `upper` (already in upper case, three characters or more)
 // as one run of characters: trigrams of it that together cover every character, in any order. A phrase
 // query would give exactly the rows, but walking the positions of common trigrams costs more than

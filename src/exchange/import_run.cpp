@@ -7,6 +7,7 @@
 
 #include "common/host_log.h"
 #include "data/frame.h"
+#include "data/search_index.h"
 
 #include "platform/dao/text_order.h"
 
@@ -112,8 +113,8 @@ qint64 dataVersion(dao::Database& db)
 // the block, and each row inserted known from then on.
 class DatabaseStore : public exchange::ImportStore {
 public:
-    DatabaseStore(dao::Database& db, ImportKind kind, KnownRows& known)
-        : known_(known), kind_(kind), insert_(db.prepare(insertSql(kind)))
+    DatabaseStore(dao::Database& db, ImportKind kind, KnownRows& known, search_index::BulkInsert& indexed)
+        : known_(known), kind_(kind), indexed_(indexed), insert_(db.prepare(insertSql(kind)))
     {
     }
     bool companyCodeExists(const QString& code) override { return known_.codes.contains(code); }
@@ -128,6 +129,7 @@ public:
         for (const QString& v : record.values)
             values << vb::Variant(v);
         insert_.run(values);
+        indexed_.inserted();
         if (kind_ == ImportKind::Company) {
             known_.codes.insert(record.code);
             known_.names.insert(record.name);
@@ -139,6 +141,7 @@ public:
 private:
     KnownRows& known_;
     ImportKind kind_;
+    search_index::BulkInsert& indexed_;
     dao::Query insert_;
 };
 
@@ -179,9 +182,14 @@ public:
                             known_->version = version;
                         }
                         {
-                            DatabaseStore store(*db_, kind_, *known_);
-                            for (; current < end; ++current)
-                                statuses.push_back(finish(s, store, lines_[current]));
+                            search_index::BulkInsert indexed(*db_, kind_ == ImportKind::Company ? search_index::companies()
+                                                                                                 : search_index::people());
+                            {
+                                DatabaseStore store(*db_, kind_, *known_, indexed);
+                                for (; current < end; ++current)
+                                    statuses.push_back(finish(s, store, lines_[current]));
+                            }
+                            indexed.finish();
                         }
                         current = end;
                         db_->commitTrans();

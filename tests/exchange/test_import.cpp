@@ -3,6 +3,8 @@
 #include "exchange_fixture.h"
 
 #include "browser/frmDataZoom.h"
+#include "common/site_secrets.h"
+#include "data/search_index.h"
 #include "exchange/exchange.h"
 #include "exchange/exchange_runs.h"
 #include "exchange/frmExport.h"
@@ -303,6 +305,34 @@ TEST_F(ImportTest, ALineWhoseInsertFailsIsReportedByItsBoxAndTheOthersAreImporte
     EXPECT_THAT(hostLog(), Contains("ERROR: PL359 : Update Failed (Pellorin)"));
     EXPECT_THAT(rows(QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY Vendor_Number")),
                 ElementsAre("C1", "C2", "C3", "C5"));
+}
+
+// The imported rows are in the search index once their block commits, the line whose insert failed is
+// not, and the index keeps up with the writes after the import.
+TEST_F(ImportTest, ImportedCompaniesAreFoundThroughTheSearchIndex)
+{
+    exec(QStringLiteral("CREATE UNIQUE INDEX Test_One_Per_Address ON Listing (Address1)"));
+    startBrowsing();
+    {
+        dao::Database db = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+        ASSERT_TRUE(search_index::Present(db));
+    }
+    QStringList lines;
+    for (int i = 1; i <= 5; ++i)
+        lines << companyLine(QStringLiteral("C%1").arg(i), QStringLiteral("NEEDLE %1").arg(i), QStringLiteral("n"),
+                             QStringLiteral("%1 MAIN ST").arg(i == 4 ? 1 : i));
+    importFile(false, file(lines));
+    exec(QStringLiteral("INSERT INTO Listing (Vendor_Number, Company_Name) VALUES ('C9', 'NEEDLE 9')"));
+
+    const auto search = [](bool byIndex) {
+        SetSearchIndexUse(byIndex);
+        QStringList found;
+        EXPECT_TRUE(RunSearch({QStringLiteral("needle"), false, false}, found, {}));
+        SetSearchIndexUse(true);
+        return found;
+    };
+    EXPECT_THAT(search(true), ElementsAre("NEEDLE 1", "NEEDLE 2", "NEEDLE 3", "NEEDLE 5", "NEEDLE 9"));
+    EXPECT_EQ(search(true), search(false));
 }
 
 TEST_F(ImportTest, AFileThatCannotBeReadIsAnInvalidFileAndTheLogSaysSo)
