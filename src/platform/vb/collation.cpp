@@ -280,6 +280,21 @@ int CompareText(std::string_view a, std::string_view b)
     return compareWordMarks(a, b);
 }
 
+bool AsciiTextKey(QStringView text, TextKey& key)
+{
+    const std::array<uint8_t, 128>& weight = asciiWeights();
+    key.fill(0);
+    size_t n = 0;
+    for (qsizetype i = 0; i < text.size() && n < key.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80)
+            return false;
+        if (weight[u])
+            key[n++] = weight[u];
+    }
+    return true;
+}
+
 int CompareText(QStringView a, QStringView b)
 {
     // As for UTF-8: the names lists sort and search are compared in place while they are ASCII, and
