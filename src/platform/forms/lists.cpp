@@ -449,10 +449,26 @@ QString ComboBox::text() const
 
 int ComboBox::findExact(const QString& text) const
 {
+    // Texts of other lengths never match; ASCII characters are compared in place, from the end,
+    // where names in a long list differ most; the whole comparison only from a character beyond ASCII.
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
     const std::vector<ComboModel::Entry>& entries = modelOf(this)->entries();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].text.compare(text, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const QString& entry = entries[i].text;
+        if (entry.size() != text.size())
+            continue;
+        qsizetype k = text.size();
+        while (k > 0) {
+            const char16_t a = entry[k - 1].unicode(), b = text[k - 1].unicode();
+            if (a >= 0x80 || b >= 0x80 || lower(a) != lower(b))
+                break;
+            --k;
+        }
+        if (k == 0 || (entry[k - 1].unicode() >= 0x80 || text[k - 1].unicode() >= 0x80)) {
+            if (k == 0 || entry.compare(text, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        }
+    }
     return -1;
 }
 

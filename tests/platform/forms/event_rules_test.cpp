@@ -618,6 +618,25 @@ TEST(ListBoxes, FillInOneStepEndsAsAddingOneByOne)
     }
 }
 
+// A text set from code selects the first entry equal to it but for case, beyond ASCII too.
+TEST(ComboBoxes, TextSelectsTheFirstEntryEqualButForCase)
+{
+    frmProbe f;
+    f.Combo1.clear();
+    for (const char* entry : {"ÉCLAIR 10", "éclair 10", "ACME 10", "acme 11", "Straße", "STRASSE", "Σίσυφος", "ACME 10"})
+        f.Combo1.addItem(QString::fromUtf8(entry));
+    const std::pair<const char*, int> cases[] = {
+        {"acme 10", 2}, {"ACME 11", 3}, {"éclair 10", 0}, {"Éclair 10", 0}, {"strasse", 5}, {"STRAßE", 4},
+        {"ΣΊΣΥΦΟΣ", 6}, {"acme 1", -1}, {"ACME 12", -1}, {"ÉCLAIR 11", -1}, {"", -1},
+    };
+    for (const auto& [text, index] : cases) {
+        SCOPED_TRACE(text);
+        f.Combo1.setListIndex(-1);
+        f.Combo1.setText(QString::fromUtf8(text));
+        EXPECT_EQ(f.Combo1.listIndex(), index);
+    }
+}
+
 // ---- Labels ----------------------------------------------------------------------------------------
 TEST(Labels, ShowTheAmpersandAsAPlainCharacter)
 {
