@@ -130,6 +130,8 @@ void BM_SaveNewCompany(benchmark::State& state)
             state.SkipWithError("the new company is not shown");
         testsupport::TempSite::exec(d.site.contactFile(), QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = ?"),
                                     {code});
+        // the program's event loop destroys the closed entry form before the next action
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     state.counters["boxes"] = d.boxes.count();

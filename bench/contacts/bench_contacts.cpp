@@ -92,6 +92,11 @@ struct Directory {
     }
 };
 
+// Between two user actions the program is back in its event loop, which destroys the windows closed
+// meanwhile: the benchmark, which runs no loop, does that step itself, untimed. Left alone, every
+// closed contact form stayed, and each modal window shown or closed after it took longer.
+void backInTheEventLoop() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 Directory& directory()
 {
     static const auto instance = std::make_unique<Directory>();
@@ -112,6 +117,7 @@ void BM_OpenPerson(benchmark::State& state)
         const Clock::time_point start = Clock::now();
         forms::testing::pressKey(d.main().List1, forms::vbKeyReturn);
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        backInTheEventLoop();
     }
 }
 BENCHMARK(BM_OpenPerson)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -134,6 +140,7 @@ void BM_SavePerson(benchmark::State& state)
         });
         forms::testing::pressKey(d.main().List1, forms::vbKeyReturn);
         state.SetIterationTime(seconds);
+        backInTheEventLoop();
     }
 }
 BENCHMARK(BM_SavePerson)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -154,6 +161,7 @@ void BM_LoadCopyTargets(benchmark::State& state)
         const Clock::time_point start = Clock::now();
         Neighbours().copyContacts(QStringLiteral("1"));
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        backInTheEventLoop();
     }
     state.counters["targets"] = targets;
 }
@@ -179,6 +187,7 @@ void BM_CopyTwentyToThousand(benchmark::State& state)
         if (!closed)
             state.SkipWithError("the copy did not finish");
         state.SetIterationTime(seconds);
+        backInTheEventLoop();
     }
     state.counters["copies"] = kSourcePeople * kTargets;
 }

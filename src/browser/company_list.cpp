@@ -1,5 +1,6 @@
 #include "browser/browser.h"
 
+#include "browser/contact_detail.h"
 #include "browser/frmMain.h"
 #include "common/access_level.h"
 #include "common/host_context.h"
@@ -20,12 +21,21 @@
 #include <array>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace {
 
 const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
 
 frmMain& main() { return forms::get<frmMain>(); }
+
+// The company a reload of the list would have loaded just before the shown one (its first entry),
+// while ShowCompanyAgain shows the shown one again without the reload; empty at other times.
+QString& reloadedFirst()
+{
+    static QString name;
+    return name;
+}
 
 QString contactFile() { return DataFile(QStringLiteral("rivedor.mdb")); }
 
@@ -259,11 +269,32 @@ void RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QS
 void ShowCompanyAgain(const QString& category, const QString& company)
 {
     frmMain& m = main();
-    if (CategoryShown(category))
-        UpdateCompanyList(std::nullopt, std::nullopt);
-    else
+    if (!CategoryShown(category)) {
         resume([&] { m.Combo1.setText(category); });
+        resume([&] { m.Combo2.setText(company); });
+        return;
+    }
+    const QString first = m.Combo2.listCount() > 0 ? m.Combo2.list(0) : QString();
+    const bool stillShown = m.Combo2.listIndex() >= 0 && m.Combo2.text() == company;
+    if (!stillShown || vb::Trim(first).isEmpty() || Browser().bytNavigating != 0) {
+        UpdateCompanyList(std::nullopt, std::nullopt);
+        resume([&] { m.Combo2.setText(company); });
+        return;
+    }
+    // The list is unchanged and still shows the company: it is loaded once, as a reload would leave
+    // it after selecting the first company and then this one again.
+    resume([&] {
+        m.Combo2.setVisible(false);
+        m.picMain.setVisible(false);
+        m.Label45.setCaption(QString());
+        m.Label35.setCaption(QString::number(m.Combo2.listCount()));
+        m.Picture12.setPicture(RatingPicture(0));
+        m.Combo2.setVisible(true);
+        m.picMain.setVisible(true);
+    });
+    reloadedFirst() = first;
     resume([&] { m.Combo2.setText(company); });
+    reloadedFirst().clear();
 }
 
 // ---- Shown company -------------------------------------------------------------------------------------
@@ -377,17 +408,49 @@ void showPeople(frmMain& m, dao::Database& db)
     m.Command2.setPicture(rs.eof() ? m.Picture15.picture() : m.Picture16.picture());
 }
 
+// What loading the list's first company leaves that loading the shown company after it does not set
+// again: the rating tooltip and the inactive mark (set only for some values) and the photo of its
+// first person (shown only while the people list has the focus). The company's rows are read as its
+// own load reads them.
+void showLeftoversOfFirst(frmMain& m, dao::Database& db, const QString& first)
+{
+    QString code;
+    {
+        const dao::Recordset rs =
+            db.openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"), {vb::UCase(first)});
+        if (rs.eof())
+            return;
+        if (upper(rs, QStringLiteral("Category")) != QLatin1String("INACTIVE"))
+            m.Label18.setVisible(false);
+        else if (AppSettings().intWMark == 1)
+            m.Label18.setVisible(true);
+        const QString rating = vb::Trim(rs[QStringLiteral("Rating")].textOrEmpty());
+        for (int r = 0; r <= 5; ++r)
+            if (rating == QString::number(r))
+                m.Picture12.setToolTipText(QStringLiteral("Rating: ") + strRatingText()[static_cast<std::size_t>(r)]);
+        code = vb::UCase(vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty()));
+    }
+    dao::Recordset people = db.openRecordset(QStringLiteral("SELECT Name, Title from Dozudi_g where VNum = ?"), {code});
+    if (people.eof())
+        return;
+    ShowContactPhoto(ReadContactDetail(&db, code, ContactNameOfLine(upper(people, QStringLiteral("Name")))));
+}
+
 }  // namespace
 
 void LoadCompanyDetails()
 {
     frmMain& m = main();
-    // One opening serves both stages when nothing fails; a retried stage opens its own.
+    const QString first = std::exchange(reloadedFirst(), QString());
+    // One opening serves both stages and the first person's detail when nothing fails; a retried
+    // stage opens its own.
     std::optional<dao::Database> db;
     const bool row = RunDatabaseOperation(
         QStringLiteral("PL319"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve listing details."),
         showingPanelWhenGivingUp(m, [&](DbSession&) {
             db = OpenDatabaseFile(contactFile());
+            if (!first.isEmpty())
+                showLeftoversOfFirst(m, *db, first);
             const dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"),
                                                         {vb::UCase(m.Combo2.text())});
             showCompanyRow(m, rs);
@@ -404,11 +467,15 @@ void LoadCompanyDetails()
             }
             showPeople(m, *db);
         }));
-    db.reset();
     if (!people)
         return;
-    if (m.List1.listCount() > 0)
+    if (m.List1.listCount() > 0) {
+        dao::Database*& shared = CompanyLoadConnection();
+        shared = db ? &*db : nullptr;
         resume([&] { m.List1.setListIndex(0); });
+        shared = nullptr;
+    }
+    db.reset();
     resume([&] {
         const int count = m.Combo2.listCount();
         const int position = m.Combo2.listIndex();

@@ -1,4 +1,5 @@
 #include "browser/browser.h"
+#include "browser/contact_detail.h"
 
 #include "browser/frmMain.h"
 #include "common/resume.h"
@@ -18,18 +19,22 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 frmMain& main() { return forms::get<frmMain>(); }
 
-struct ContactDetail {
-    QString picturePath;
-    QString title;
-    QString notes;
-};
+}  // namespace
 
-// The person's picture, title and notes; nothing when the row or the database cannot be read.
-std::optional<ContactDetail> readContact(const QString& code, const QString& name)
+QString ContactNameOfLine(const QString& line)
+{
+    const QString text = vb::UCase(vb::Trim(line));
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    return colon < 0 ? text : vb::Trim(text.left(colon));
+}
+
+std::optional<ContactDetail> ReadContactDetail(dao::Database* db, const QString& code, const QString& name)
 {
     try {
-        dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
-        dao::Recordset rs = db.openRecordset(
+        std::optional<dao::Database> own;
+        if (!db || !db->isOpen())
+            db = &own.emplace(OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb"))));
+        dao::Recordset rs = db->openRecordset(
             QStringLiteral("SELECT xField1, Title, Notes from Dozudi_g where VNum = ? and Name = ?"), {code, name});
         if (rs.eof())
             return std::nullopt;
@@ -41,22 +46,10 @@ std::optional<ContactDetail> readContact(const QString& code, const QString& nam
     }
 }
 
-}  // namespace
-
-QString ContactNameOfLine(const QString& line)
-{
-    const QString text = vb::UCase(vb::Trim(line));
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    return colon < 0 ? text : vb::Trim(text.left(colon));
-}
-
-void LoadSelectedContactDetail()
+void ShowContactPhoto(const std::optional<ContactDetail>& person)
 {
     frmMain& m = main();
-    const QString name = ContactNameOfLine(m.List1.text());
-    const std::optional<ContactDetail> person = readContact(vb::UCase(vb::Trim(m.Label22.caption())), name);
     const QString path = person ? person->picturePath : QString();
-
     if (path.isEmpty() || vb::UCase(path) == QLatin1String("NONE")) {
         resume([&] { m.picImg.setVisible(false); });
     } else if (Browser().intShowContactPhoto) {
@@ -68,6 +61,20 @@ void LoadSelectedContactDetail()
             resume([&] { m.picImg.setVisible(false); });
         }
     }
+}
+
+dao::Database*& CompanyLoadConnection()
+{
+    static dao::Database* connection = nullptr;
+    return connection;
+}
+
+void LoadSelectedContactDetail()
+{
+    frmMain& m = main();
+    const std::optional<ContactDetail> person = ReadContactDetail(
+        CompanyLoadConnection(), vb::UCase(vb::Trim(m.Label22.caption())), ContactNameOfLine(m.List1.text()));
+    ShowContactPhoto(person);
     resume([&] { m.picHasNotes.setVisible(person && !vb::Trim(person->notes).isEmpty()); });
 }
 

@@ -517,12 +517,10 @@ void frmAddContact::Command16_Click()
         resume([&] { LoadCategoryCombos(); });
         resume([&] { LoadCompanyList(); });
         resume([&] { m.Combo1.setText(category); });
-    } else if (CategoryShown(category)) {
-        resume([&] { UpdateCompanyList(std::nullopt, std::nullopt); });
+        resume([&] { m.Combo2.setText(company); });
     } else {
-        resume([&] { m.Combo1.setText(category); });
+        resume([&] { ShowCompanyAgain(category, company); });
     }
-    resume([&] { m.Combo2.setText(company); });
     showSelectors();
     resume([&] { StampLastUpdate(); });
     resume([&] {

@@ -170,13 +170,18 @@ void frmCopyContacts::LoadCopyTargets()
         // The list takes the companies in one step, those read before a failure too.
         QStringList lines;
         QList<long> indexes;
+        lines.reserve(rs.recordCount());
+        indexes.reserve(rs.recordCount());
         const auto fill = qScopeGuard([&] { List1.addItems(lines, indexes); });
         for (; !rs.eof(); rs.moveNext()) {
             const QString code = vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty());
             if (code == shown)
                 continue;
             const QString name = vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty());
-            lines << name + gap + QChar(0x00B7) + code;
+            QString line;
+            line.reserve(name.size() + gap.size() + 1 + code.size());
+            line.append(name).append(gap).append(QChar(0x00B7)).append(code);
+            lines << line;
             indexes << static_cast<long>(targets_.size());
             targets_.push_back({code, name});
         }

@@ -83,4 +83,66 @@ TEST_F(PeopleRefreshTest, DeletingAPersonFromEveryCompanyShowsWhatAReloadShows)
     expectAsReloaded(QStringLiteral(" ALL CATEGORIES"));
 }
 
+// DRILLS, without a rating, shown right after GEARS, so that the rating tooltip it keeps (GEARS')
+// is not the one a reload leaves (ACME's, the first company's), whatever the change to its people.
+TEST_F(PeopleRefreshTest, AChangeToPeopleShowsWhatAReloadShowsAfterAnotherCompanysRating)
+{
+    struct Case {
+        const char* what;
+        const char* category;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a person's title edited", "VENDORS",
+         [&] {
+             showPerson(QStringLiteral("DRILLS"), QStringLiteral("DORA"));
+             modals.onNext<frmAddContact>([&](frmAddContact& f) {
+                 f.Text2.setText(QStringLiteral("FOREMAN"));
+                 f.Command16.click();
+             });
+             forms::testing::pressKey(main().List1, forms::vbKeyReturn);
+             EXPECT_EQ(main().List1.text(), "DORA : FOREMAN");
+         }},
+        {"a person's title edited, every category shown", " ALL CATEGORIES",
+         [&] {
+             showPerson(QStringLiteral("DRILLS"), QStringLiteral("ANNA"));
+             modals.onNext<frmAddContact>([&](frmAddContact& f) {
+                 f.Text2.setText(QStringLiteral("CLERK"));
+                 f.Command16.click();
+             });
+             forms::testing::pressKey(main().List1, forms::vbKeyReturn);
+             EXPECT_EQ(main().List1.text(), "ANNA : CLERK");
+         }},
+        {"a person added", "VENDORS",
+         [&] {
+             chooseCompany(QStringLiteral("DRILLS"));
+             addPerson([&](frmAddContact& f) {
+                 typeInto(f.Text1, QStringLiteral("FRED"));
+                 f.Command16.click();
+             });
+         }},
+        {"a person deleted", " ALL CATEGORIES",
+         [&] {
+             showPerson(QStringLiteral("DRILLS"), QStringLiteral("FRED"));
+             boxes.answerNext(forms::vbYes);
+             forms::testing::click(main().Picture7);
+         }},
+    };
+    exec(QStringLiteral("UPDATE Listing SET Rating = NULL WHERE Vendor_Number = 'D4'"));
+    startBrowsing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString category = QString::fromLatin1(c.category);
+        chooseCategory(category);
+        chooseCompany(QStringLiteral("GEARS"));
+        const QString gears = main().Picture12.toolTipText();
+        chooseCompany(QStringLiteral("DRILLS"));
+        ASSERT_EQ(main().Picture12.toolTipText(), gears);
+        c.change();
+        EXPECT_EQ(main().Combo2.text(), "DRILLS");
+        EXPECT_NE(main().Picture12.toolTipText(), gears);
+        expectAsReloaded(category);
+    }
+}
+
 }  // namespace

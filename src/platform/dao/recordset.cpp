@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <utility>
 
 namespace dao {
 
@@ -11,10 +12,9 @@ struct Recordset::Data {
     std::vector<vb::Variant> values;  // row after row
     long rows = 0;
     long position = 0;  // -1 before the first row, rows after the last
-    // The last name asked for and its column: a loop over the rows asks for the same few names on
-    // every row, and folding the name each time cost more than reading the value.
-    mutable QString lastName;
-    mutable int lastColumn = -1;
+    // The names asked for and their columns, as given: a loop over the rows asks for the same few
+    // names on every row, and folding a name each time cost more than reading the value.
+    mutable std::vector<std::pair<QString, int>> asked;
 
     const vb::Variant& at(long row, int column) const
     {
@@ -226,14 +226,15 @@ vb::Variant Recordset::field(int index) const
 vb::Variant Recordset::operator[](const QString& name) const
 {
     const Data& r = data();
-    if (r.lastColumn < 0 || name != r.lastName) {
-        const auto it = r.byName.constFind(nameKey(name));
-        if (it == r.byName.cend())
-            itemNotFound();
-        r.lastName = name;
-        r.lastColumn = it.value();
-    }
-    return field(r.lastColumn);
+    for (const auto& [given, column] : r.asked)
+        if (given == name)
+            return field(column);
+    const auto it = r.byName.constFind(nameKey(name));
+    if (it == r.byName.cend())
+        itemNotFound();
+    if (r.asked.size() < 16)
+        r.asked.emplace_back(name, it.value());
+    return field(it.value());
 }
 
 void Recordset::close() { d.reset(); }

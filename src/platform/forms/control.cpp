@@ -245,6 +245,18 @@ bool ControlBridge::eventFilter(QObject* watched, QEvent* event)
 {
     if (bypass_)
         return false;
+    // Every other event passes untouched: a window's whole tree hears some (a modal window closing).
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: break;
+    default: return false;
+    }
     // Qt hands input to a disabled widget only when it is sent directly; VB's disabled controls get none.
     if (control_->widget() && !control_->widget()->isEnabled())
         return false;

@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -38,6 +39,31 @@ int sortedPosition(int count, TextAt textAt, const QString& item)
             low = mid + 1;
     }
     return low;
+}
+
+// The order in which entries added in one step go into a sorted list: a stable sort, so that equal
+// entries keep the order they came in, as adding them one by one leaves them. Each entry's key is
+// made once; the whole texts are compared only where the keys cannot tell.
+std::vector<qsizetype> sortedOrder(const QStringList& items)
+{
+    const auto count = static_cast<std::size_t>(items.size());
+    std::vector<qsizetype> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<vb::TextKey> keys(count);
+    std::vector<uint8_t> keyed(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keyed[i] = vb::AsciiTextKey(items[static_cast<qsizetype>(i)], keys[i]);
+    const auto before = [&](qsizetype a, qsizetype b) {
+        const auto ka = static_cast<std::size_t>(a), kb = static_cast<std::size_t>(b);
+        if (keyed[ka] && keyed[kb]) {
+            if (const int c = std::memcmp(keys[ka].data(), keys[kb].data(), keys[ka].size()); c != 0)
+                return c < 0;
+        }
+        return compareListText(items[a], items[b]) < 0;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
+    return order;
 }
 
 [[noreturn]] void invalidValue()
@@ -328,12 +354,7 @@ void ComboBox::addItems(const QStringList& items)
         last = static_cast<int>(entries.size()) - 1;
     } else {
         // Each entry goes after those equal to it, old or added before it, as one by one.
-        std::vector<qsizetype> order(static_cast<std::size_t>(items.size()));
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = static_cast<qsizetype>(i);
-        const auto before = [&items](qsizetype x, qsizetype y) { return compareListText(items[x], items[y]) < 0; };
-        if (!std::is_sorted(order.begin(), order.end(), before))
-            std::stable_sort(order.begin(), order.end(), before);
+        const std::vector<qsizetype> order = sortedOrder(items);
         std::size_t i = 0;
         for (const qsizetype added : order) {
             for (; i < old.size() && compareListText(items[added], old[i].text) >= 0; ++i) {
@@ -432,10 +453,26 @@ QString ComboBox::text() const
 
 int ComboBox::findExact(const QString& text) const
 {
+    // Texts of other lengths never match; ASCII characters are compared in place, from the end,
+    // where names in a long list differ most; the whole comparison only from a character beyond ASCII.
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
     const std::vector<ComboModel::Entry>& entries = modelOf(this)->entries();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].text.compare(text, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const QString& entry = entries[i].text;
+        if (entry.size() != text.size())
+            continue;
+        qsizetype k = text.size();
+        while (k > 0) {
+            const char16_t a = entry[k - 1].unicode(), b = text[k - 1].unicode();
+            if (a >= 0x80 || b >= 0x80 || lower(a) != lower(b))
+                break;
+            --k;
+        }
+        if (k == 0 || (entry[k - 1].unicode() >= 0x80 || text[k - 1].unicode() >= 0x80)) {
+            if (k == 0 || entry.compare(text, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        }
+    }
     return -1;
 }
 
@@ -734,12 +771,13 @@ void ListBox::addItems(const QStringList& items, const QList<long>& data)
         }
         return;
     }
-    // A stable sort keeps equal entries in the order they came, as adding them one by one does.
-    std::vector<qsizetype> order(static_cast<std::size_t>(items.size()));
-    std::iota(order.begin(), order.end(), 0);
-    if (sorted_)
-        std::stable_sort(order.begin(), order.end(),
-                         [&items](qsizetype a, qsizetype b) { return compareListText(items[a], items[b]) < 0; });
+    std::vector<qsizetype> order;
+    if (sorted_) {
+        order = sortedOrder(items);
+    } else {
+        order.resize(static_cast<std::size_t>(items.size()));
+        std::iota(order.begin(), order.end(), 0);
+    }
     QStringList labels;
     labels.reserve(items.size());
     for (qsizetype i : order)

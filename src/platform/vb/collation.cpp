@@ -280,9 +280,47 @@ int CompareText(std::string_view a, std::string_view b)
     return compareWordMarks(a, b);
 }
 
+bool AsciiTextKey(QStringView text, TextKey& key)
+{
+    const std::array<uint8_t, 128>& weight = asciiWeights();
+    key.fill(0);
+    size_t n = 0;
+    for (qsizetype i = 0; i < text.size() && n < key.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80)
+            return false;
+        if (weight[u])
+            key[n++] = weight[u];
+    }
+    return true;
+}
+
 int CompareText(QStringView a, QStringView b)
 {
-    return compareFolded(foldedUtf16(a), foldedUtf16(b));
+    // As for UTF-8: the names lists sort and search are compared in place while they are ASCII, and
+    // folded whole only from the first character beyond it.
+    const std::array<uint8_t, 128>& weight = asciiWeights();
+    qsizetype i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && a[i].unicode() < 0x80 && !weight[a[i].unicode()])
+            ++i;
+        while (j < b.size() && b[j].unicode() < 0x80 && !weight[b[j].unicode()])
+            ++j;
+        if (i >= a.size() || j >= b.size()) {
+            if (i < a.size() || j < b.size())
+                return sign(i >= a.size());
+            break;
+        }
+        const char16_t ca = a[i].unicode(), cb = b[j].unicode();
+        if ((ca | cb) >= 0x80)
+            return compareFolded(foldedUtf16(a), foldedUtf16(b));
+        if (weight[ca] != weight[cb])
+            return sign(weight[ca] < weight[cb]);
+        ++i;
+        ++j;
+    }
+    return compareWordMarks(std::u16string_view(a.utf16(), static_cast<size_t>(a.size())),
+                            std::u16string_view(b.utf16(), static_cast<size_t>(b.size())));
 }
 
 }  // namespace vb

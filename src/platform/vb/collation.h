@@ -1,5 +1,7 @@
 #pragma once
 #include <QStringView>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,11 @@ std::u32string FoldedUtf8(std::string_view utf8);
 // before "co-op"). 0 only for texts equal but for case.
 int CompareText(QStringView a, QStringView b);
 int CompareText(std::string_view utf8a, std::string_view utf8b);
+
+// For sorting many texts: the first-level weights of a text's first characters, one byte each (0 past
+// its end). Two texts whose keys differ compare as their keys do under memcmp; equal keys decide
+// nothing. False, with no key, when a character beyond ASCII comes before the key is full.
+using TextKey = std::array<uint8_t, 32>;
+bool AsciiTextKey(QStringView text, TextKey& key);
 
 }  // namespace vb

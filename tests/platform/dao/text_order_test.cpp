@@ -41,4 +41,32 @@ TEST(DaoTextOrder, Utf8AndUtf16ReadingsAgree)
     EXPECT_LT(dao::detail::compareText(std::string_view("ab"), std::string_view("ab\xC3\xA9")), 0);
 }
 
+// ASCII texts are compared in place; the same texts behind one common accented letter go through the
+// whole folding, and must come out in the same order.
+TEST(DaoTextOrder, AsciiTextsCompareAsWhenFoldedWhole)
+{
+    const QString alphabet = QStringLiteral("aAbBmMzZ 09-'.`&");
+    QRandomGenerator random(4321);
+    auto text = [&] {
+        QString t;
+        const int n = static_cast<int>(random.bounded(7));
+        for (int i = 0; i < n; ++i)
+            t += alphabet.at(static_cast<int>(random.bounded(static_cast<int>(alphabet.size()))));
+        if (random.bounded(4) == 0)
+            t += QString(static_cast<int>(random.bounded(20)), QLatin1Char(' ')) + QStringLiteral("C1");
+        return t;
+    };
+    const QString accent = QStringLiteral("\u00E9");
+    for (int round = 0; round < 20000; ++round) {
+        const QString a = text();
+        const QString b = random.bounded(3) == 0 ? a.toLower() : text();
+        ASSERT_EQ(sign(dao::detail::compareText(QStringView(a), QStringView(b))),
+                  sign(dao::detail::compareText(QStringView(accent + a), QStringView(accent + b))))
+            << a.toStdString() << " / " << b.toStdString();
+    }
+    EXPECT_LT(dao::detail::compareText(QStringView(u"coop"), QStringView(u"co-op")), 0);
+    EXPECT_LT(dao::detail::compareText(QStringView(u"co'op"), QStringView(u"co-op")), 0);
+    EXPECT_EQ(dao::detail::compareText(QStringView(u"Acme Bolts"), QStringView(u"ACME BOLTS")), 0);
+}
+
 }  // namespace

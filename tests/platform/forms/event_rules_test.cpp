@@ -508,6 +508,31 @@ QStringList manyNames(int count)
     return names;
 }
 
+// Entries as a list shows a name with a key pushed out of sight: a name (mostly ASCII, with word marks,
+// case and digits), a run of blanks, a mark beyond ASCII and a code; some longer than a sort key
+// reaches, so that only their ends tell them apart.
+QStringList paddedNames(int count)
+{
+    const QStringList parts{"a", "A", "b", "B", "z", "0", "9", "10", " ", "-", "'", "_", ".", "&", "CO", "co", "é"};
+    std::uint32_t seed = 54321;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        QString name;
+        const std::uint32_t length = 1 + next(4);
+        for (std::uint32_t k = 0; k < length; ++k)
+            name += parts[static_cast<qsizetype>(next(static_cast<std::uint32_t>(parts.size() - (next(8) ? 1 : 0))))];
+        name += QString(static_cast<qsizetype>(next(3) == 0 ? 40 : 1 + next(6)), QLatin1Char(' '));
+        name += next(2) ? QStringLiteral("\u00B7") : QStringLiteral("x");
+        name += QStringLiteral("C%1").arg(next(30));
+        names << name;
+    }
+    return names;
+}
+
 class FillInOneStep : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(FillInOneStep, EndsAsAddingOneByOne)
@@ -535,6 +560,7 @@ const FillCase kFillCases[] = {
     {"SortedAddedOutOfOrder", true, true, {"a", "c", "e", "g"}, 1, nullptr, false, {"b", "zzz", "f", "a"}},
     {"EntryChangedInPlace", true, true, {"a", "c", "e", "g"}, 3, nullptr, true, {"b", "zzz", "f", "a", "h"}},
     {"ManyWindows1252Names", true, true, manyNames(200), 57, nullptr, false, manyNames(3000)},
+    {"ManyPaddedNames", true, true, {}, -1, nullptr, false, paddedNames(3000)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, FillInOneStep, ::testing::ValuesIn(kFillCases),
@@ -553,6 +579,7 @@ TEST(ListBoxes, FillInOneStepEndsAsAddingOneByOne)
     };
     const Case cases[] = {
         {"sorted with check boxes, into an empty list", true, true, {}, manyNames(3000)},
+        {"sorted, padded entries with their codes", true, true, {}, paddedNames(3000)},
         {"sorted, among entries", false, true, {"b", "D"}, {"a", "B", "c", "d", "E"}},
         {"unsorted appends", false, false, {"x"}, {"b", "a", "zz"}},
         {"unsorted with check boxes", true, false, {}, {"b", "a", "b"}},
@@ -588,6 +615,25 @@ TEST(ListBoxes, FillInOneStepEndsAsAddingOneByOne)
             return state;
         };
         EXPECT_EQ(fill(true), fill(false));
+    }
+}
+
+// A text set from code selects the first entry equal to it but for case, beyond ASCII too.
+TEST(ComboBoxes, TextSelectsTheFirstEntryEqualButForCase)
+{
+    frmProbe f;
+    f.Combo1.clear();
+    for (const char* entry : {"ÉCLAIR 10", "éclair 10", "ACME 10", "acme 11", "Straße", "STRASSE", "Σίσυφος", "ACME 10"})
+        f.Combo1.addItem(QString::fromUtf8(entry));
+    const std::pair<const char*, int> cases[] = {
+        {"acme 10", 2}, {"ACME 11", 3}, {"éclair 10", 0}, {"Éclair 10", 0}, {"strasse", 5}, {"STRAßE", 4},
+        {"ΣΊΣΥΦΟΣ", 6}, {"acme 1", -1}, {"ACME 12", -1}, {"ÉCLAIR 11", -1}, {"", -1},
+    };
+    for (const auto& [text, index] : cases) {
+        SCOPED_TRACE(text);
+        f.Combo1.setListIndex(-1);
+        f.Combo1.setText(QString::fromUtf8(text));
+        EXPECT_EQ(f.Combo1.listIndex(), index);
     }
 }
 
