@@ -83,11 +83,11 @@ public:
     Menu menTwo{this, menPopup};
 };
 
-// Every object in the window's accessible tree, reached from the window through child(i).
-std::map<QObject*, QAccessibleInterface*> accessibleTree(Form& form)
+// Every object in the accessible tree below `root`, reached through child(i).
+std::map<QObject*, QAccessibleInterface*> treeBelow(QObject* root)
 {
     std::map<QObject*, QAccessibleInterface*> found;
-    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(form.widget())};
+    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(root)};
     while (!pending.empty()) {
         QAccessibleInterface* node = pending.back();
         pending.pop_back();
@@ -99,6 +99,12 @@ std::map<QObject*, QAccessibleInterface*> accessibleTree(Form& form)
             pending.push_back(node->child(i));
     }
     return found;
+}
+
+// Every object in the window's accessible tree, reached from the window through child(i).
+std::map<QObject*, QAccessibleInterface*> accessibleTree(Form& form)
+{
+    return treeBelow(form.widget());
 }
 
 #define CTRL(name) reinterpret_cast<Control frmSpoken::*>(&frmSpoken::name), #name
@@ -309,19 +315,7 @@ TEST(Accessibility, AMenuSeparatorIsALineWithoutText)
 // Every object in the application's accessible tree, reached from the application through child(i).
 std::map<QObject*, QAccessibleInterface*> applicationTree()
 {
-    std::map<QObject*, QAccessibleInterface*> found;
-    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(qApp)};
-    while (!pending.empty()) {
-        QAccessibleInterface* node = pending.back();
-        pending.pop_back();
-        if (!node)
-            continue;
-        if (node->object())
-            found.emplace(node->object(), node);
-        for (int i = 0; i < node->childCount(); ++i)
-            pending.push_back(node->child(i));
-    }
-    return found;
+    return treeBelow(qApp);
 }
 
 // What a screen reader meets of a menu while it is open: whether the application's tree reaches it,
