@@ -3,6 +3,8 @@
 #include "data/frame.h"
 #include "data/upgrade_steps.h"
 
+#include <algorithm>
+
 namespace search_index {
 
 namespace {
@@ -134,11 +136,12 @@ QString Trigrams(const QString& upper)
 {
     QStringList terms;
     const qsizetype last = upper.size() - 3;
-    for (qsizetype i = 0; i <= last; i = (i < last && i + 3 > last) ? last : i + 3) {
+    // every third one, and the last, which may overlap the one before it
+    for (qsizetype i = 0;; i = std::min(i + 3, last)) {
         const QString term = QLatin1Char('"') + upper.mid(i, 3).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
         if (!terms.contains(term))
             terms << term;
-        if (i == last)
+        if (i >= last)
             break;
     }
     return QLatin1Char('(') + terms.join(QLatin1String(" AND ")) + QLatin1Char(')');

@@ -92,27 +92,19 @@ TEST_F(PeopleRefreshTest, AChangeToPeopleShowsWhatAReloadShowsAfterAnotherCompan
         const char* category;
         std::function<void()> change;
     };
+    const auto editTitle = [&](const QString& person, const QString& title) {
+        showPerson(QStringLiteral("DRILLS"), person);
+        modals.onNext<frmAddContact>([&](frmAddContact& f) {
+            f.Text2.setText(title);
+            f.Command16.click();
+        });
+        forms::testing::pressKey(main().List1, forms::vbKeyReturn);
+        EXPECT_EQ(main().List1.text(), person + QStringLiteral(" : ") + title);
+    };
     const Case cases[] = {
-        {"a person's title edited", "VENDORS",
-         [&] {
-             showPerson(QStringLiteral("DRILLS"), QStringLiteral("DORA"));
-             modals.onNext<frmAddContact>([&](frmAddContact& f) {
-                 f.Text2.setText(QStringLiteral("FOREMAN"));
-                 f.Command16.click();
-             });
-             forms::testing::pressKey(main().List1, forms::vbKeyReturn);
-             EXPECT_EQ(main().List1.text(), "DORA : FOREMAN");
-         }},
+        {"a person's title edited", "VENDORS", [&] { editTitle(QStringLiteral("DORA"), QStringLiteral("FOREMAN")); }},
         {"a person's title edited, every category shown", " ALL CATEGORIES",
-         [&] {
-             showPerson(QStringLiteral("DRILLS"), QStringLiteral("ANNA"));
-             modals.onNext<frmAddContact>([&](frmAddContact& f) {
-                 f.Text2.setText(QStringLiteral("CLERK"));
-                 f.Command16.click();
-             });
-             forms::testing::pressKey(main().List1, forms::vbKeyReturn);
-             EXPECT_EQ(main().List1.text(), "ANNA : CLERK");
-         }},
+         [&] { editTitle(QStringLiteral("ANNA"), QStringLiteral("CLERK")); }},
         {"a person added", "VENDORS",
          [&] {
              chooseCompany(QStringLiteral("DRILLS"));

@@ -486,17 +486,23 @@ ComboState fillAndRead(const FillCase& c, bool oneStep)
     return state;
 }
 
+// The same draws on every run: a number below n.
+struct Draws {
+    std::uint32_t seed;
+    std::uint32_t operator()(std::uint32_t n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    }
+};
+
 // Many names from a small stock, so that equal ones (also in case or accent only) come up often:
 // Windows-1252 letters in both cases, accents, digits, blanks, hyphens and apostrophes.
 QStringList manyNames(int count)
 {
     const QStringList parts{"a", "A", "b", "é", "É", "e", "E", "œ", "Œ", "š", "Š", "ÿ", "Ÿ", "ß", "ñ", "Ñ",
                             "z", "0", "9", "10", " ", "-", "'", "_", ".", "&", "CO", "co", "Ø", "ø"};
-    std::uint32_t seed = 12345;
-    const auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
+    Draws next{12345};
     QStringList names;
     for (int i = 0; i < count; ++i) {
         QString name;
@@ -514,11 +520,7 @@ QStringList manyNames(int count)
 QStringList paddedNames(int count)
 {
     const QStringList parts{"a", "A", "b", "B", "z", "0", "9", "10", " ", "-", "'", "_", ".", "&", "CO", "co", "é"};
-    std::uint32_t seed = 54321;
-    const auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
+    Draws next{54321};
     QStringList names;
     for (int i = 0; i < count; ++i) {
         QString name;
