@@ -38,6 +38,8 @@ declare -A goal=(
   [BM_CategoryChartQuery]="200 ms"
   [BM_StartupToMainWindow]="600 ms"
   [BM_SearchOverAllFields]="300 ms"
+  [BM_SearchOfACommonText]="300 ms"
+  [BM_SearchOfACommonTextAfterTheImports]="300 ms"
   [BM_PipeExportOfAllCompanies]="=BM_ShellListDumpOfAllCompanies x2"
   [BM_ImportOfTheExportIntoAnEmptySite]="=BM_ShellImportOfTheSameRows x2"
   [BM_OpenIndexedSelectClose]="1 ms"

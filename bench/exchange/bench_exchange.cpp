@@ -226,11 +226,11 @@ BENCHMARK(BM_SearchReadingEveryRow)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // A text many rows hold: the index gives thousands of rows, each checked, and the companies of
 // thousands of people are looked up by their codes.
-void BM_SearchOfACommonText(benchmark::State& state)
+void searchCommonText(benchmark::State& state, const char* label)
 {
     bench();
     frmSearch& search = forms::get<frmSearch>();
-    Timed timed("search common text");
+    Timed timed(label);
     for (auto _ : state) {
         search.Text1.setText(QStringLiteral("company4"));
         timed.start();
@@ -239,6 +239,7 @@ void BM_SearchOfACommonText(benchmark::State& state)
     }
     state.counters["found"] = search.List1.listCount();
 }
+void BM_SearchOfACommonText(benchmark::State& state) { searchCommonText(state, "search common text"); }
 BENCHMARK(BM_SearchOfACommonText)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
 
 // The index built anew over the whole site, as the upgrade builds it for a file made before it, and
@@ -333,6 +334,11 @@ void BM_ImportOfTheExportIntoAnEmptySite(benchmark::State& state)
     state.counters["added"] = added;
 }
 BENCHMARK(BM_ImportOfTheExportIntoAnEmptySite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same search once the companies came in by imports, block by block: the index holds them in
+// many more parts than when it was built in one step.
+void BM_SearchOfACommonTextAfterTheImports(benchmark::State& state) { searchCommonText(state, "search after imports"); }
+BENCHMARK(BM_SearchOfACommonTextAfterTheImports)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
 
 // The shell's import of the same rows (the pipe export) into an empty table of the same columns and
 // indexes, in a database keyed alike. Its table has no collation of the add-in's, which it cannot load.

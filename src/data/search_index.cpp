@@ -39,13 +39,22 @@ QString insertTrigger(const Table& t)
         .arg(quoted(t.index + QStringLiteral("_insert")), quoted(t.table), indexRow(t, "new"));
 }
 
+// What makes an index of this release: rows only, no columns or positions (detail=none). The search
+// asks for single trigrams and checks every row it is given, so positions were never read, and they
+// made the index several times larger and every bulk write several times slower.
+const QString kLean = QStringLiteral("detail=none");
+
 void createFor(dao::Database& db, const Table& t)
 {
     // contentless: the rows stay in their table only; contentless_delete lets a trigger drop a row by
     // its number alone, whatever its values were when it was indexed.
-    db.executeNative(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', contentless_delete=1, "
+    db.executeNative(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', contentless_delete=1, %3, "
                                     "tokenize='trigram case_sensitive 1')")
-                         .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1"))));
+                         .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1")), kLean));
+    // Each commit writes its rows as a new part of the index, and parts are merged once this many lie
+    // side by side: at the default of 4 an import's blocks are rewritten twice as often, for a search
+    // that reads a few small parts more.
+    db.executeNative(QStringLiteral("INSERT INTO %1(%1, rank) VALUES ('automerge', 16)").arg(quoted(t.index)));
     const QString drop = QStringLiteral("DELETE FROM %1 WHERE rowid = old.rowid;").arg(quoted(t.index));
     db.executeNative(insertTrigger(t));
     db.executeNative(QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
@@ -56,6 +65,21 @@ void createFor(dao::Database& db, const Table& t)
     db.executeNative(QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %3 FROM %4")
                          .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1")),
                               joined(t.fields, QStringLiteral("jet_ucase(%1)")), quoted(t.table)));
+}
+
+// The index of an earlier release, which kept positions: dropped with its triggers.
+void dropFor(dao::Database& db, const Table& t)
+{
+    for (const char* trigger : {"_insert", "_delete", "_update"})
+        db.executeNative(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(t.index + QLatin1String(trigger))));
+    db.executeNative(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(t.index)));
+}
+
+bool isLean(dao::Database& db, const Table& t)
+{
+    dao::Query q = db.prepareNative(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    q.run({t.index});
+    return q.next() && q.text(0).contains(kLean);
 }
 
 }  // namespace
@@ -95,10 +119,7 @@ void BulkInsert::inserted()
 {
     if (!suspended_)
         return;
-    dao::Query q = db_.prepareNative(QStringLiteral("SELECT last_insert_rowid()"));
-    q.run();
-    if (q.next())
-        rows_ << q.text(0);
+    rows_ << QString::number(db_.lastInsertedRow());
 }
 
 void BulkInsert::finish()
@@ -124,12 +145,23 @@ bool Present(dao::Database& db)
            objectExists(db, QStringLiteral("index"), QString::fromLatin1(kCodeIndex));
 }
 
+bool Current(dao::Database& db)
+{
+    return Present(db) && isLean(db, companies()) && isLean(db, people());
+}
+
 void Create(dao::Database& db)
 {
-    createFor(db, companies());
-    upgrade_steps::checkpoint(QStringLiteral("SearchIndex.companies"));
-    createFor(db, people());
-    db.executeNative(QStringLiteral("CREATE INDEX %1 ON Listing (jet_ucase(Vendor_Number))").arg(QString::fromLatin1(kCodeIndex)));
+    for (const Table* t : {&companies(), &people()}) {
+        if (isLean(db, *t))
+            continue;
+        dropFor(db, *t);
+        createFor(db, *t);
+        if (t == &companies())
+            upgrade_steps::checkpoint(QStringLiteral("SearchIndex.companies"));
+    }
+    if (!objectExists(db, QStringLiteral("index"), QString::fromLatin1(kCodeIndex)))
+        db.executeNative(QStringLiteral("CREATE INDEX %1 ON Listing (jet_ucase(Vendor_Number))").arg(QString::fromLatin1(kCodeIndex)));
 }
 
 QString Trigrams(const QString& upper)
@@ -153,12 +185,12 @@ void BuildSearchIndex(const std::function<void()>& beforeBuilding)
 {
     try {
         dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
-        if (search_index::Present(db) || !db.fieldNames(QStringLiteral("Dozudi_g")).contains(QStringLiteral("Notes"), Qt::CaseInsensitive))
+        if (search_index::Current(db) || !db.fieldNames(QStringLiteral("Dozudi_g")).contains(QStringLiteral("Notes"), Qt::CaseInsensitive))
             return;
         if (beforeBuilding)
             beforeBuilding();
         db.beginExclusiveTrans();
-        if (search_index::Present(db)) {  // another instance was first
+        if (search_index::Current(db)) {  // another instance was first
             db.rollback();
             return;
         }

@@ -26,9 +26,12 @@ const Table& people();     // Dozudi_g: after VNum, which is read to find the co
 // The index of the companies' codes in upper case, for "jet_ucase(Vendor_Number) = ?".
 extern const char* const kCodeIndex;
 
-// Whether the file has the whole index (both tables, the codes' index).
+// Whether the file has the whole index (both tables, the codes' index), of any release.
 bool Present(dao::Database& db);
-// Creates and fills the index in the caller's transaction. The people's Notes must be there (V20).
+// Whether it is this release's index, which keeps rows only.
+bool Current(dao::Database& db);
+// Creates and fills the index in the caller's transaction, replacing an earlier release's. The
+// people's Notes must be there (V20).
 void Create(dao::Database& db);
 
 // Many rows inserted into a table in one transaction. Every inserting statement runs in a savepoint of
@@ -57,7 +60,9 @@ QString Trigrams(const QString& upper);
 
 }  // namespace search_index
 
-// Builds the index of rivedor.mdb when it lacks it and its people have their notes: under the write
-// lock, in one transaction; `beforeBuilding` runs first (the upgrade notice goes up). Quiet when it
-// cannot (a file in use, a full disk): the search reads every row until a later start-up builds it.
+// Builds the index of rivedor.mdb when it lacks it, or has an earlier release's, and its people have
+// their notes: under the write lock, in one transaction, so that a failed build leaves the file as it
+// was; `beforeBuilding` runs first (the upgrade notice goes up). Quiet when it cannot (a file in use,
+// a full disk): the search keeps to what the file has (an earlier index, or every row) until a later
+// start-up builds it.
 void BuildSearchIndex(const std::function<void()>& beforeBuilding = {});

@@ -27,8 +27,10 @@ using exchange::ImportKind;
 using exchange::ImportRecord;
 using exchange::ParsedLine;
 
-// A block holds the write lock for about a tenth of a second.
-constexpr int kBlockLines = 2000;
+// A block holds the write lock for about half a second on a large site: readers go on meanwhile, and
+// another writer waits within its retry's budget. Each commit costs its syncs and a part of the search
+// index to merge, so smaller blocks make a large import markedly slower.
+constexpr int kBlockLines = 5000;
 
 struct Reports {
     QString checkCode, insertCode;

@@ -138,13 +138,6 @@ void scanPeople(dao::Database& db, const exchange::SearchText& text, Range range
 
 // ---- by the index ----
 
-// The index's query for the text: its trigrams, in the fields the search compares.
-QString matchOf(const QString& upper, bool skipCountry)
-{
-    const QString trigrams = search_index::Trigrams(upper);
-    return skipCountry ? QStringLiteral("- {Country} : ") + trigrams : trigrams;
-}
-
 // The rows the index gives for the text, in their order, cut into parts of about equal count: the
 // rows that hold a common text often lie together (made in one run), so equal spans of row numbers
 // would leave one part with most of the work.
@@ -324,14 +317,15 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
     };
     // Whether the file's index gives the rows: settled by the first attempt that opens it.
     std::optional<bool> indexed;
-    const QString companyMatch = matchOf(upper, run.skipCountry);
-    const QString personMatch = matchOf(upper, false);
+    // The index keeps no columns: a company found only by a country the search skips is a row more
+    // to check, never a row missed.
+    const QString match = search_index::Trigrams(upper);
     const auto cutCompanies = [&](dao::Database& db, int parts) {
-        return *indexed ? candidatesOf(db, search_index::companies(), companyMatch, parts)
+        return *indexed ? candidatesOf(db, search_index::companies(), match, parts)
                         : partsOf(db, QStringLiteral("Listing"), parts);
     };
     const auto cutPeople = [&](dao::Database& db, int parts) {
-        return *indexed ? candidatesOf(db, search_index::people(), personMatch, parts)
+        return *indexed ? candidatesOf(db, search_index::people(), match, parts)
                         : partsOf(db, QStringLiteral("Dozudi_g"), parts);
     };
     const auto scanCompaniesPart = [&](dao::Database& db, Range r, std::vector<Company>& out) {

@@ -7,6 +7,7 @@
 #include "data/frame.h"
 #include "data/frmVersionUpdate.h"
 #include "data/frmWait.h"
+#include "data/search_index.h"
 #include "data/upgrades.h"
 #include "platform/automation/automation.h"
 #include "platform/forms/form.h"
@@ -93,6 +94,18 @@ protected:
     QStringList reportTitles() const { return rows(contactFile(), QStringLiteral("SELECT RepTitle FROM Reports")); }
     QStringList ratings() const { return rows(contactFile(), QStringLiteral("SELECT rValue, rText FROM Ratings")); }
     bool hasTable(const QString& table) const { return open(contactFile()).tableExists(table); }
+    // The companies the search's index gives for an FTS5 query.
+    QStringList indexedNames(const QString& match) const
+    {
+        dao::Database db = open(contactFile());
+        dao::Query q = db.prepareNative(QStringLiteral(
+            "SELECT Company_Name FROM Listing WHERE rowid IN (SELECT rowid FROM Listing_search WHERE Listing_search MATCH ?1)"));
+        q.run({match});
+        QStringList names;
+        while (q.next())
+            names << q.text(0);
+        return names;
+    }
     bool hasColumn(const QString& table, const QString& column) const
     {
         const QStringList names = open(contactFile()).fieldNames(table);
@@ -567,16 +580,7 @@ TEST_F(UpgradeTest, SearchIndexIsBuiltOnceTheStepsAreDoneAndAFailedBuildLeavesNo
 {
     makeSite(SchemaLevel::Base);
     addCompanies(3);
-    const auto indexed = [&](const QString& phrase) {
-        dao::Database db = open(contactFile());
-        dao::Query q = db.prepareNative(QStringLiteral(
-            "SELECT Company_Name FROM Listing WHERE rowid IN (SELECT rowid FROM Listing_search WHERE Listing_search MATCH ?1)"));
-        q.run({phrase});
-        QStringList names;
-        while (q.next())
-            names << q.text(0);
-        return names;
-    };
+    const auto indexed = [&](const QString& text) { return indexedNames(search_index::Trigrams(text)); };
     QStringList built;
     const auto record = [&](const QString& where) {
         if (where == QStringLiteral("SearchIndex.built"))
@@ -606,11 +610,59 @@ TEST_F(UpgradeTest, SearchIndexIsBuiltOnceTheStepsAreDoneAndAFailedBuildLeavesNo
 
     EXPECT_THAT(built, ElementsAre("notice up", "notice up"));
     EXPECT_FALSE(upgradeNoticeShown());
-    EXPECT_THAT(indexed(QStringLiteral("\"PANY 2\"")), ElementsAre("COMPANY 2"));
+    EXPECT_THAT(indexed(QStringLiteral("PANY 2")), ElementsAre("COMPANY 2"));
     exec(contactFile(), QStringLiteral("UPDATE Listing SET Company_Name = 'RENAMED' WHERE Vendor_Number = '2'"));
     exec(contactFile(), QStringLiteral("Insert into Listing(Vendor_Number, Company_Name) values ('9', 'NEW COMPANY 9')"));
-    EXPECT_THAT(indexed(QStringLiteral("\"PANY 2\"")), IsEmpty());
-    EXPECT_THAT(indexed(QStringLiteral("\"NAMED\"")), ElementsAre("RENAMED"));
-    EXPECT_THAT(indexed(QStringLiteral("\"PANY\"")), ElementsAre("COMPANY 1", "COMPANY 3", "NEW COMPANY 9"));
+    EXPECT_THAT(indexed(QStringLiteral("PANY 2")), IsEmpty());
+    EXPECT_THAT(indexed(QStringLiteral("NAMED")), ElementsAre("RENAMED"));
+    EXPECT_THAT(indexed(QStringLiteral("PANY")), ElementsAre("COMPANY 1", "COMPANY 3", "NEW COMPANY 9"));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// A file of the earlier release has an index that keeps positions: the first start-up replaces it in
+// one transaction, and until it has, the earlier index stays whole and in use.
+TEST_F(UpgradeTest, AnEarlierSearchIndexIsReplacedOnlyOnceTheNewOneIsBuilt)
+{
+    makeSite(SchemaLevel::Complete);
+    addCompanies(3);
+    {
+        dao::Database db = open(contactFile());
+        for (const search_index::Table* t : {&search_index::companies(), &search_index::people()}) {
+            QStringList upper;
+            for (const QString& f : t->fields)
+                upper << QStringLiteral("jet_ucase(\"%1\")").arg(f);
+            const QString fields = QLatin1Char('"') + t->fields.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+            // the triggers stay: they name the index, not its options
+            db.executeNative(QStringLiteral("DROP TABLE %1").arg(t->index));
+            db.executeNative(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', contentless_delete=1, "
+                                            "tokenize='trigram case_sensitive 1')").arg(t->index, fields));
+            db.executeNative(QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %3 FROM %4")
+                                 .arg(t->index, fields, upper.join(QStringLiteral(", ")), t->table));
+        }
+        ASSERT_TRUE(search_index::Present(db));
+        ASSERT_FALSE(search_index::Current(db));
+    }
+    const QString phrase = QStringLiteral("\"PANY 2\"");  // needs positions: only the earlier index answers it
+    const auto current = [&] {
+        dao::Database db = open(contactFile());
+        return search_index::Current(db);
+    };
+
+    {
+        HookGuard hook(faultAt(QStringLiteral("SearchIndex.built")));
+        startUp();
+    }
+    EXPECT_FALSE(current());
+    EXPECT_THAT(indexedNames(phrase), ElementsAre("COMPANY 2"));
+    EXPECT_FALSE(upgradeNoticeShown());
+    EXPECT_EQ(boxes.count(), 0);
+
+    startUp();
+    EXPECT_TRUE(current());
+    EXPECT_THAT(indexedNames(search_index::Trigrams(QStringLiteral("PANY 2"))), ElementsAre("COMPANY 2"));
+    exec(contactFile(), QStringLiteral("Insert into Listing(Vendor_Number, Company_Name) values ('9', 'NEW COMPANY 9')"));
+    EXPECT_THAT(indexedNames(search_index::Trigrams(QStringLiteral("PANY"))),
+                ElementsAre("COMPANY 1", "COMPANY 2", "COMPANY 3", "NEW COMPANY 9"));
+    EXPECT_THROW(indexedNames(phrase), std::exception);
+    EXPECT_TRUE(logLines().isEmpty());
 }

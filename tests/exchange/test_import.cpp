@@ -426,7 +426,7 @@ TEST_F(ImportTest, ACompanyStoredByAnotherUserMeanwhileIsSeenByTheLinesAfterIt)
 {
     startBrowsing();
     QStringList lines;
-    for (int i = 1; i <= 2100; ++i)
+    for (int i = 1; i <= 5100; ++i)
         lines << companyLine(QStringLiteral("C%1").arg(i), QStringLiteral("COMPANY %1").arg(i));
     lines << companyLine(QStringLiteral("late"), QStringLiteral("ANOTHER NAME"))
           << companyLine(QStringLiteral("X9"), QStringLiteral("Late Name"))
@@ -438,16 +438,16 @@ TEST_F(ImportTest, ACompanyStoredByAnotherUserMeanwhileIsSeenByTheLinesAfterIt)
     ASSERT_TRUE(RunImport(exchange::ImportKind::Company, many, [&](const QString& line) {
         status << line;
         // the first block is in; another user stores a company before the next one
-        if (status.size() == 2000)
+        if (status.size() == 5000)
             exec(QStringLiteral("INSERT INTO Listing (Vendor_Number, Company_Name) VALUES ('LATE', 'LATE NAME')"));
     }));
 
-    ASSERT_EQ(status.size(), 2103);
-    EXPECT_EQ(status[2099], "SUCCESS : Company Added (Company #C2100, Name COMPANY 2100)");
-    EXPECT_EQ(status[2100], "Company #LATE cannot be imported because company code already exists!");
-    EXPECT_EQ(status[2101], "Company LATE NAME cannot be imported because the company name already exists!");
-    EXPECT_EQ(status[2102], "Company COMPANY 7 cannot be imported because the company name already exists!");
-    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Listing")), QStringList{"2101"});
+    ASSERT_EQ(status.size(), 5103);
+    EXPECT_EQ(status[5099], "SUCCESS : Company Added (Company #C5100, Name COMPANY 5100)");
+    EXPECT_EQ(status[5100], "Company #LATE cannot be imported because company code already exists!");
+    EXPECT_EQ(status[5101], "Company LATE NAME cannot be imported because the company name already exists!");
+    EXPECT_EQ(status[5102], "Company COMPANY 7 cannot be imported because the company name already exists!");
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Listing")), QStringList{"5101"});
 }
 
 }  // namespace

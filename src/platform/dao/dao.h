@@ -189,6 +189,8 @@ public:
     void commitTrans();
     void rollback();
     bool inTransaction() const;
+    // The row number of the row this connection inserted last.
+    qint64 lastInsertedRow() const;
 
     // SQLite's full check of the file (every page, index and row, text compared as the collation
     // compares it), and with SQLCipher 4 each page's authentication: the faults it finds, none

@@ -880,6 +880,8 @@ QStringList Database::integrityFaults()
 
 bool Database::inTransaction() const { return isOpen() && d->transactionDepth > 0; }
 
+qint64 Database::lastInsertedRow() const { return isOpen() ? sqlite3_last_insert_rowid(d->db) : 0; }
+
 int compareText(QStringView a, QStringView b) { return detail::compareText(a, b); }
 
 }  // namespace dao
