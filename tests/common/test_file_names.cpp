@@ -1,0 +1,91 @@
+// File names found without regard to case, as the data folder and the databases are looked up.
+#include "common/file_names.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+class FileNamesTest : public testing::Test {
+protected:
+    QTemporaryDir root;
+    QString path(const QString& name) const { return root.path() + QLatin1Char('/') + name; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Site/data")));
+        make(QStringLiteral("Site/data/rivedor.mdb"));
+    }
+    static void make(const QString& file, const QString& in)
+    {
+        QFile f(in + QLatin1Char('/') + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    void make(const QString& file) const { make(file, root.path()); }
+    // What a change within the clock's resolution leaves: the folder's time as it was.
+    static timespec modified(const QString& folder)
+    {
+        struct stat st {};
+        ::stat(QFile::encodeName(folder).constData(), &st);
+        return st.st_mtim;
+    }
+    static void setModified(const QString& folder, timespec when)
+    {
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+    }
+};
+
+TEST_F(FileNamesTest, EachElementIsTheEntryWhoseNameFoldsEqual)
+{
+    const struct {
+        const char* given;
+        const char* found;
+    } cases[] = {
+        {"SITE/DATA", "Site/data"},
+        {"SITE/DATA/RIVEDOR.MDB", "Site/data/rivedor.mdb"},
+        {"site/Data/Rivedor.Mdb", "Site/data/rivedor.mdb"},
+        {"SITE/DATA/NEW.MDB", "Site/data/NEW.MDB"},     // the file to create
+        {"SITE/BACKUP/RIVEDOR.BAK", "Site/BACKUP/RIVEDOR.BAK"},
+        {"SITE/DATA/", "Site/data/"},
+    };
+    for (int round = 0; round < 2; ++round)  // the second time from the folders' listings kept
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.given);
+            EXPECT_EQ(ResolveFileName(path(QString::fromLatin1(c.given))), path(QString::fromLatin1(c.found)));
+        }
+}
+
+TEST_F(FileNamesTest, AFileMadeOrRenamedAfterTheFolderWasListedIsFound)
+{
+    const QString data = path(QStringLiteral("Site/data"));
+    ASSERT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/NOTES.TXT"))), data + QStringLiteral("/NOTES.TXT"));
+
+    const timespec before = modified(data);
+    make(QStringLiteral("notes.txt"), data);
+    setModified(data, before);
+    EXPECT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/NOTES.TXT"))), data + QStringLiteral("/notes.txt"));
+
+    ASSERT_TRUE(QFile::rename(data + QStringLiteral("/notes.txt"), data + QStringLiteral("/Notes.txt")));
+    setModified(data, before);
+    EXPECT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/NOTES.TXT"))), data + QStringLiteral("/Notes.txt"));
+
+    ASSERT_TRUE(QFile::remove(data + QStringLiteral("/Notes.txt")));
+    EXPECT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/NOTES.TXT"))), data + QStringLiteral("/NOTES.TXT"));
+}
+
+TEST_F(FileNamesTest, AFolderRenamedInAnotherCaseIsFoundUnderItsNewName)
+{
+    ASSERT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/RIVEDOR.MDB"))), path(QStringLiteral("Site/data/rivedor.mdb")));
+    ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("Site"), QStringLiteral("SITE_")));
+    ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("SITE_"), QStringLiteral("site")));
+    EXPECT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/RIVEDOR.MDB"))), path(QStringLiteral("site/data/rivedor.mdb")));
+}
+
+}  // namespace
