@@ -2,98 +2,74 @@
 
 #include "platform/vb/variant.h"
 
-#include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QMutex>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A folder's entries by folded name, as listed when the folder's modification time was `modified`.
-struct FolderListing {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    QHash<QString, QString> byFoldedName;
-};
-
-struct ListingCache {
-    QMutex mutex;
-    QHash<QString, FolderListing> folders;
-};
-
-ListingCache& listings()
+bool isAscii(const char* name)
 {
-    static ListingCache cache;
-    return cache;
+    for (; *name; ++name)
+        if (static_cast<unsigned char>(*name) >= 0x80)
+            return false;
+    return true;
 }
 
-// Enough for the data, program and backup folders and their parents.
-constexpr qsizetype kMaxFoldersKept = 64;
-
-bool statFolder(const QString& folder, struct stat& st)
+// Whether an entry can fold equal to `folded`, decided without decoding the entry when both are
+// plain ASCII, as most names in a large folder are; `asciiFolded` is `folded` when it is ASCII.
+bool mayFoldEqual(const char* entry, const QByteArray& asciiFolded)
 {
-    return ::stat(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder).constData(), &st) == 0 &&
-           S_ISDIR(st.st_mode);
-}
-
-bool sameFolderState(const FolderListing& l, const struct stat& st)
-{
-    return l.device == st.st_dev && l.inode == st.st_ino && l.modified.tv_sec == st.st_mtim.tv_sec &&
-           l.modified.tv_nsec == st.st_mtim.tv_nsec;
-}
-
-// Of entries that fold equal, the one first in the listing's order wins, as a walk through it finds.
-FolderListing listFolder(const QString& folder, const struct stat& st)
-{
-    FolderListing l{st.st_dev, st.st_ino, st.st_mtim, {}};
-    const QStringList entries = QDir(folder.isEmpty() ? QStringLiteral("/") : folder)
-                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    l.byFoldedName.reserve(entries.size());
-    for (const QString& entry : entries) {
-        const QString folded = vb::UCase(entry);
-        if (!l.byFoldedName.contains(folded))
-            l.byFoldedName.insert(folded, entry);
+    if (!isAscii(entry))
+        return true;
+    if (asciiFolded.isNull())
+        return false;  // an ASCII name folds to ASCII
+    const auto length = static_cast<qsizetype>(std::strlen(entry));
+    if (length != asciiFolded.size())
+        return false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = entry[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != asciiFolded[i])
+            return false;
     }
-    return l;
+    return true;
 }
 
+// The folder is read entry by entry rather than listed and sorted: it may be a large one (a data
+// folder under /tmp), read on every settings load. Of entries that fold equal, which a case-blind
+// platform cannot hold, the one first in name order wins.
 QString matchInFolder(const QString& folder, const QString& name)
 {
     if (QFileInfo::exists(folder + QLatin1Char('/') + name))
         return name;
     const QString folded = vb::UCase(name);
-    // A folder's listing is kept while its modification time stands, and what it names is checked
-    // to exist still: a large folder (a data folder under /tmp) is not listed on every open. A name
-    // it lacks, or one gone since, lists the folder again, so a file made or renamed within the
-    // clock's resolution is found all the same.
-    struct stat st {};
-    const bool haveState = statFolder(folder, st);
-    ListingCache& cache = listings();
-    if (haveState) {
-        QMutexLocker lock(&cache.mutex);
-        const auto kept = cache.folders.constFind(folder);
-        if (kept != cache.folders.cend() && sameFolderState(*kept, st)) {
-            const auto entry = kept->byFoldedName.constFind(folded);
-            if (entry != kept->byFoldedName.cend() && QFileInfo::exists(folder + QLatin1Char('/') + *entry))
-                return *entry;
-        }
+    const bool asciiName = std::all_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray asciiFolded = asciiName ? folded.toLatin1() : QByteArray();
+    DIR* dir = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder).constData());
+    if (!dir)
+        return name;
+    QString match;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* entryName = entry->d_name;
+        if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0 ||
+            !mayFoldEqual(entryName, asciiFolded))
+            continue;
+        const QString candidate = QFile::decodeName(entryName);
+        if (vb::UCase(candidate) != folded)
+            continue;
+        if (match.isNull() || candidate.compare(match, Qt::CaseInsensitive) < 0 ||
+            (candidate.compare(match, Qt::CaseInsensitive) == 0 && candidate < match))
+            match = candidate;
     }
-    FolderListing listed = listFolder(folder, st);
-    const QString match = listed.byFoldedName.value(folded, name);
-    if (haveState) {
-        QMutexLocker lock(&cache.mutex);
-        if (cache.folders.size() >= kMaxFoldersKept && !cache.folders.contains(folder))
-            cache.folders.clear();
-        cache.folders.insert(folder, std::move(listed));
-    }
-    return match;
+    ::closedir(dir);
+    return match.isNull() ? name : match;
 }
 
 }  // namespace

@@ -6,9 +6,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace {
 
 class FileNamesTest : public testing::Test {
@@ -21,6 +18,9 @@ protected:
         ASSERT_TRUE(root.isValid());
         ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Site/data")));
         make(QStringLiteral("Site/data/rivedor.mdb"));
+        make(QStringLiteral("Site/data/Café.jpg"));
+        make(QStringLiteral("Site/data/Logo.png"));
+        make(QStringLiteral("Site/data/logo.png"));
     }
     static void make(const QString& file, const QString& in)
     {
@@ -28,18 +28,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     void make(const QString& file) const { make(file, root.path()); }
-    // What a change within the clock's resolution leaves: the folder's time as it was.
-    static timespec modified(const QString& folder)
-    {
-        struct stat st {};
-        ::stat(QFile::encodeName(folder).constData(), &st);
-        return st.st_mtim;
-    }
-    static void setModified(const QString& folder, timespec when)
-    {
-        const timespec times[2] = {when, when};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
-    }
 };
 
 TEST_F(FileNamesTest, EachElementIsTheEntryWhoseNameFoldsEqual)
@@ -54,26 +42,25 @@ TEST_F(FileNamesTest, EachElementIsTheEntryWhoseNameFoldsEqual)
         {"SITE/DATA/NEW.MDB", "Site/data/NEW.MDB"},     // the file to create
         {"SITE/BACKUP/RIVEDOR.BAK", "Site/BACKUP/RIVEDOR.BAK"},
         {"SITE/DATA/", "Site/data/"},
+        {"SITE/DATA/CAFÉ.JPG", "Site/data/Café.jpg"},
+        {"SITE/DATA/CAFE.JPG", "Site/data/CAFE.JPG"},  // an accent is not a case
+        {"SITE/DATA/LOGO.PNG", "Site/data/Logo.png"},  // of two that fold equal, the first in name order
     };
-    for (int round = 0; round < 2; ++round)  // the second time from the folders' listings kept
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.given);
-            EXPECT_EQ(ResolveFileName(path(QString::fromLatin1(c.given))), path(QString::fromLatin1(c.found)));
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(ResolveFileName(path(QString::fromUtf8(c.given))), path(QString::fromUtf8(c.found)));
+    }
 }
 
-TEST_F(FileNamesTest, AFileMadeOrRenamedAfterTheFolderWasListedIsFound)
+TEST_F(FileNamesTest, AFileMadeOrRenamedLaterIsFound)
 {
     const QString data = path(QStringLiteral("Site/data"));
     ASSERT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/NOTES.TXT"))), data + QStringLiteral("/NOTES.TXT"));
 
-    const timespec before = modified(data);
     make(QStringLiteral("notes.txt"), data);
-    setModified(data, before);
     EXPECT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/NOTES.TXT"))), data + QStringLiteral("/notes.txt"));
 
     ASSERT_TRUE(QFile::rename(data + QStringLiteral("/notes.txt"), data + QStringLiteral("/Notes.txt")));
-    setModified(data, before);
     EXPECT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/NOTES.TXT"))), data + QStringLiteral("/Notes.txt"));
 
     ASSERT_TRUE(QFile::remove(data + QStringLiteral("/Notes.txt")));
