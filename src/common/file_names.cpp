@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 #include <algorithm>
@@ -43,18 +45,15 @@ bool mayFoldEqual(const char* entry, const QByteArray& asciiFolded)
 }
 
 // The folder is read entry by entry rather than listed and sorted: it may be a large one (a data
-// folder under /tmp), read on every settings load. Of entries that fold equal, which a case-blind
-// platform cannot hold, the one first in name order wins.
-QString matchInFolder(const QString& folder, const QString& name)
+// folder under /tmp). Of entries that fold equal, which a case-blind platform cannot hold, the one
+// first in name order wins.
+QString scanFolder(const QString& folder, const QString& folded)
 {
-    if (QFileInfo::exists(folder + QLatin1Char('/') + name))
-        return name;
-    const QString folded = vb::UCase(name);
     const bool asciiName = std::all_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80; });
     const QByteArray asciiFolded = asciiName ? folded.toLatin1() : QByteArray();
     DIR* dir = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder).constData());
     if (!dir)
-        return name;
+        return QString();
     QString match;
     while (const dirent* entry = ::readdir(dir)) {
         const char* entryName = entry->d_name;
@@ -69,7 +68,48 @@ QString matchInFolder(const QString& folder, const QString& name)
             match = candidate;
     }
     ::closedir(dir);
-    return match.isNull() ? name : match;
+    return match;
+}
+
+// Names found by reading their folder, by folder and folded name. The settings load resolves the
+// data folder on every save; reading a busy /tmp each time cost more than the save's write.
+struct FoundNames {
+    QMutex mutex;
+    QHash<QString, QString> entries;
+};
+
+FoundNames& foundNames()
+{
+    static FoundNames names;
+    return names;
+}
+
+constexpr qsizetype kMaxFoundNames = 256;
+
+// A name found once keeps its entry while that entry exists: another that folds equal, made later,
+// does not take its place. A name not found, or whose entry is gone, reads the folder again, so a
+// file made or renamed later is found.
+QString matchInFolder(const QString& folder, const QString& name)
+{
+    if (QFileInfo::exists(folder + QLatin1Char('/') + name))
+        return name;
+    const QString folded = vb::UCase(name);
+    const QString key = folder + QLatin1Char('/') + folded;
+    FoundNames& found = foundNames();
+    {
+        QMutexLocker lock(&found.mutex);
+        const auto kept = found.entries.constFind(key);
+        if (kept != found.entries.cend() && QFileInfo::exists(folder + QLatin1Char('/') + *kept))
+            return *kept;
+    }
+    const QString match = scanFolder(folder, folded);
+    if (match.isNull())
+        return name;
+    QMutexLocker lock(&found.mutex);
+    if (found.entries.size() >= kMaxFoundNames)
+        found.entries.clear();
+    found.entries.insert(key, match);
+    return match;
 }
 
 }  // namespace

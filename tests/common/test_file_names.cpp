@@ -67,6 +67,18 @@ TEST_F(FileNamesTest, AFileMadeOrRenamedLaterIsFound)
     EXPECT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/NOTES.TXT"))), data + QStringLiteral("/NOTES.TXT"));
 }
 
+// The data folder does not change under the add-in when a second name that folds equal appears.
+TEST_F(FileNamesTest, ANameFoundKeepsItsEntryWhileThatEntryExists)
+{
+    const QString data = path(QStringLiteral("Site/data"));
+    make(QStringLiteral("report.txt"), data);
+    ASSERT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/REPORT.TXT"))), data + QStringLiteral("/report.txt"));
+    make(QStringLiteral("Report.txt"), data);
+    EXPECT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/REPORT.TXT"))), data + QStringLiteral("/report.txt"));
+    ASSERT_TRUE(QFile::remove(data + QStringLiteral("/report.txt")));
+    EXPECT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/REPORT.TXT"))), data + QStringLiteral("/Report.txt"));
+}
+
 TEST_F(FileNamesTest, AFolderRenamedInAnotherCaseIsFoundUnderItsNewName)
 {
     ASSERT_EQ(ResolveFileName(path(QStringLiteral("SITE/DATA/RIVEDOR.MDB"))), path(QStringLiteral("Site/data/rivedor.mdb")));
