@@ -34,7 +34,11 @@ void ShowCategory(const QString& category);
 // After a company's add, copy or edit: the filter set to the entry form's category (" ALL CATEGORIES"
 // without one) as LoadCategoryCombos sets it; the list updated in place when it already shows that
 // category, else loaded for it.
-void RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QString& added);
+// With `selectAdded`, the caller selects `added` next: when the list is updated in place its first
+// company is not loaded for the moment before that, only what its load would leave standing, and
+// `added` is selected here. True when `added` is then the selected company.
+bool RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QString& added,
+                                 bool selectAdded = false);
 // After a change to people only: the list as a reload leaves it (its first company selected), then
 // `company` selected again in `category`.
 void ShowCompanyAgain(const QString& category, const QString& company);

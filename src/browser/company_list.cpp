@@ -129,14 +129,19 @@ void LoadCategoryCombos()
 namespace {
 
 // What a reload of the list does once the names are in: the count, the first company selected (which
-// loads it), or the panel emptied when there is none.
-void finishCompanyList(frmMain& m)
+// loads it), or the panel emptied when there is none. With `firstLoadedLater` the first company is
+// left for the caller's next load: it is returned, not selected.
+QString finishCompanyList(frmMain& m, bool firstLoadedLater = false)
 {
     m.Label35.setCaption(QString::number(m.Combo2.listCount()));
     m.Picture12.setPicture(RatingPicture(0));
     const QString first = m.Combo2.listCount() > 0 ? m.Combo2.list(0) : QString();
+    QString left;
     if (!vb::Trim(first).isEmpty()) {
-        m.Combo2.setText(first);
+        if (firstLoadedLater)
+            left = first;
+        else
+            m.Combo2.setText(first);
     } else {
         m.Label18.setVisible(false);
         m.Command8.setEnabled(false);
@@ -145,6 +150,16 @@ void finishCompanyList(frmMain& m)
     }
     m.Combo2.setVisible(true);
     m.picMain.setVisible(true);
+    return left;
+}
+
+// Selects `company` as selecting the list's first company, then it, would leave the window: the
+// first's own load is left out, and what it would leave standing is read with the company's load.
+void selectAfterFirst(frmMain& m, const QString& first, const QString& company)
+{
+    reloadedFirst() = first;
+    const auto clear = qScopeGuard([] { reloadedFirst().clear(); });
+    m.Combo2.setText(company);
 }
 
 // The entry `name` of a sorted list, by the list's own order; -1 when it has none.
@@ -254,16 +269,38 @@ void ShowCategory(const QString& category)
         main().Combo1.setText(category);
 }
 
-void RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QString& added)
+bool RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QString& added, bool selectAdded)
 {
+    frmMain& m = main();
     std::optional<QString> entryCategory;
     if (Neighbours().entryFormCategory)
         entryCategory = Neighbours().entryFormCategory();
     const QString category = entryCategory.value_or(kAllCategories);
-    if (CategoryShown(category))
+    if (!CategoryShown(category)) {
+        m.Combo1.setText(category);
+        return false;
+    }
+    // Selecting a company loads it only while no Next or Previous is under way.
+    if (!selectAdded || Browser().bytNavigating != 0) {
         UpdateCompanyList(removed, added);
-    else
-        main().Combo1.setText(category);
+        return false;
+    }
+    const QString name = vb::UCase(vb::Trim(added));
+    QString first;
+    resume([&] {
+        m.Combo2.setVisible(false);
+        m.picMain.setVisible(false);
+        if (removed)
+            if (const int at = sortedIndexOf(m.Combo2, vb::UCase(vb::Trim(*removed))); at >= 0)
+                m.Combo2.removeItem(at);
+        addInListOrder(m.Combo2, name);
+        m.Label45.setCaption(QString());
+        first = finishCompanyList(m, true);
+    });
+    if (first.isEmpty())
+        return false;
+    resume([&] { selectAfterFirst(m, first, name); });
+    return m.Combo2.listIndex() >= 0 && m.Combo2.text() == name;
 }
 
 void ShowCompanyAgain(const QString& category, const QString& company)
@@ -292,9 +329,7 @@ void ShowCompanyAgain(const QString& category, const QString& company)
         m.Combo2.setVisible(true);
         m.picMain.setVisible(true);
     });
-    reloadedFirst() = first;
-    resume([&] { m.Combo2.setText(company); });
-    reloadedFirst().clear();
+    resume([&] { selectAfterFirst(m, first, company); });
 }
 
 // ---- Shown company -------------------------------------------------------------------------------------

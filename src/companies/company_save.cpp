@@ -140,11 +140,14 @@ void showRefusal(frmAddEntry& f, Refusal refusal)
     }
 }
 
-// The categories are not changed by a company's save: only its own entry in the list is.
-void refreshMainWindow(const std::optional<QString>& removed, const QString& added)
+// The categories are not changed by a company's save: only its own entry in the list is. With
+// `selectAdded` the saved company is selected next; true when the refresh has selected it already.
+bool refreshMainWindow(const std::optional<QString>& removed, const QString& added, bool selectAdded = false)
 {
+    bool selected = false;
     resume([] { ApplyAccessRights(); });
-    resume([&] { RefreshCompanyListAfterSave(removed, added); });
+    resume([&] { selected = RefreshCompanyListAfterSave(removed, added, selectAdded); });
+    return selected;
 }
 
 void refuseMissing(forms::Control& box, const char* text)
@@ -239,11 +242,13 @@ void frmAddEntry::Command16_Click()
         QString added = name;
         RaiseCompanyAlert(0, added);
     });
-    refreshMainWindow(std::nullopt, name);
+    const bool selected = refreshMainWindow(std::nullopt, name, true);
 
     // ---- Finishing ----
     resume([&] { ShowCategory(f.Combo3.text()); });
-    resume([&] { main.Combo2.setText(name); });
+    // selecting the company shown already would load it again, to the same window
+    if (!selected || main.Combo2.listIndex() < 0 || main.Combo2.text() != name)
+        resume([&] { main.Combo2.setText(name); });
     WriteHostLog(QStringLiteral("Added Entry: ") + name);
     if (!AppSettings().blnBypassConfirm)
         forms::MsgBox(QStringLiteral("Record has been successfully added."), forms::vbInformation, kSuccess);

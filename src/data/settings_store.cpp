@@ -10,7 +10,12 @@
 #include "common/file_names.h"
 #include "common/registry_settings.h"
 #include "platform/vb/error.h"
+#include "platform/dao/text_order.h"
 #include "platform/vb/variant.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 SettingsScreens& SettingsScreenHooks()
 {
@@ -233,15 +238,23 @@ void readKeys(DbSession& s)
 {
     Settings& st = AppSettings();
     dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+    // The table is read once; a key's row is its first in the table's order whose name the text
+    // columns' collation takes as equal, the row a lookup by the name finds.
+    std::vector<std::pair<QString, Variant>> rows;
+    for (dao::Recordset rs = db.openRecordset(QStringLiteral("Select * from Keys")); !rs.eof(); rs.moveNext()) {
+        const Variant name = rs[QStringLiteral("Key")];
+        if (!name.isNull())
+            rows.emplace_back(name.toText(), rs[QStringLiteral("Val")]);
+    }
     // Runs `read` on the key's Val, or `missing` when the key has no row.
-    const auto key = [&db](const char* name, const auto& read, const auto& missing) {
-        dao::Recordset rs = db.openRecordset(QStringLiteral("Select * from Keys where Key = ?"),
-                                             {QString::fromLatin1(name)});
-        if (rs.eof())
+    const auto key = [&rows](const char* name, const auto& read, const auto& missing) {
+        const QString wanted = QString::fromLatin1(name);
+        const auto row = std::find_if(rows.cbegin(), rows.cend(),
+                                      [&](const auto& r) { return dao::compareText(r.first, wanted) == 0; });
+        if (row == rows.cend())
             missing();
         else
-            read(rs[QStringLiteral("Val")]);
-        rs.close();
+            read(row->second);
     };
     const auto text = [&](const char* name, QString Settings::*variable, const QString& fallback) {
         key(name, [&](const Variant& v) { st.*variable = vb::Trim(v.textOrEmpty()); },

@@ -19,6 +19,7 @@ struct Case {
     const char* name;      // its new name
     const char* into;      // its category
     const char* after;     // the filter after
+    bool systemCode = false;  // the code given by the system, the settings read again after the save
 };
 
 const Case kCases[] = {
@@ -27,6 +28,8 @@ const Case kCases[] = {
     {"NewNameSortingBetween", "VENDORS", "GEARS", Change::Add, "E5", "DRILLS", "VENDORS", "VENDORS"},
     {"NewNameEqualToAnotherButForAnAccent", "VENDORS", "CRANES", Change::Add, "E7", "ECLAIRS", "VENDORS", "VENDORS"},
     {"NewCompanyOutsideTheSelectedCategory", "VENDORS", "CRANES", Change::Add, "S1", "SWEEPERS", "SERVICES", "SERVICES"},
+    {"NewCompanyWithASystemCode", "VENDORS", "GEARS", Change::Add, "", "FORGES", "VENDORS", "VENDORS", true},
+    {"NewCompanyWithASystemCodeSortingFirst", "VENDORS", "CRANES", Change::Add, "", "AXLES", "VENDORS", "VENDORS", true},
     {"NewCompanyWhileEveryCategoryIsShown", " ALL CATEGORIES", "HAULERS", Change::Add, "E5", "EMBERS", "VENDORS",
      "VENDORS"},
     {"RenameThatMoves", "VENDORS", "BOLTS", Change::Edit, "B2", "WRENCHES", "VENDORS", "VENDORS"},
@@ -82,6 +85,10 @@ TEST_P(RefreshTest, TheWindowIsWhatReadingEveryListAgainShows)
     const Case& c = GetParam();
     const QString name = QString::fromLatin1(c.name);
     const QString into = QString::fromLatin1(c.into);
+    if (c.systemCode) {
+        setSecurity(QStringLiteral("AutoInc"), QStringLiteral("1"));
+        setSecurity(QStringLiteral("NextNum"), QStringLiteral("500"));
+    }
     start();
     choose(QString::fromLatin1(c.category), {QString::fromLatin1(c.shown)});
     const int shownAt = main().Combo2.listIndex();
@@ -89,7 +96,8 @@ TEST_P(RefreshTest, TheWindowIsWhatReadingEveryListAgainShows)
     switch (c.change) {
     case Change::Add:
         whenEntryFormShows([&](frmAddEntry& f) {
-            typeInto(f.Text1, QString::fromLatin1(c.code));
+            if (!c.systemCode)
+                typeInto(f.Text1, QString::fromLatin1(c.code));
             typeInto(f.Text2, name);
             pick(f.Combo3, into);
             f.Command16.click();
@@ -111,6 +119,9 @@ TEST_P(RefreshTest, TheWindowIsWhatReadingEveryListAgainShows)
     }
     ASSERT_EQ(modals.leftOpen(), 0);
     ASSERT_EQ(main().Combo1.text(), QString::fromLatin1(c.after));
+    if (c.systemCode) {
+        ASSERT_EQ(main().Label22.caption(), QStringLiteral("500 "));
+    }
     const QStringList fast = windowState();
 
     // The same window from the same choice, every list read again.

@@ -453,6 +453,22 @@ TEST_F(SettingsLoadTest, KeysReadTheirStoredValues)
     EXPECT_THAT(boxTitles(), ElementsAre("PL321 : Retrieval Failure"));
 }
 
+// A key's row is found as a lookup by its name finds it: names equal but for case match, and of two
+// rows for one name the first stored counts.
+TEST_F(SettingsLoadTest, AKeyIsItsFirstRowWhoseNameIsEqualButForCase)
+{
+    removeKey(QStringLiteral("PRINTBGCOL"));
+    removeKey(QStringLiteral("MAPSS"));
+    for (const auto& [key, value] : {std::pair{"printBgCol", "#111111"}, std::pair{"PRINTBGCOL", "#222222"},
+                                     std::pair{"MAPSS ", "?TRAILING"}, std::pair{"mapss", "?q="}})
+        testsupport::TempSite::exec(site().contactFile(), QStringLiteral("INSERT INTO Keys (Key, Val) VALUES (?, ?)"),
+                                    {QString::fromLatin1(key), QString::fromLatin1(value)});
+    load();
+    EXPECT_EQ(AppSettings().strPrintBgColor, QStringLiteral("#111111"));
+    EXPECT_EQ(AppSettings().strMapSS, QStringLiteral("?q="));
+    EXPECT_THAT(shownBoxes(), IsEmpty());
+}
+
 TEST_F(SettingsLoadTest, MailButtonAndNotesBoxFollowTheLevel)
 {
     struct Case {
