@@ -161,8 +161,9 @@ void frmCopyContacts::LoadCopyTargets()
     // Nothing is reported: a list that cannot be read stays empty and the dialog opens all the same.
     resume([&] {
         dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
-        dao::Recordset rs =
-            db.openRecordset(QStringLiteral("Select Vendor_Number, Company_Name from Listing where CATEGORY <> 'INACTIVE';"));
+        // Read row by row: the list's texts are all that is kept of the rows.
+        dao::Query rs = db.prepare(QStringLiteral("Select Vendor_Number, Company_Name from Listing where CATEGORY <> 'INACTIVE';"));
+        rs.run();
         List1.clear();
         targets_.clear();
         const QString shown = vb::Trim(m.Label22.caption());
@@ -170,14 +171,12 @@ void frmCopyContacts::LoadCopyTargets()
         // The list takes the companies in one step, those read before a failure too.
         QStringList lines;
         QList<long> indexes;
-        lines.reserve(rs.recordCount());
-        indexes.reserve(rs.recordCount());
         const auto fill = qScopeGuard([&] { List1.addItems(lines, indexes); });
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString code = vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty());
+        while (rs.next()) {
+            const QString code = vb::Trim(rs.text(0));
             if (code == shown)
                 continue;
-            const QString name = vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty());
+            const QString name = vb::Trim(rs.text(1));
             QString line;
             line.reserve(name.size() + gap.size() + 1 + code.size());
             line.append(name).append(gap).append(QChar(0x00B7)).append(code);
