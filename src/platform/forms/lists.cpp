@@ -612,12 +612,7 @@ public:
         entries_ = std::move(entries);
         endResetModel();
     }
-    std::vector<Entry> take()
-    {
-        std::vector<Entry> entries;
-        entries.swap(entries_);
-        return entries;
-    }
+    const std::vector<Entry>& entries() const { return entries_; }
     void changed(int first, int last) { emit dataChanged(index(first, 0), index(last, 0)); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : count(); }
@@ -823,7 +818,7 @@ void ListBox::setSorted(bool sorted)
         return;
     ListModel* model = entriesOf(this);
     ++quiet_;
-    std::vector<ListModel::Entry> entries = model->take();
+    std::vector<ListModel::Entry> entries = model->entries();
     std::stable_sort(entries.begin(), entries.end(), [](const auto& x, const auto& y) { return compareListText(x.text, y.text) < 0; });
     model->reset(std::move(entries));
     --quiet_;
