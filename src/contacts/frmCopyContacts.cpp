@@ -92,7 +92,39 @@ long replacePeople(dao::Database& db, const QString& target, const std::vector<S
     return added;
 }
 
+// An entry shows the company's name, then its code out of sight behind a run of blanks and a mark.
+constexpr int kGap = 158;
+
+// Stored text without the blanks around it, as Trim leaves it, still in UTF-8.
+QByteArrayView trimmed(QByteArrayView text)
+{
+    while (!text.isEmpty() && text.front() == ' ')
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == ' ')
+        text.chop(1);
+    return text;
+}
+
+bool isAscii(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Most names and codes are ASCII: those go into the entry without a string of their own on the way.
+void appendStored(QString& to, QByteArrayView utf8)
+{
+    if (isAscii(utf8))
+        to.append(QLatin1StringView(utf8.data(), utf8.size()));
+    else
+        to.append(QString::fromUtf8(utf8));
+}
+
 }  // namespace
+
+frmCopyContacts::Target frmCopyContacts::targetOf(const QString& entry, long nameLength)
+{
+    return {entry.mid(nameLength + kGap + 1), entry.left(nameLength)};
+}
 
 frmCopyContacts::frmCopyContacts()
 {
@@ -161,29 +193,28 @@ void frmCopyContacts::LoadCopyTargets()
     // Nothing is reported: a list that cannot be read stays empty and the dialog opens all the same.
     resume([&] {
         dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
-        dao::Recordset rs =
-            db.openRecordset(QStringLiteral("Select Vendor_Number, Company_Name from Listing where CATEGORY <> 'INACTIVE';"));
+        // Read row by row: the list's texts are all that is kept of the rows.
+        dao::Query rs = db.prepare(QStringLiteral("Select Vendor_Number, Company_Name from Listing where CATEGORY <> 'INACTIVE';"));
+        rs.run();
         List1.clear();
-        targets_.clear();
         const QString shown = vb::Trim(m.Label22.caption());
-        const QString gap(158, QLatin1Char(' '));
+        const QString gap(kGap, QLatin1Char(' '));
         // The list takes the companies in one step, those read before a failure too.
         QStringList lines;
-        QList<long> indexes;
-        lines.reserve(rs.recordCount());
-        indexes.reserve(rs.recordCount());
-        const auto fill = qScopeGuard([&] { List1.addItems(lines, indexes); });
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString code = vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty());
-            if (code == shown)
+        QList<long> nameLengths;
+        const auto fill = qScopeGuard([&] { List1.addItems(lines, nameLengths); });
+        while (rs.next()) {
+            const QByteArrayView code = trimmed(rs.utf8(0));
+            if (isAscii(code) ? shown == QLatin1StringView(code.data(), code.size()) : shown == QString::fromUtf8(code))
                 continue;
-            const QString name = vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty());
+            const QByteArrayView name = trimmed(rs.utf8(1));
             QString line;
-            line.reserve(name.size() + gap.size() + 1 + code.size());
-            line.append(name).append(gap).append(QChar(0x00B7)).append(code);
+            line.reserve(name.size() + kGap + 1 + code.size());  // UTF-8 takes as many units or more
+            appendStored(line, name);
+            nameLengths << static_cast<long>(line.size());
+            line.append(gap).append(QChar(0x00B7));
+            appendStored(line, code);
             lines << line;
-            indexes << static_cast<long>(targets_.size());
-            targets_.push_back({code, name});
         }
     });
     resume([&] { m.setMousePointer(forms::vbDefault); });
@@ -199,11 +230,11 @@ void frmCopyContacts::Command1_Click()
     const QString name = all ? QString() : ContactNameOfLine(m.List1.text());
     const QString source = vb::Trim(m.Label22.caption());
 
-    std::vector<const Target*> ticked;
+    std::vector<Target> ticked;
     for (int i = 0; i < List1.listCount(); ++i)
         resume([&] {
             if (List1.selected(i))
-                ticked.push_back(&targets_.at(static_cast<std::size_t>(List1.itemData(i))));
+                ticked.push_back(targetOf(List1.list(i), List1.itemData(i)));
         });
 
     // What was copied, per target: written to the log and alerted only once the copy is stored, so a
@@ -229,16 +260,16 @@ void frmCopyContacts::Command1_Click()
             QStringList names;
             for (const SourcePerson& person : people)
                 names << vb::Trim(person.name);
-            for (const Target* target : ticked) {
-                if (!CompanyExists(db, target->code)) {
-                    skipped << target->name;
+            for (const Target& target : ticked) {
+                if (!CompanyExists(db, target.code)) {
+                    skipped << target.name;
                     continue;
                 }
-                if (replacePeople(db, target->code, people) != static_cast<long>(people.size()))
+                if (replacePeople(db, target.code, people) != static_cast<long>(people.size()))
                     throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
                                            QStringLiteral("Reserved error (not every contact was copied); there is no "
                                                           "message for this error."));
-                copied.emplace_back(target, names);
+                copied.emplace_back(&target, names);
             }
         });
     if (!stored)

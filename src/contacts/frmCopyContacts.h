@@ -2,7 +2,6 @@
 #include "platform/forms/forms.h"
 
 #include <QString>
-#include <vector>
 
 // "Copy Contact(s)": copies the selected person ("0") or all people ("1") of the shown company to the
 // ticked companies, replacing a person of the same name there.
@@ -27,10 +26,10 @@ private:
     void Command1_Click();
     void Command5_Click();
 
-    // A target as read: the entry's text only shows it; the copy takes the code and name from here.
+    // A ticked company. Its entry holds the name and the code; ItemData is the name's length.
     struct Target {
         QString code;
         QString name;
     };
-    std::vector<Target> targets_;
+    static Target targetOf(const QString& entry, long nameLength);
 };

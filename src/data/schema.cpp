@@ -100,7 +100,7 @@ void createBase(dao::Database& db)
     // with the code, so that the companies read in name order with their codes come from the index alone
     db.execute(QStringLiteral("CREATE INDEX Listing_Company_Name ON Listing (Company_Name, Vendor_Number)"));
     db.execute(QStringLiteral("CREATE INDEX Dozudi_g_VNum ON Dozudi_g (VNum)"));
-    db.execute(QStringLiteral("CREATE INDEX Listing_Category ON Listing (Category, Company_Name)"));
+    db.execute(QString::fromLatin1(upgrade_steps::kCategoryIndex));
     // the category chart counts each category's companies in category order
     db.execute(QStringLiteral("CREATE INDEX Categories_Category ON Categories (Category)"));
     db.execute(QStringLiteral("Insert into Categories(Category) values ('GENERAL')"));

@@ -22,4 +22,10 @@ void applyV40(dao::Database& db);
 // file, written with the change itself and removed once that file is done.
 void applySiblingCascades(dao::Database& db);
 
+// The companies by category and name, with their codes: a list of the companies of some categories
+// (the copy dialog's) is read from this index alone, never from the wide rows.
+extern const char* const kCategoryIndex;
+// Whether the file's category index is that one (files made before it have it without the code).
+bool categoryIndexCovers(dao::Database& db);
+
 }  // namespace upgrade_steps

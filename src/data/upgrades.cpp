@@ -260,6 +260,18 @@ void applySiblingCascades(dao::Database& db)
     insertKey(db, QStringLiteral("CASCADES1"), QStringLiteral("YES"));
 }
 
+const char* const kCategoryIndex = "CREATE INDEX Listing_Category ON Listing (Category, Company_Name, Vendor_Number)";
+
+bool categoryIndexCovers(dao::Database& db)
+{
+    dao::Query q = db.prepareNative(QStringLiteral("SELECT name FROM pragma_index_info('Listing_Category') ORDER BY seqno"));
+    q.run();
+    QStringList columns;
+    while (q.next())
+        columns << q.text(0).toUpper();
+    return columns == QStringList{QStringLiteral("CATEGORY"), QStringLiteral("COMPANY_NAME"), QStringLiteral("VENDOR_NUMBER")};
+}
+
 }  // namespace upgrade_steps
 
 void UpgradeToV20()
@@ -301,6 +313,28 @@ void AddSiblingCascades()
 {
     runStep(QStringLiteral("PL394"), QStringLiteral("CASCADES1"),
             [](DbSession&, dao::Database& db) { upgrade_steps::applySiblingCascades(db); });
+}
+
+void CoverCategoryIndex(const std::function<void()>& beforeBuilding)
+{
+    try {
+        dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
+        if (upgrade_steps::categoryIndexCovers(db))
+            return;
+        if (beforeBuilding)
+            beforeBuilding();
+        db.beginExclusiveTrans();
+        if (upgrade_steps::categoryIndexCovers(db)) {  // another instance was first
+            db.rollback();
+            return;
+        }
+        db.executeNative(QStringLiteral("DROP INDEX IF EXISTS Listing_Category"));
+        upgrade_steps::checkpoint(QStringLiteral("CategoryIndex.dropped"));
+        db.execute(QString::fromLatin1(upgrade_steps::kCategoryIndex));
+        db.commitTrans();
+    } catch (const std::exception&) {
+        // Rolled back with the connection, the old index with it; a later start-up tries again.
+    }
 }
 
 void CheckVersionUpgrades()
@@ -346,5 +380,6 @@ void CheckVersionUpgrades()
         forms::DoEvents();
     }
     BuildSearchIndex(showUpgradeNotice);
+    CoverCategoryIndex(showUpgradeNotice);
     hideUpgradeNotice();
 }

@@ -16,6 +16,10 @@ void UpgradeToV37();         // PL389
 void ApplyUpgradeV40Keys();  // PL392
 void AddSiblingCascades();   // PL394
 
+// Replaces a category index without the companies' codes by the one with them: under the write lock,
+// in one transaction; `beforeBuilding` runs first. Quiet when it cannot: the old index serves meanwhile.
+void CoverCategoryIndex(const std::function<void()>& beforeBuilding = {});
+
 namespace upgrade_testing {
 // Called at named points: "<step>.missing" when a start-up finds a marker missing (before the step
 // runs), and inside the steps ("V20.columns", "V20.marker", "V20.copy", "V33.table", "<step>.end"

@@ -4,7 +4,7 @@
 #include "common/site_secrets.h"
 #include "data/frame.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <chrono>
 
@@ -46,6 +46,6 @@ void AssociationsTest::releaseContactDatabase()
 
 void AssociationsTest::doubleClickEntry(forms::ListBox& list, int index)
 {
-    auto* widget = static_cast<QListWidget*>(list.widget());
-    QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, widget->visualItemRect(widget->item(index)).center());
+    auto* widget = static_cast<QListView*>(list.widget());
+    QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, widget->visualRect(widget->model()->index(index, 0)).center());
 }

@@ -5,7 +5,7 @@
 #include "common/settings.h"
 #include "common/site_secrets.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -225,8 +225,8 @@ TEST_F(PeopleTest, TheRightButtonLeavesTheSelectionSoTheMenuActsOnTheSelectedPer
     startBrowsing();
     chooseCategory(QStringLiteral("VENDORS"));
     chooseCompany(QStringLiteral("O'HARA"));
-    auto* list = static_cast<QListWidget*>(main().List1.widget());
-    auto row = [list](int index) { return list->visualItemRect(list->item(index)).center(); };
+    auto* list = static_cast<QListView*>(main().List1.widget());
+    auto row = [list](int index) { return list->visualRect(list->model()->index(index, 0)).center(); };
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row(0));
     ASSERT_EQ(main().List1.text(), "ANNA");
 

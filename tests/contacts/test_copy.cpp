@@ -88,6 +88,70 @@ TEST_F(CopyTest, AScreenReaderHearsEachTargetByItsNameAlone)
     EXPECT_THAT(heard, ElementsAre("BOLTS", "CRANES", "EAST" + QString(QChar(0x00B7)) + "WEST"));
 }
 
+// Names and codes as stored, with blanks around them, letters beyond ASCII or no name at all: each
+// entry shows them trimmed, and a copy reaches the company of the entry ticked, by its code.
+TEST_F(CopyTest, EntriesShowNamesAndCodesTrimmedAndTheCopyReachesTheirCompany)
+{
+    struct Case {
+        QString code, name;  // as stored; a null name is Null
+        QString entryName, entryCode;
+        bool copy;  // ticked for the copy
+    };
+    const Case cases[] = {
+        {QStringLiteral("G7 "), QStringLiteral("  GLOBE  "), QStringLiteral("GLOBE"), QStringLiteral("G7"), false},
+        {QStringLiteral("\u00C98"), QStringLiteral("\u00C9COLE \u00C7A"), QStringLiteral("\u00C9COLE \u00C7A"), QStringLiteral("\u00C98"), true},
+        {QStringLiteral("H9"), QString(), QString(), QStringLiteral("H9"), true},
+        {QStringLiteral("K1"), QStringLiteral("KIOSK\u2122 \u0152UVRE"), QStringLiteral("KIOSK\u2122 \u0152UVRE"), QStringLiteral("K1"), false},
+    };
+    for (const Case& c : cases) {
+        addCompanies({{.code = c.code, .name = c.name.isNull() ? QStringLiteral("X") : c.name, .category = QStringLiteral("GENERAL")}});
+        if (c.name.isNull())
+            exec(QStringLiteral("UPDATE Listing SET Company_Name = NULL WHERE Vendor_Number = ?"), {c.code});
+    }
+    startBrowsing();
+    showPerson(QStringLiteral("ACME"), QStringLiteral("ANNA"));
+    const QString gap(158, QLatin1Char(' '));
+    copyFromMenu(QStringLiteral("Copy Selected Contact"), [&](frmCopyContacts& dialog) {
+        const QStringList entries = listEntries(dialog.List1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.entryCode.toStdString());
+            const QString entry = c.entryName + gap + QChar(0x00B7) + c.entryCode;
+            EXPECT_TRUE(entries.contains(entry));
+            if (c.copy)
+                forms::testing::check(dialog.List1, static_cast<int>(entries.indexOf(entry)), true);
+        }
+        dialog.Command1.click();
+    });
+    QStringList logged, alerted;
+    for (const Case& c : cases) {
+        if (!c.copy)
+            continue;
+        EXPECT_THAT(people(c.code), ElementsAre("ANNA")) << c.code.toStdString();
+        logged << QStringLiteral("Copied Contact: ANNA to Code ") + c.entryCode + QStringLiteral(" (Pellorin)");
+        alerted << c.entryName;
+    }
+    EXPECT_THAT(logLines(QStringLiteral("Copied Contact: ")), ::testing::UnorderedElementsAreArray(logged));
+    QStringList alerts;
+    for (const auto& call : this->alerts())
+        alerts << call.args[10].variant().toText();
+    EXPECT_THAT(alerts, ::testing::UnorderedElementsAreArray(alerted));
+}
+
+// A shown company whose code goes beyond ASCII is no target of its own people.
+TEST_F(CopyTest, TheShownCompanyIsLeftOutWhateverTheLettersOfItsCode)
+{
+    addCompanies({{.code = QStringLiteral("\u00C98"), .name = QStringLiteral("\u00C9COLE"), .category = QStringLiteral("GENERAL")}});
+    addPeople({{.companyCode = QStringLiteral("\u00C98"), .name = QStringLiteral("ZOE")}});
+    startBrowsing();
+    showPerson(QStringLiteral("\u00C9COLE"), QStringLiteral("ZOE"));
+    copyFromMenu(QStringLiteral("Copy Selected Contact"), [&](frmCopyContacts& dialog) {
+        for (const QString& entry : listEntries(dialog.List1))
+            EXPECT_FALSE(entry.endsWith(QChar(0x00B7) + QStringLiteral("\u00C98"))) << entry.toStdString();
+        EXPECT_EQ(dialog.List1.listCount(), 4);  // ACME, BOLTS, CRANES, EAST·WEST
+        dialog.Command5.click();
+    });
+}
+
 TEST_F(CopyTest, ThePersonReplacesItsNamesakeAndJoinsTheOtherTargets)
 {
     startBrowsing();

@@ -666,3 +666,70 @@ TEST_F(UpgradeTest, AnEarlierSearchIndexIsReplacedOnlyOnceTheNewOneIsBuilt)
     EXPECT_THROW(indexedNames(phrase), std::exception);
     EXPECT_TRUE(logLines().isEmpty());
 }
+
+// --- the companies by category, with their codes ------------------------------------------------------
+
+namespace {
+QStringList categoryIndexColumns(dao::Database db)
+{
+    dao::Query q = db.prepareNative(QStringLiteral("SELECT name FROM pragma_index_info('Listing_Category') ORDER BY seqno"));
+    q.run();
+    QStringList columns;
+    while (q.next())
+        columns << q.text(0);
+    return columns;
+}
+
+// How the engine reads the active companies, as the copy dialog asks for them in Jet's SQL.
+QString activeCompaniesPlan(dao::Database db)
+{
+    dao::Recordset rs = db.openRecordset(
+        QStringLiteral("EXPLAIN QUERY PLAN Select Vendor_Number, Company_Name from Listing where CATEGORY <> 'INACTIVE';"));
+    QStringList steps;
+    for (; !rs.eof(); rs.moveNext())
+        steps << rs[QStringLiteral("detail")].textOrEmpty();
+    return steps.join(QLatin1Char('\n'));
+}
+}  // namespace
+
+TEST_F(UpgradeTest, ActiveCompaniesAreReadFromTheCategoryIndexAlone)
+{
+    makeSite(SchemaLevel::Complete);
+    addCompanies(3);
+    EXPECT_EQ(activeCompaniesPlan(open(contactFile())), "SCAN Listing USING COVERING INDEX Listing_Category");
+}
+
+TEST_F(UpgradeTest, CategoryIndexWithoutCodesIsReplacedOnceAndAFailedReplacementKeepsTheOld)
+{
+    makeSite(SchemaLevel::Complete);
+    addCompanies(3);
+    exec(contactFile(), QStringLiteral("DROP INDEX Listing_Category"));
+    exec(contactFile(), QStringLiteral("CREATE INDEX Listing_Category ON Listing (Category, Company_Name)"));
+    QStringList replaced;
+    const auto record = [&](const QString& where) {
+        if (where == QStringLiteral("CategoryIndex.dropped"))
+            replaced << (upgradeNoticeShown() ? QStringLiteral("notice up") : QStringLiteral("no notice"));
+    };
+    {
+        HookGuard hook([&](const QString& where) {
+            record(where);
+            faultAt(QStringLiteral("CategoryIndex.dropped"))(where);
+        });
+        startUp();
+    }
+    EXPECT_THAT(categoryIndexColumns(open(contactFile())), ElementsAre("Category", "Company_Name"));
+    EXPECT_FALSE(upgradeNoticeShown());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(logLines().isEmpty());
+
+    HookGuard hook(record);
+    startUp();
+    startUp();
+
+    EXPECT_THAT(replaced, ElementsAre("notice up", "notice up"));
+    EXPECT_FALSE(upgradeNoticeShown());
+    EXPECT_THAT(categoryIndexColumns(open(contactFile())), ElementsAre("Category", "Company_Name", "Vendor_Number"));
+    EXPECT_EQ(activeCompaniesPlan(open(contactFile())), "SCAN Listing USING COVERING INDEX Listing_Category");
+    EXPECT_EQ(boxes.count(), 0);
+    expectComplete();
+}

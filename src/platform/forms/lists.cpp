@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QRegularExpression>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -572,7 +571,111 @@ void ComboBox::userChose(int index)
 
 // ---- ListBox ---------------------------------------------------------------------------------------
 namespace {
-QListWidget* listOf(const Control* control) { return static_cast<QListWidget*>(control->widget()); }
+// A list box's entries: text, item data and check mark in one array. Qt's list widget keeps an
+// object per entry with a value per role, which made filling a list of 100,000 companies slow; the
+// entries here answer the view as those objects did (their flags, their roles).
+class ListModel : public QAbstractListModel {
+public:
+    struct Entry {
+        QString text;
+        qlonglong data = 0;
+        bool hasData = false;        // ItemData never set reads as 0, without a value for the role
+        bool userCheckable = true;   // as a new list widget entry is
+        bool hasCheck = false;       // a check box shown
+        bool checked = false;
+    };
+
+    explicit ListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+    int count() const { return static_cast<int>(entries_.size()); }
+    Entry& at(int row) { return entries_[static_cast<std::size_t>(row)]; }
+    const Entry& at(int row) const { return entries_[static_cast<std::size_t>(row)]; }
+    QModelIndex indexOf(int row) const { return index(row, 0); }
+
+    void insert(int row, std::vector<Entry> entries)
+    {
+        if (entries.empty())
+            return;
+        beginInsertRows(QModelIndex(), row, row + static_cast<int>(entries.size()) - 1);
+        entries_.insert(entries_.begin() + row, std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+        endInsertRows();
+    }
+    void remove(int row)
+    {
+        beginRemoveRows(QModelIndex(), row, row);
+        entries_.erase(entries_.begin() + row);
+        endRemoveRows();
+    }
+    void reset(std::vector<Entry> entries)
+    {
+        beginResetModel();
+        entries_ = std::move(entries);
+        endResetModel();
+    }
+    const std::vector<Entry>& entries() const { return entries_; }
+    void changed(int first, int last) { emit dataChanged(index(first, 0), index(last, 0)); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : count(); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!contains(index))
+            return {};
+        const Entry& entry = at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return entry.text;
+        case Qt::AccessibleTextRole: return visibleEntryText(entry.text);
+        case Qt::CheckStateRole: return entry.hasCheck ? QVariant(static_cast<int>(entry.checked ? Qt::Checked : Qt::Unchecked)) : QVariant();
+        case Qt::UserRole: return entry.hasData ? QVariant::fromValue(entry.data) : QVariant();
+        default: return {};
+        }
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!contains(index))
+            return false;
+        Entry& entry = at(index.row());
+        // a value set again is no change, and no one hears of it
+        if (role == Qt::CheckStateRole) {
+            const bool checked = value.toInt() == Qt::Checked;
+            if (entry.hasCheck == value.isValid() && entry.checked == checked)
+                return true;
+            entry.hasCheck = value.isValid();
+            entry.checked = checked;
+        } else if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            if (entry.text == value.toString())
+                return true;
+            entry.text = value.toString();
+        } else {
+            return false;
+        }
+        emit dataChanged(index, index, {role});
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!contains(index))
+            return Qt::NoItemFlags;
+        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+        if (at(index.row()).userCheckable)
+            flags |= Qt::ItemIsUserCheckable;
+        return flags;
+    }
+
+private:
+    bool contains(const QModelIndex& index) const
+    {
+        return index.isValid() && !index.parent().isValid() && index.column() == 0 && index.row() < count();
+    }
+
+    std::vector<Entry> entries_;
+};
+
+QListView* listOf(const Control* control) { return static_cast<QListView*>(control->widget()); }
+ListModel* entriesOf(const Control* control) { return static_cast<ListModel*>(listOf(control)->model()); }
 
 // Stands between the mouse and the list, after MouseDown and MouseUp are raised: a Windows list box
 // selects with the left button only, so the others never reach the list. Notes each left press
@@ -655,9 +758,11 @@ qreal detail::listTabStop(const QFont& font)
     return 32 * average / 4.0;
 }
 
-ListBox::ListBox(Form* form) : Control(form, new QListWidget, Layer::Windowed)
+ListBox::ListBox(Form* form) : Control(form, new QListView, Layer::Windowed)
 {
     auto* list = listOf(this);
+    auto* model = new ListModel(list);
+    list->setModel(model);
     list->setItemDelegate(new ListEntryDelegate(list));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setUniformItemSizes(true);
@@ -667,20 +772,21 @@ ListBox::ListBox(Form* form) : Control(form, new QListWidget, Layer::Windowed)
     list->viewport()->installEventFilter(mouse);
     bridge().watch(list->viewport());
     takeFocusFromLeftPressOnly();
-    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] {
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list, [this] {
         ++changes_;
         if (!quiet_)
             detail::guarded([this] { Click(); });
     });
-    QObject::connect(list, &QListWidget::pressed, list, [this](const QModelIndex&) {
+    QObject::connect(list, &QAbstractItemView::pressed, list, [this](const QModelIndex&) {
         // A press on the entry already selected changes nothing, yet it is a click.
         if (changesAtPress_ == changes_)
             detail::guarded([this] { Click(); });
         changesAtPress_ = -1;
     });
-    QObject::connect(list, &QListWidget::itemChanged, list, [this](QListWidgetItem* item) {
+    // Only a change the code did not make is the user's: a check mark set by mouse or key.
+    QObject::connect(model, &QAbstractItemModel::dataChanged, list, [this](const QModelIndex& first, const QModelIndex&) {
         if (!quiet_ && style_ == vbListBoxCheckbox)
-            detail::guarded([this, item] { ItemCheck(listOf(this)->row(item)); });
+            detail::guarded([this, row = first.row()] { ItemCheck(row); });
     });
     setBackColor(vbWindowBackground);
     setForeColor(vbWindowText);
@@ -691,18 +797,17 @@ void ListBox::colorsChanged() { setRoles(widget(), backColor(), foreColor()); }
 void ListBox::setStyle(int style)
 {
     style_ = style;
-    auto* list = listOf(this);
-    ++quiet_;
-    for (int i = 0; i < list->count(); ++i) {
-        QListWidgetItem* item = list->item(i);
-        if (style_ == vbListBoxCheckbox) {
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-        } else {
-            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-            item->setData(Qt::CheckStateRole, QVariant());
-        }
+    ListModel* model = entriesOf(this);
+    if (model->count() == 0)
+        return;
+    for (int i = 0; i < model->count(); ++i) {
+        ListModel::Entry& entry = model->at(i);
+        entry.userCheckable = style_ == vbListBoxCheckbox;
+        entry.hasCheck = style_ == vbListBoxCheckbox;
+        entry.checked = false;
     }
+    ++quiet_;
+    model->changed(0, model->count() - 1);
     --quiet_;
 }
 
@@ -711,15 +816,11 @@ void ListBox::setSorted(bool sorted)
     sorted_ = sorted;
     if (!sorted_ || listCount() < 2)
         return;
-    auto* list = listOf(this);
-    std::vector<QListWidgetItem*> items;
+    ListModel* model = entriesOf(this);
     ++quiet_;
-    while (list->count())
-        items.push_back(list->takeItem(0));
-    std::stable_sort(items.begin(), items.end(),
-                     [](auto* x, auto* y) { return compareListText(x->text(), y->text()) < 0; });
-    for (auto* item : items)
-        list->addItem(item);
+    std::vector<ListModel::Entry> entries = model->entries();
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& x, const auto& y) { return compareListText(x.text, y.text) < 0; });
+    model->reset(std::move(entries));
     --quiet_;
 }
 
@@ -733,11 +834,11 @@ void ListBox::setMultiSelect(int mode)
 
 void ListBox::addItem(const QString& text, int index)
 {
-    auto* list = listOf(this);
-    const int count = list->count();
+    ListModel* model = entriesOf(this);
+    const int count = model->count();
     int pos = count;
     if (sorted_) {
-        pos = sortedPosition(count, [list](int i) { return list->item(i)->text(); }, text);
+        pos = sortedPosition(count, [model](int i) { return model->at(i).text; }, text);
     } else if (index >= 0) {
         if (index > count)
             invalidCall();
@@ -745,14 +846,11 @@ void ListBox::addItem(const QString& text, int index)
     } else if (index < -1) {
         invalidCall();
     }
-    auto* item = new QListWidgetItem(text);
-    item->setData(Qt::AccessibleTextRole, visibleEntryText(text));
-    if (style_ == vbListBoxCheckbox) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    std::vector<ListModel::Entry> entry(1);
+    entry[0].text = text;
+    entry[0].hasCheck = style_ == vbListBoxCheckbox;
     ++quiet_;
-    list->insertItem(pos, item);
+    model->insert(pos, std::move(entry));
     --quiet_;
     newIndex_ = pos;
 }
@@ -761,8 +859,8 @@ void ListBox::addItems(const QStringList& items, const QList<long>& data)
 {
     if (items.isEmpty())
         return;
-    auto* list = listOf(this);
-    if (sorted_ && list->count() > 0) {
+    ListModel* model = entriesOf(this);
+    if (sorted_ && model->count() > 0) {
         // among entries already there only adding one by one finds the places the binary search would
         for (qsizetype i = 0; i < items.size(); ++i) {
             addItem(items[i]);
@@ -778,94 +876,86 @@ void ListBox::addItems(const QStringList& items, const QList<long>& data)
         order.resize(static_cast<std::size_t>(items.size()));
         std::iota(order.begin(), order.end(), 0);
     }
-    QStringList labels;
-    labels.reserve(items.size());
-    for (qsizetype i : order)
-        labels << items[i];
-    const int first = list->count();
-    ++quiet_;
-    list->addItems(labels);
-    {
-        // The view hears of the entries' check boxes and data once, below, not once for each.
-        const QSignalBlocker quietModel(list->model());
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            QListWidgetItem* item = list->item(first + static_cast<int>(k));
-            item->setData(Qt::AccessibleTextRole, visibleEntryText(item->text()));
-            if (style_ == vbListBoxCheckbox) {
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(Qt::Unchecked);
-            }
-            if (order[k] < data.size())
-                item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(data[order[k]]));
-            if (order[k] == items.size() - 1)
-                newIndex_ = first + static_cast<int>(k);
+    const int first = model->count();
+    std::vector<ListModel::Entry> entries(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        ListModel::Entry& entry = entries[k];
+        entry.text = items[order[k]];
+        entry.hasCheck = style_ == vbListBoxCheckbox;
+        if (order[k] < data.size()) {
+            entry.data = data[order[k]];
+            entry.hasData = true;
         }
+        if (order[k] == items.size() - 1)
+            newIndex_ = first + static_cast<int>(k);
     }
-    QAbstractItemModel* model = list->model();
-    emit model->dataChanged(model->index(first, 0), model->index(list->count() - 1, 0));
+    ++quiet_;
+    model->insert(first, std::move(entries));
     --quiet_;
 }
 
 void ListBox::removeItem(int index)
 {
-    auto* list = listOf(this);
-    if (index < 0 || index >= list->count())
+    ListModel* model = entriesOf(this);
+    if (index < 0 || index >= model->count())
         invalidCall();
     ++quiet_;
-    delete list->takeItem(index);
+    model->remove(index);
     --quiet_;
 }
 
 void ListBox::clear()
 {
     ++quiet_;
-    listOf(this)->clear();
+    listOf(this)->selectionModel()->clear();
+    entriesOf(this)->reset({});
     --quiet_;
 }
 
 QString ListBox::list(int index) const
 {
-    auto* list = listOf(this);
-    return index >= 0 && index < list->count() ? list->item(index)->text() : QString();
+    ListModel* model = entriesOf(this);
+    return index >= 0 && index < model->count() ? model->at(index).text : QString();
 }
 
 void ListBox::setList(int index, const QString& text)
 {
-    auto* list = listOf(this);
-    if (index < 0 || index >= list->count())
+    ListModel* model = entriesOf(this);
+    if (index < 0 || index >= model->count())
         invalidIndex();
     ++quiet_;
-    list->item(index)->setText(text);
-    list->item(index)->setData(Qt::AccessibleTextRole, visibleEntryText(text));
+    model->at(index).text = text;
+    model->changed(index, index);
     --quiet_;
 }
 
-int ListBox::listCount() const { return listOf(this)->count(); }
+int ListBox::listCount() const { return entriesOf(this)->count(); }
 
 int ListBox::listIndex() const
 {
     auto* list = listOf(this);
     if (multiSelect_ != vbMultiSelectNone)
-        return list->currentRow();
-    const auto selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.first());
+        return list->currentIndex().row();
+    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void ListBox::setListIndex(int index)
 {
     auto* list = listOf(this);
-    if (index < -1 || index >= list->count())
+    if (index < -1 || index >= listCount())
         invalidValue();
     if (index == listIndex())
         return;
     ++quiet_;
     if (index < 0) {
         list->clearSelection();
-        list->setCurrentRow(-1, QItemSelectionModel::Clear);
+        list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     } else {
-        list->setCurrentRow(index, multiSelect_ == vbMultiSelectNone ? QItemSelectionModel::ClearAndSelect
-                                                                     : QItemSelectionModel::NoUpdate);
-        list->scrollToItem(list->item(index));
+        const QModelIndex at = entriesOf(this)->indexOf(index);
+        list->selectionModel()->setCurrentIndex(at, multiSelect_ == vbMultiSelectNone ? QItemSelectionModel::ClearAndSelect
+                                                                                      : QItemSelectionModel::NoUpdate);
+        list->scrollTo(at);
     }
     --quiet_;
     Click();
@@ -875,28 +965,30 @@ QString ListBox::text() const { return list(listIndex()); }
 
 bool ListBox::selected(int index) const
 {
-    auto* list = listOf(this);
-    if (index < 0 || index >= list->count())
+    ListModel* model = entriesOf(this);
+    if (index < 0 || index >= model->count())
         invalidIndex();
-    QListWidgetItem* item = list->item(index);
-    return style_ == vbListBoxCheckbox ? item->checkState() == Qt::Checked : item->isSelected();
+    if (style_ == vbListBoxCheckbox)
+        return model->at(index).hasCheck && model->at(index).checked;
+    return listOf(this)->selectionModel()->isSelected(model->indexOf(index));
 }
 
 void ListBox::setSelected(int index, bool selected)
 {
-    auto* list = listOf(this);
-    if (index < 0 || index >= list->count())
+    ListModel* model = entriesOf(this);
+    if (index < 0 || index >= model->count())
         invalidIndex();
     if (selected == this->selected(index))
         return;
-    QListWidgetItem* item = list->item(index);
+    auto* list = listOf(this);
+    const QModelIndex at = model->indexOf(index);
     ++quiet_;
     if (style_ == vbListBoxCheckbox)
-        item->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
+        model->setData(at, selected ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     else if (multiSelect_ == vbMultiSelectNone && selected)
-        list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
     else
-        item->setSelected(selected);
+        list->selectionModel()->select(at, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
     --quiet_;
     if (style_ == vbListBoxCheckbox)
         ItemCheck(index);
@@ -906,30 +998,33 @@ void ListBox::setSelected(int index, bool selected)
 
 int ListBox::selCount() const
 {
-    auto* list = listOf(this);
     if (style_ != vbListBoxCheckbox)
-        return static_cast<int>(list->selectedItems().size());
+        return static_cast<int>(listOf(this)->selectionModel()->selectedIndexes().size());
+    ListModel* model = entriesOf(this);
     int count = 0;
-    for (int i = 0; i < list->count(); ++i)
-        count += list->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < model->count(); ++i)
+        count += model->at(i).hasCheck && model->at(i).checked;
     return count;
 }
 
 long ListBox::itemData(int index) const
 {
-    auto* list = listOf(this);
-    if (index < 0 || index >= list->count())
+    ListModel* model = entriesOf(this);
+    if (index < 0 || index >= model->count())
         invalidIndex();
-    return static_cast<long>(list->item(index)->data(Qt::UserRole).toLongLong());
+    return static_cast<long>(model->at(index).data);
 }
 
 void ListBox::setItemData(int index, long data)
 {
-    auto* list = listOf(this);
-    if (index < 0 || index >= list->count())
+    ListModel* model = entriesOf(this);
+    if (index < 0 || index >= model->count())
         invalidIndex();
+    ListModel::Entry& entry = model->at(index);
+    entry.data = data;
+    entry.hasData = true;
     ++quiet_;
-    list->item(index)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(data));
+    model->changed(index, index);
     --quiet_;
 }
 
@@ -943,21 +1038,22 @@ int ListBox::topIndex() const
 void ListBox::setTopIndex(int index)
 {
     auto* list = listOf(this);
-    if (index < 0 || index >= list->count())
+    if (index < 0 || index >= listCount())
         invalidValue();
-    list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+    list->scrollTo(entriesOf(this)->indexOf(index), QAbstractItemView::PositionAtTop);
 }
 
 void ListBox::userChose(int index)
 {
     auto* list = listOf(this);
-    if (index < 0 || index >= list->count())
+    if (index < 0 || index >= listCount())
         return;
     const int before = changes_;
+    const QModelIndex at = entriesOf(this)->indexOf(index);
     if (multiSelect_ == vbMultiSelectNone)
-        list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
     else
-        list->setCurrentRow(index, QItemSelectionModel::Toggle);
+        list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::Toggle);
     if (changes_ == before)
         Click();
 }

@@ -10,7 +10,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <deque>
 #include <stdexcept>
@@ -405,11 +405,13 @@ void choose(ListBox& list, int index)
 
 void check(ListBox& list, int index, bool checked)
 {
-    auto* widget = static_cast<QListWidget*>(list.widget());
-    if (!widget->isEnabled() || index < 0 || index >= widget->count())
+    auto* widget = static_cast<QAbstractItemView*>(list.widget());
+    if (!widget->isEnabled() || index < 0 || index >= list.listCount())
         return;
     choose(list, index);
-    widget->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    // as the view sets a check mark the user clicks
+    widget->model()->setData(widget->model()->index(index, 0), static_cast<int>(checked ? Qt::Checked : Qt::Unchecked),
+                             Qt::CheckStateRole);
 }
 
 void clickForm(Form& form, int button, float xTwips, float yTwips)

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QListWidget>
+#include <QListView>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -170,14 +170,14 @@ TEST(Layout, AListEntrysTabsGoToWindowsStops)
     f.List1.setListIndex(-1);
     f.show();
     QCoreApplication::processEvents();
-    auto* list = static_cast<QListWidget*>(f.List1.widget());
+    auto* list = static_cast<QListView*>(f.List1.widget());
     const QImage image = list->viewport()->grab().toImage();
     const QFontMetrics metrics(list->font());
     // Windows' dialog unit: a quarter of the font's average character over the alphabet; stops 32 apart.
     const int average =
         (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
     const int stop = 8 * average;
-    const int row = list->visualItemRect(list->item(0)).center().y();
+    const int row = list->visualRect(list->model()->index(0, 0)).center().y();
     const int first = firstInk(image, row, 0);
     const int second = firstInk(image, row, first + 3);
     const int third = firstInk(image, row, second + 3);

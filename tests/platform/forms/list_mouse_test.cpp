@@ -4,7 +4,7 @@
 #include "platform/forms/testing.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -31,11 +31,11 @@ protected:
         f.log.clear();
     }
     void TearDown() override { f.unload(); }
-    QWidget* viewport() const { return static_cast<QListWidget*>(f.List1.widget())->viewport(); }
+    QWidget* viewport() const { return static_cast<QListView*>(f.List1.widget())->viewport(); }
     QPoint row(int index) const
     {
-        auto* list = static_cast<QListWidget*>(f.List1.widget());
-        return list->visualItemRect(list->item(index)).center();
+        auto* list = static_cast<QListView*>(f.List1.widget());
+        return list->visualRect(list->model()->index(index, 0)).center();
     }
 
     frmProbe f;
@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, ListOtherButtons, ::testing::ValuesIn(kOtherButt
 TEST_F(ListMouse, TheRightButtonLeavesCheckMarksAlone)
 {
     f.List2.ItemCheck.connect([this](int item) { f.log << QStringLiteral("List2_ItemCheck %1").arg(item); });
-    auto* list = static_cast<QListWidget*>(f.List2.widget());
-    const QPoint box = list->visualItemRect(list->item(0)).topLeft() + QPoint(8, 8);
+    auto* list = static_cast<QListView*>(f.List2.widget());
+    const QPoint box = list->visualRect(list->model()->index(0, 0)).topLeft() + QPoint(8, 8);
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, box);
     EXPECT_FALSE(f.List2.selected(0));
     EXPECT_EQ(f.List2.listIndex(), -1);
