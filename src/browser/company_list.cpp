@@ -241,18 +241,28 @@ void LoadCompanyList()
         }));
 }
 
+namespace {
+
+// The list's entries changed in place, hidden meanwhile as a reload hides it.
+void replaceEntries(frmMain& m, const std::optional<QString>& removed, const std::optional<QString>& added)
+{
+    m.Combo2.setVisible(false);
+    m.picMain.setVisible(false);
+    if (removed)
+        if (const int at = sortedIndexOf(m.Combo2, vb::UCase(vb::Trim(*removed))); at >= 0)
+            m.Combo2.removeItem(at);
+    if (added)
+        addInListOrder(m.Combo2, vb::UCase(vb::Trim(*added)));
+    m.Label45.setCaption(QString());
+}
+
+}  // namespace
+
 void UpdateCompanyList(const std::optional<QString>& removed, const std::optional<QString>& added)
 {
     frmMain& m = main();
     resume([&] {
-        m.Combo2.setVisible(false);
-        m.picMain.setVisible(false);
-        if (removed)
-            if (const int at = sortedIndexOf(m.Combo2, vb::UCase(vb::Trim(*removed))); at >= 0)
-                m.Combo2.removeItem(at);
-        if (added)
-            addInListOrder(m.Combo2, vb::UCase(vb::Trim(*added)));
-        m.Label45.setCaption(QString());
+        replaceEntries(m, removed, added);
         finishCompanyList(m);
     });
 }
@@ -288,13 +298,7 @@ bool RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QS
     const QString name = vb::UCase(vb::Trim(added));
     QString first;
     resume([&] {
-        m.Combo2.setVisible(false);
-        m.picMain.setVisible(false);
-        if (removed)
-            if (const int at = sortedIndexOf(m.Combo2, vb::UCase(vb::Trim(*removed))); at >= 0)
-                m.Combo2.removeItem(at);
-        addInListOrder(m.Combo2, name);
-        m.Label45.setCaption(QString());
+        replaceEntries(m, removed, added);
         first = finishCompanyList(m, true);
     });
     if (first.isEmpty())
