@@ -350,8 +350,8 @@ void BM_ShellImportOfTheSameRows(benchmark::State& state)
         "Telephone, AltPhone, Fax, Cell, Pager, WebSite, EMail, Logo_Path, Notes, Last_Update, Last_By, Logo_Path2, "
         "Category, Rating, xField1, xField2, xField3, xField4, xField5, xField6);\n"
         "CREATE INDEX Listing_Vendor_Number ON Listing (Vendor_Number);\n"
-        "CREATE INDEX Listing_Company_Name ON Listing (Company_Name);\n"
-        "CREATE INDEX Listing_Category ON Listing (Category, Company_Name);\n");
+        "CREATE INDEX Listing_Company_Name ON Listing (Company_Name, Vendor_Number);\n"
+        "CREATE INDEX Listing_Category ON Listing (Category, Company_Name, Vendor_Number);\n");
     const QString target = s.file(QStringLiteral("shell-import.db"));
     if (!QFile::exists(s.file(QStringLiteral("companies.txt"))))
         RunExport(exchange::RecordKind::Company, QStringLiteral(" ALL CATEGORIES"), exchange::ExportType::Pipe,
