@@ -2,6 +2,7 @@
 
 #include "data/frame.h"
 #include "data/upgrade_steps.h"
+#include "data/upgrades.h"
 
 #include <algorithm>
 
@@ -33,6 +34,14 @@ QString indexRow(const Table& t, const char* row)
              joined(t.fields, QStringLiteral("jet_ucase(") + QLatin1String(row) + QStringLiteral(".%1)")));
 }
 
+// Indexes the table's rows (all of them, or those a WHERE added after it picks).
+QString indexRows(const Table& t)
+{
+    return QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %3 FROM %4")
+        .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1")), joined(t.fields, QStringLiteral("jet_ucase(%1)")),
+             quoted(t.table));
+}
+
 QString insertTrigger(const Table& t)
 {
     return QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
@@ -62,9 +71,7 @@ void createFor(dao::Database& db, const Table& t)
     db.executeNative(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 %5 END")
                          .arg(quoted(t.index + QStringLiteral("_update")), joined(t.fields, QStringLiteral("%1")),
                               quoted(t.table), drop, indexRow(t, "new")));
-    db.executeNative(QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %3 FROM %4")
-                         .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1")),
-                              joined(t.fields, QStringLiteral("jet_ucase(%1)")), quoted(t.table)));
+    db.executeNative(indexRows(t));
 }
 
 // The index of an earlier release, which kept positions: dropped with its triggers.
@@ -126,14 +133,10 @@ void BulkInsert::finish()
 {
     if (!suspended_)
         return;
-    const Table& t = table_;
     if (!rows_.isEmpty())
-        db_.executeNative(QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %3 FROM %4 WHERE rowid IN "
-                                         "(SELECT value FROM json_each(?1))")
-                              .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1")),
-                                   joined(t.fields, QStringLiteral("jet_ucase(%1)")), quoted(t.table)),
+        db_.executeNative(indexRows(table_) + QStringLiteral(" WHERE rowid IN (SELECT value FROM json_each(?1))"),
                           {QLatin1Char('[') + rows_.join(QLatin1Char(',')) + QLatin1Char(']')});
-    db_.executeNative(insertTrigger(t));
+    db_.executeNative(insertTrigger(table_));
     rows_.clear();
     suspended_ = false;
 }
@@ -183,21 +186,14 @@ QString Trigrams(const QString& upper)
 
 void BuildSearchIndex(const std::function<void()>& beforeBuilding)
 {
-    try {
-        dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
-        if (search_index::Current(db) || !db.fieldNames(QStringLiteral("Dozudi_g")).contains(QStringLiteral("Notes"), Qt::CaseInsensitive))
-            return;
-        if (beforeBuilding)
-            beforeBuilding();
-        db.beginExclusiveTrans();
-        if (search_index::Current(db)) {  // another instance was first
-            db.rollback();
-            return;
-        }
-        search_index::Create(db);
-        upgrade_steps::checkpoint(QStringLiteral("SearchIndex.built"));
-        db.commitTrans();
-    } catch (const std::exception&) {
-        // Rolled back with the connection; the search reads every row meanwhile.
-    }
+    BuildOnce(
+        [](dao::Database& db) {
+            return search_index::Current(db) ||
+                   !db.fieldNames(QStringLiteral("Dozudi_g")).contains(QStringLiteral("Notes"), Qt::CaseInsensitive);
+        },
+        [](dao::Database& db) {
+            search_index::Create(db);
+            upgrade_steps::checkpoint(QStringLiteral("SearchIndex.built"));
+        },
+        beforeBuilding);
 }

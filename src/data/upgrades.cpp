@@ -315,26 +315,36 @@ void AddSiblingCascades()
             [](DbSession&, dao::Database& db) { upgrade_steps::applySiblingCascades(db); });
 }
 
-void CoverCategoryIndex(const std::function<void()>& beforeBuilding)
+void BuildOnce(const std::function<bool(dao::Database&)>& done, const std::function<void(dao::Database&)>& build,
+               const std::function<void()>& beforeBuilding)
 {
     try {
         dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
-        if (upgrade_steps::categoryIndexCovers(db))
+        if (done(db))
             return;
         if (beforeBuilding)
             beforeBuilding();
         db.beginExclusiveTrans();
-        if (upgrade_steps::categoryIndexCovers(db)) {  // another instance was first
+        if (done(db)) {
             db.rollback();
             return;
         }
-        db.executeNative(QStringLiteral("DROP INDEX IF EXISTS Listing_Category"));
-        upgrade_steps::checkpoint(QStringLiteral("CategoryIndex.dropped"));
-        db.execute(QString::fromLatin1(upgrade_steps::kCategoryIndex));
+        build(db);
         db.commitTrans();
     } catch (const std::exception&) {
-        // Rolled back with the connection, the old index with it; a later start-up tries again.
+        // Rolled back with the connection: the file stays as it was.
     }
+}
+
+void CoverCategoryIndex(const std::function<void()>& beforeBuilding)
+{
+    BuildOnce(upgrade_steps::categoryIndexCovers,
+              [](dao::Database& db) {
+                  db.executeNative(QStringLiteral("DROP INDEX IF EXISTS Listing_Category"));
+                  upgrade_steps::checkpoint(QStringLiteral("CategoryIndex.dropped"));
+                  db.execute(QString::fromLatin1(upgrade_steps::kCategoryIndex));
+              },
+              beforeBuilding);
 }
 
 void CheckVersionUpgrades()

@@ -2,6 +2,10 @@
 #include <QString>
 #include <functional>
 
+namespace dao {
+class Database;
+}
+
 // Brings rivedor.mdb (and, once, the legacy settings of gConfig.mdb) up to the current schema: every
 // step whose version marker is missing runs, in version order. Each step and its marker commit
 // together, under the database's write lock, so a step that fails leaves nothing behind and runs
@@ -19,6 +23,13 @@ void AddSiblingCascades();   // PL394
 // Replaces a category index without the companies' codes by the one with them: under the write lock,
 // in one transaction; `beforeBuilding` runs first. Quiet when it cannot: the old index serves meanwhile.
 void CoverCategoryIndex(const std::function<void()>& beforeBuilding = {});
+
+// Builds what rivedor.mdb lacks, once: `done` is asked first and again under the write lock (another
+// instance may have been first); `beforeBuilding` runs before the lock is taken, `build` in its
+// transaction. Quiet when it cannot (a file in use, a full disk): the failure rolls back whole and a
+// later start-up tries again.
+void BuildOnce(const std::function<bool(dao::Database&)>& done, const std::function<void(dao::Database&)>& build,
+               const std::function<void()>& beforeBuilding);
 
 namespace upgrade_testing {
 // Called at named points: "<step>.missing" when a start-up finds a marker missing (before the step

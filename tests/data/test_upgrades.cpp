@@ -132,6 +132,13 @@ protected:
         frmVersionUpdate* notice = forms::holder<frmVersionUpdate>().peek();
         return notice && notice->visible();
     }
+    // A start-up's build that failed, or finished, says nothing: the notice is down, no box, no log line.
+    void expectQuietAfterward()
+    {
+        EXPECT_FALSE(upgradeNoticeShown());
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_TRUE(logLines().isEmpty());
+    }
     void expectComplete()
     {
         EXPECT_THAT(keys(), ElementsAreArray(kCompleteKeys));
@@ -600,9 +607,7 @@ TEST_F(UpgradeTest, SearchIndexIsBuiltOnceTheStepsAreDoneAndAFailedBuildLeavesNo
     EXPECT_THAT(built, ElementsAre("notice up"));
     for (const char* table : {"Listing_search", "Listing_search_data", "Dozudi_g_search"})
         EXPECT_FALSE(hasTable(QString::fromLatin1(table))) << table;
-    EXPECT_FALSE(upgradeNoticeShown());
-    EXPECT_EQ(boxes.count(), 0);
-    EXPECT_TRUE(logLines().isEmpty());
+    expectQuietAfterward();
 
     HookGuard hook(record);
     startUp();
@@ -718,9 +723,7 @@ TEST_F(UpgradeTest, CategoryIndexWithoutCodesIsReplacedOnceAndAFailedReplacement
         startUp();
     }
     EXPECT_THAT(categoryIndexColumns(open(contactFile())), ElementsAre("Category", "Company_Name"));
-    EXPECT_FALSE(upgradeNoticeShown());
-    EXPECT_EQ(boxes.count(), 0);
-    EXPECT_TRUE(logLines().isEmpty());
+    expectQuietAfterward();
 
     HookGuard hook(record);
     startUp();

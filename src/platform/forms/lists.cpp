@@ -126,6 +126,12 @@ private:
 
 namespace {
 
+// Whether an index names one of a flat list's `rows` entries.
+bool isEntry(const QModelIndex& index, int rows)
+{
+    return index.isValid() && !index.parent().isValid() && index.column() == 0 && index.row() < rows;
+}
+
 // A combo box's entries: their texts and item data in one array. Qt's standard model keeps an object
 // per entry and announces every insertion, which made filling a list of 100,000 names slow; here a
 // whole list is set in one step.
@@ -206,10 +212,7 @@ public:
     }
 
 private:
-    bool contains(const QModelIndex& index) const
-    {
-        return index.isValid() && !index.parent().isValid() && index.column() == 0 && index.row() < rowCount();
-    }
+    bool contains(const QModelIndex& index) const { return isEntry(index, rowCount()); }
 
     std::vector<Entry> entries_;
 };
@@ -666,10 +669,7 @@ public:
     }
 
 private:
-    bool contains(const QModelIndex& index) const
-    {
-        return index.isValid() && !index.parent().isValid() && index.column() == 0 && index.row() < count();
-    }
+    bool contains(const QModelIndex& index) const { return isEntry(index, count()); }
 
     std::vector<Entry> entries_;
 };
