@@ -268,27 +268,28 @@ void frmLookup::Command13_Click()
     resume([&] { value = MSFlexGrid1.text(); });
     const bool categories = Lookup().strLookupTable == QLatin1String("Categories");
 
+    if (vb::Trim(value).isEmpty())
+        return;
+    for (const char* reserved : {"GENERAL", "INACTIVE"}) {
+        if (categories && vb::Trim(value) == QLatin1String(reserved)) {
+            forms::MsgBox(QStringLiteral("You cannot delete the %1 category.").arg(QLatin1String(reserved)),
+                          forms::vbCritical, QStringLiteral("Denied"));
+            return;
+        }
+    }
+    // Asked once, before the work the frame may repeat.
+    if (forms::MsgBox(QStringLiteral("Are you sure you want to delete ") + vb::UCase(value) +
+                          QStringLiteral(" from the lookup?"),
+                      forms::vbYesNo | forms::vbExclamation | forms::vbDefaultButton2,
+                      QStringLiteral("Delete Item?")) != forms::vbYes)
+        return;
+
     enum class Outcome { Stopped, InUse, Deleted };
     Outcome outcome = Outcome::Stopped;
-    // Every attempt asks again: a retry after a failure starts from the checks and the question.
     RunDatabaseOperation(
         QStringLiteral("PL305"), QStringLiteral("Unable to Delete Entry"), QStringLiteral("System could not delete entry. "),
         [&](DbSession& s) {
             outcome = Outcome::Stopped;
-            if (vb::Trim(value).isEmpty())
-                return;
-            for (const char* reserved : {"GENERAL", "INACTIVE"}) {
-                if (categories && vb::Trim(value) == QLatin1String(reserved)) {
-                    forms::MsgBox(QStringLiteral("You cannot delete the %1 category.").arg(QLatin1String(reserved)),
-                                  forms::vbCritical, QStringLiteral("Denied"));
-                    return;
-                }
-            }
-            if (forms::MsgBox(QStringLiteral("Are you sure you want to delete ") + vb::UCase(value) +
-                                  QStringLiteral(" from the lookup?"),
-                              forms::vbYesNo | forms::vbExclamation | forms::vbDefaultButton2,
-                              QStringLiteral("Delete Item?")) != forms::vbYes)
-                return;
             const QString tableName = QString::fromLatin1(table->table);
             const QString column = QString::fromLatin1(table->column);
             // the check and the delete under one lock: no company takes the value in between

@@ -39,6 +39,37 @@ void ShowCategory(const QString& category);
 // `added` is selected here. True when `added` is then the selected company.
 bool RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QString& added,
                                  bool selectAdded = false);
+// What a save changed, for the main window's refresh after it.
+struct CompanyChange {
+    enum class Kind { Added, Changed, Deleted, PeopleChanged };
+    Kind kind;
+    QString company;                  // its name as stored now; for Deleted the name the list held
+    std::optional<QString> listedAs;  // Changed: the name the list held for it before the save
+    QString category;                 // Deleted, PeopleChanged: the category filter shown before the save
+    int listIndex = -1;               // Deleted: its place in the list before the save
+    bool renamedMeanwhile = false;    // PeopleChanged: another user renamed the company since it was shown
+
+    static CompanyChange added(const QString& company) { return {Kind::Added, company, std::nullopt, {}, -1, false}; }
+    static CompanyChange changed(const QString& company, const QString& listedAs)
+    {
+        return {Kind::Changed, company, listedAs, {}, -1, false};
+    }
+    static CompanyChange deleted(const QString& company, const QString& category, int listIndex)
+    {
+        return {Kind::Deleted, company, std::nullopt, category, listIndex, false};
+    }
+    static CompanyChange peopleChanged(const QString& company, const QString& category, bool renamedMeanwhile = false)
+    {
+        return {Kind::PeopleChanged, company, std::nullopt, category, -1, renamedMeanwhile};
+    }
+};
+// The main window's refresh after a save that stored its row: the rights, then the list and the
+// shown company as the change needs them (Added and Changed: RefreshCompanyListAfterSave, `company`
+// selected by the caller; Deleted: its entry taken out, a neighbour shown and the pointer written;
+// PeopleChanged: `company` shown again in `category`). An entry whose company another user deleted or
+// renamed meanwhile is no failure of the save: it leaves the list when the refresh comes to load it,
+// and the entry taking its place is loaded instead. For Added, true when `company` is then selected.
+bool RefreshAfterCompanyChange(const CompanyChange& change);
 // After a change to people only: the list as a reload leaves it (its first company selected), then
 // `company` selected again in `category`.
 void ShowCompanyAgain(const QString& category, const QString& company);
@@ -66,6 +97,7 @@ QString ContactNameOfLine(const QString& line);
 struct BrowserState {
     uint8_t bytNavigating = 0;         // 1 while Next/Previous move the selector: its Click loads nothing
     bool intShowContactPhoto = false;  // the people list has the focus
+    bool blnRefreshingAfterSave = false;  // a gone company's entry leaves the list instead of failing its load
 };
 BrowserState& Browser();
 void ResetBrowserState();

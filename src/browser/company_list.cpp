@@ -1,5 +1,6 @@
 #include "browser/browser.h"
 
+#include "browser/access_rights.h"
 #include "browser/contact_detail.h"
 #include "browser/frmMain.h"
 #include "common/access_level.h"
@@ -94,34 +95,37 @@ BrowserNeighbours& Neighbours()
 void LoadCategoryCombos()
 {
     frmMain& m = main();
-    RunDatabaseOperation(
-        QStringLiteral("PL317"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve category listing."),
-        [&](DbSession& s) {
-            m.Combo1.setVisible(false);
-            QStringList withAll{kAllCategories};
-            QStringList withoutAll;
-            {
-                dao::Database& db = s.open(contactFile());
-                dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * from Categories Order by Category Asc"));
-                m.Combo1.clear();
-                m.Combo1.addItem(kAllCategories);
-                for (; !rs.eof(); rs.moveNext()) {
-                    const QString category = vb::UCase(rs[QStringLiteral("Category")].textOrEmpty());
-                    m.Combo1.addItem(category);
-                    withAll << category;
-                    withoutAll << category;
-                }
-                rs.close();
-                db.close();  // choosing the filter below reloads the list, which opens it again
-            }
-            if (Neighbours().fillOtherCategoryLists)
-                Neighbours().fillOtherCategoryLists(withAll, withoutAll);
-            std::optional<QString> entryCategory;
-            if (Neighbours().entryFormCategory)
-                entryCategory = Neighbours().entryFormCategory();
-            m.Combo1.setText(entryCategory.value_or(kAllCategories));
-            m.Combo1.setVisible(true);
-        });
+    const QString code = QStringLiteral("PL317"), title = QStringLiteral("Retrieval Failure"),
+                  sentence = QStringLiteral("Cannot retrieve category listing.");
+    QStringList withAll, withoutAll;
+    const bool read = RunDatabaseOperation(code, title, sentence, [&](DbSession& s) {
+        m.Combo1.setVisible(false);
+        withAll = QStringList{kAllCategories};
+        withoutAll.clear();
+        dao::Database& db = s.open(contactFile());
+        dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * from Categories Order by Category Asc"));
+        m.Combo1.clear();
+        m.Combo1.addItem(kAllCategories);
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString category = vb::UCase(rs[QStringLiteral("Category")].textOrEmpty());
+            m.Combo1.addItem(category);
+            withAll << category;
+            withoutAll << category;
+        }
+    });
+    if (!read)
+        return;
+    // Choosing the filter reloads the list and shows a company, with boxes of their own: not part of
+    // the work the frame repeats.
+    RunFollowingStep(code, title, sentence, [&] {
+        if (Neighbours().fillOtherCategoryLists)
+            Neighbours().fillOtherCategoryLists(withAll, withoutAll);
+        std::optional<QString> entryCategory;
+        if (Neighbours().entryFormCategory)
+            entryCategory = Neighbours().entryFormCategory();
+        m.Combo1.setText(entryCategory.value_or(kAllCategories));
+        m.Combo1.setVisible(true);
+    });
 }
 
 // ---- Company list --------------------------------------------------------------------------------------
@@ -307,6 +311,54 @@ bool RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QS
     return m.Combo2.listIndex() >= 0 && m.Combo2.text() == name;
 }
 
+bool RefreshAfterCompanyChange(const CompanyChange& change)
+{
+    frmMain& m = main();
+    BrowserState& browser = Browser();
+    const bool outer = std::exchange(browser.blnRefreshingAfterSave, true);
+    const auto restore = qScopeGuard([&] { browser.blnRefreshingAfterSave = outer; });
+    resume([] { ApplyAccessRights(); });
+    bool selected = false;
+    switch (change.kind) {
+    case CompanyChange::Kind::Added:
+        resume([&] { selected = RefreshCompanyListAfterSave(std::nullopt, change.company, true); });
+        break;
+    case CompanyChange::Kind::Changed:
+        resume([&] { RefreshCompanyListAfterSave(change.listedAs, change.company); });
+        break;
+    case CompanyChange::Kind::Deleted:
+        resume([&] { UpdateCompanyList(change.company, std::nullopt); });
+        resume([&] { ShowCategory(change.category); });
+        resume([&] { m.Combo1.setVisible(true); });
+        // The company before the deleted one, or the first from the third down; the list may have
+        // lost other entries meanwhile.
+        resume([&] {
+            const int last = m.Combo2.listCount() - 1;
+            if (change.listIndex > 2 && last >= 0)
+                m.Combo2.setListIndex(std::min(change.listIndex - 1, last));
+            else if (last >= 0)
+                m.Combo2.setListIndex(0);
+        });
+        resume([&] {
+            m.Label45.setCaption(QString::number(m.Combo2.listIndex() + 1) + QStringLiteral(" / ") +
+                                 QString::number(m.Combo2.listCount()));
+        });
+        break;
+    case CompanyChange::Kind::PeopleChanged:
+        if (change.renamedMeanwhile) {
+            // the names are read again: the list still holds the former one
+            resume([] { LoadCategoryCombos(); });
+            resume([] { LoadCompanyList(); });
+            resume([&] { m.Combo1.setText(change.category); });
+            resume([&] { m.Combo2.setText(change.company); });
+        } else {
+            resume([&] { ShowCompanyAgain(change.category, change.company); });
+        }
+        break;
+    }
+    return selected;
+}
+
 void ShowCompanyAgain(const QString& category, const QString& company)
 {
     frmMain& m = main();
@@ -450,15 +502,15 @@ void showPeople(frmMain& m, dao::Database& db)
 // What loading the list's first company leaves that loading the shown company after it does not set
 // again: the rating tooltip and the inactive mark (set only for some values) and the photo of its
 // first person (shown only while the people list has the focus). The company's rows are read as its
-// own load reads them.
-void showLeftoversOfFirst(frmMain& m, dao::Database& db, const QString& first)
+// own load reads them. False when the company is gone.
+bool showLeftoversOfFirst(frmMain& m, dao::Database& db, const QString& first)
 {
     QString code;
     {
         const dao::Recordset rs =
             db.openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"), {vb::UCase(first)});
         if (rs.eof())
-            return;
+            return false;
         if (upper(rs, QStringLiteral("Category")) != QLatin1String("INACTIVE"))
             m.Label18.setVisible(false);
         else if (AppSettings().intWMark == 1)
@@ -471,8 +523,23 @@ void showLeftoversOfFirst(frmMain& m, dao::Database& db, const QString& first)
     }
     dao::Recordset people = db.openRecordset(QStringLiteral("SELECT Name, Title from Dozudi_g where VNum = ?"), {code});
     if (people.eof())
-        return;
+        return true;
     ShowContactPhoto(ReadContactDetail(&db, code, ContactNameOfLine(upper(people, QStringLiteral("Name")))));
+    return true;
+}
+
+// During a refresh after a save: the entry named `name`, whose company another user deleted or renamed
+// since the list was read, leaves the list. True when it was listed.
+bool takeOutGoneEntry(frmMain& m, const QString& name)
+{
+    if (!Browser().blnRefreshingAfterSave)
+        return false;
+    const int at = sortedIndexOf(m.Combo2, name);
+    if (at < 0)
+        return false;
+    m.Combo2.removeItem(at);
+    m.Label35.setCaption(QString::number(m.Combo2.listCount()));
+    return true;
 }
 
 }  // namespace
@@ -484,18 +551,42 @@ void LoadCompanyDetails()
     // One opening serves both stages and the first person's detail when nothing fails; a retried
     // stage opens its own.
     std::optional<dao::Database> db;
+    bool firstGone = false, gone = false;
     const bool row = RunDatabaseOperation(
         QStringLiteral("PL319"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve listing details."),
         showingPanelWhenGivingUp(m, [&](DbSession&) {
             db = OpenDatabaseFile(contactFile());
             if (!first.isEmpty())
-                showLeftoversOfFirst(m, *db, first);
+                firstGone = !showLeftoversOfFirst(m, *db, first);
             const dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"),
                                                         {vb::UCase(m.Combo2.text())});
-            showCompanyRow(m, rs);
+            // a refresh after a save takes a gone company's entry out below rather than fail
+            gone = rs.eof() && Browser().blnRefreshingAfterSave;
+            if (!gone)
+                showCompanyRow(m, rs);
         }));
     if (!row)
         return;
+    if (firstGone)
+        takeOutGoneEntry(m, vb::UCase(vb::Trim(first)));
+    if (gone) {
+        db.reset();
+        const int at = m.Combo2.listIndex();
+        if (!takeOutGoneEntry(m, m.Combo2.text()))
+            return;
+        // the entry that takes its place is loaded, as a list read without it would show it
+        if (m.Combo2.listCount() > 0) {
+            m.Combo2.setListIndex(std::clamp(at, 0, m.Combo2.listCount() - 1));
+        } else {
+            m.Label18.setVisible(false);
+            m.Command8.setEnabled(false);
+            m.Command9.setEnabled(false);
+            ClearCompanyDetails();
+            m.Label45.setCaption(QString());
+            m.Picture2.setVisible(true);
+        }
+        return;
+    }
     int attempt = 0;
     const bool people = RunDatabaseOperation(
         QStringLiteral("PL320"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve contact details."),

@@ -173,23 +173,24 @@ void frmContactNum::Command2_Click()
         });
         return;
     }
-    const bool went = RunDatabaseOperation(
-        QStringLiteral("PL347"), QStringLiteral("Retrieval Error"),
-        QStringLiteral("Could not retrieve information from database."), [&](DbSession& s) {
-            QString category;
-            QString name;
-            {
-                dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
-                dao::Recordset rs = db.openRecordset(
-                    QStringLiteral("SELECT Category, Company_Name from Listing where Vendor_Number = ?"), {code});
-                category = rs[QStringLiteral("Category")].textOrEmpty();
-                name = vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty());
-            }
-            frmMain& main = forms::get<frmMain>();
-            main.Combo1.setText(category == QLatin1String("INACTIVE") ? QStringLiteral("INACTIVE")
-                                                                      : QStringLiteral(" ALL CATEGORIES"));
-            main.Combo2.setText(name);
-        });
+    const QString opCode = QStringLiteral("PL347"), title = QStringLiteral("Retrieval Error"),
+                  sentence = QStringLiteral("Could not retrieve information from database.");
+    QString category;
+    QString name;
+    bool went = RunDatabaseOperation(opCode, title, sentence, [&](DbSession& s) {
+        dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+        dao::Recordset rs = db.openRecordset(
+            QStringLiteral("SELECT Category, Company_Name from Listing where Vendor_Number = ?"), {code});
+        category = rs[QStringLiteral("Category")].textOrEmpty();
+        name = vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty());
+    });
+    // Selecting loads the list and the company, each with its own report: done once, after the read.
+    went = went && RunFollowingStep(opCode, title, sentence, [&] {
+        frmMain& main = forms::get<frmMain>();
+        main.Combo1.setText(category == QLatin1String("INACTIVE") ? QStringLiteral("INACTIVE")
+                                                                  : QStringLiteral(" ALL CATEGORIES"));
+        main.Combo2.setText(name);
+    });
     if (went)
         Command5_Click();
 }

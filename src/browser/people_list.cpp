@@ -133,9 +133,8 @@ void DeleteContactFromAll()
     QString alerted = vb::Trim(m.Label2.caption());
     RaiseCompanyAlert(1, alerted);
     WriteHostLog(QStringLiteral("Deleted All Contacts: ") + vb::UCase(line));
-    resume([&] { ApplyAccessRights(); });
     resume([&] { m.picMain.setVisible(true); });
-    ShowCompanyAgain(category, company);
+    RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
     showAgain();
     if (!AppSettings().blnBypassConfirm)
         forms::MsgBox(QStringLiteral("Contact successfully deleted."), forms::vbInformation, QStringLiteral("Success"));

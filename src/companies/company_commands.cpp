@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "companies/companies.h"
 #include "companies/company_codes.h"
+#include "companies/company_save.h"
 #include "companies/frmAddEntry.h"
 #include "companies/lookup_lists.h"
 #include "platform/vb/variant.h"
@@ -135,6 +136,7 @@ void EditCompany()
     resume([&] { f.Check1.setVisible(false); });
     resume([&] { f.lblOrgCo.setCaption(vb::Trim(m.Label2.caption())); });
     resume([&] { f.Image1.setPicture(m.Image1.picture()); });
+    f.loadedValues = EntryValues(f);
     resume([&] { f.show(forms::vbModal); });
 }
 

@@ -13,6 +13,7 @@
 #include "companies/company_codes.h"
 #include "companies/frmAddEntry.h"
 #include "companies/lookup_lists.h"
+#include "data/company_rows.h"
 #include "data/frame.h"
 #include "data/settings_store.h"
 #include "integration/company_alerts.h"
@@ -69,24 +70,25 @@ QString today()
     return vb::Trim(FormatDateFixedLocale(QStringLiteral("MM/dd/yyyy"), QDateTime::currentDateTime(), 1033));
 }
 
-// The columns both the insert and the update write, from the entry form as the checks left it.
+// The columns both the insert and the update write, from the entry form as the checks leave it (the
+// boxes the save cleans are cleaned here too, which changes nothing once they are).
 std::vector<Column> formColumns(const frmAddEntry& f)
 {
     return {
-        {"Company_Name", 75, upperTrimmed(f.Text2.text())},
-        {"Address1", 120, upperTrimmed(f.Text4.text())},
-        {"Address2", 120, upperTrimmed(f.Text5.text())},
-        {"City", 50, upperTrimmed(f.Text6.text())},
+        {"Company_Name", 75, clean(f.Text2.text())},
+        {"Address1", 120, clean(f.Text4.text())},
+        {"Address2", 120, clean(f.Text5.text())},
+        {"City", 50, clean(f.Text6.text())},
         {"State", 50, upperTrimmed(f.Combo1.text())},
-        {"ZipCode", 20, upperTrimmed(f.Text8.text())},
+        {"ZipCode", 20, clean(f.Text8.text())},
         {"Country", 50, upperTrimmed(f.Combo2.text())},
-        {"WebSite", 80, upperTrimmed(f.Text15.text())},
-        {"EMail", 80, upperTrimmed(f.Text16.text())},
-        {"Telephone", 30, upperTrimmed(f.Text10.text())},
-        {"Fax", 30, upperTrimmed(f.Text12.text())},
-        {"Cell", 30, upperTrimmed(f.Text14.text())},
-        {"AltPhone", 30, upperTrimmed(f.Text11.text())},
-        {"Pager", 30, upperTrimmed(f.Text13.text())},
+        {"WebSite", 80, clean(f.Text15.text())},
+        {"EMail", 80, clean(f.Text16.text())},
+        {"Telephone", 30, clean(f.Text10.text())},
+        {"Fax", 30, clean(f.Text12.text())},
+        {"Cell", 30, clean(f.Text14.text())},
+        {"AltPhone", 30, clean(f.Text11.text())},
+        {"Pager", 30, clean(f.Text13.text())},
         {"Last_Update", 30, today()},
         {"Last_By", 30, upperTrimmed(Host().strUserFullName)},
         {"Logo_Path", 255, upperTrimmed(f.Text3.text())},
@@ -138,16 +140,6 @@ void showRefusal(frmAddEntry& f, Refusal refusal)
                       forms::vbCritical, QStringLiteral("Duplicate Company Name"));
         resume([&] { f.Text2.setFocus(); });
     }
-}
-
-// The categories are not changed by a company's save: only its own entry in the list is. With
-// `selectAdded` the saved company is selected next; true when the refresh has selected it already.
-bool refreshMainWindow(const std::optional<QString>& removed, const QString& added, bool selectAdded = false)
-{
-    bool selected = false;
-    resume([] { ApplyAccessRights(); });
-    resume([&] { selected = RefreshCompanyListAfterSave(removed, added, selectAdded); });
-    return selected;
 }
 
 void refuseMissing(forms::Control& box, const char* text)
@@ -242,7 +234,8 @@ void frmAddEntry::Command16_Click()
         QString added = name;
         RaiseCompanyAlert(0, added);
     });
-    const bool selected = refreshMainWindow(std::nullopt, name, true);
+    // The categories are not changed by a company's save: only its own entry in the list is.
+    const bool selected = RefreshAfterCompanyChange(CompanyChange::added(name));
 
     // ---- Finishing ----
     resume([&] { ShowCategory(f.Combo3.text()); });
@@ -350,13 +343,30 @@ NewCompanyWrite WriteNewCompany(const frmAddEntry& f, const QString& peopleOf, b
     return NewCompanyWrite::Stored;
 }
 
+std::vector<QString> EntryValues(const frmAddEntry& f)
+{
+    std::vector<QString> values;
+    for (const Column& c : formColumns(f))
+        values.push_back(c.value);
+    return values;
+}
+
 void UpdateCompany()
 {
     frmAddEntry& f = forms::get<frmAddEntry>();
     frmMain& main = forms::get<frmMain>();
     const QString code = upperTrimmed(f.Text1.text());
     const QString name = upperTrimmed(f.Text2.text());
-    const std::vector<Column> row = formColumns(f);
+    // Only the columns this user changed in the form, and the save's own stamp: what another user
+    // saved meanwhile in any other column stays.
+    const std::vector<Column> all = formColumns(f);
+    const std::vector<QString>& loaded = f.loadedValues;
+    std::vector<Column> row;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const bool stamp = qstrcmp(all[i].name, "Last_Update") == 0 || qstrcmp(all[i].name, "Last_By") == 0;
+        if (stamp || loaded.size() != all.size() || all[i].value != loaded[i])
+            row.push_back(all[i]);
+    }
     QStringList sets;
     for (const Column& c : row)
         sets << QString::fromLatin1(c.name) + QStringLiteral(" = ?");
@@ -365,27 +375,37 @@ void UpdateCompany()
     dao::Params params = valuesOf(row);
     params << code;
 
-    // One statement in one transaction: the row changes whole or not at all. The name is checked again
-    // under the write lock, against a company another user named so meanwhile.
+    // One statement in one transaction: the row changes whole or not at all. The company and the name
+    // are checked again under the write lock, against another user's delete or naming meanwhile.
     Refusal raced = Refusal::None;
+    bool gone = false;
+    QString stored;  // the company's name once written: another user may have renamed it meanwhile
     const bool updated = RunDatabaseOperation(
         QStringLiteral("PL331"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
             raced = Refusal::None;
             checkFits(row);
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            gone = !CompanyExists(db, code);
+            if (gone)
+                return;
             raced = findDuplicate(db, code, name, true);
             if (raced != Refusal::None)
                 return;
-            // a company deleted meanwhile is not reported as updated
-            if (db.execute(update, params) == 0)
-                throw vb::RuntimeError(QStringLiteral("DAO.Database"), 3167, QStringLiteral("Record is deleted."));
+            db.execute(update, params);
+            stored = upperTrimmed(db.openRecordset(QStringLiteral("SELECT Company_Name FROM Listing WHERE Vendor_Number = ?"),
+                                                   {code})[QStringLiteral("Company_Name")]
+                                      .textOrEmpty());
             // Committed with the new name: a cascade cut short after the commit is finished later.
             if (upperTrimmed(f.lblOrgCo.caption()) != name)
                 QueueCompanyRename(db, f.lblOrgCo.caption(), name);
         });
     if (!updated)
         return;
+    if (gone) {
+        ShowCompanyGone(f.lblOrgCo.caption(), QStringLiteral("Nothing was saved."));
+        return;
+    }
     if (raced != Refusal::None) {
         showRefusal(f, raced);
         return;
@@ -395,7 +415,7 @@ void UpdateCompany()
         QString before = vb::Trim(main.Label2.caption());
         RaiseCompanyAlert(1, before);
     });
-    refreshMainWindow(f.lblOrgCo.caption(), name);
+    RefreshAfterCompanyChange(CompanyChange::changed(stored, f.lblOrgCo.caption()));
     // Siblings left naming the old name have been reported; a plain success would hide that.
     bool siblingsDone = true;
     if (upperTrimmed(f.lblOrgCo.caption()) != name)
@@ -403,8 +423,8 @@ void UpdateCompany()
             if (CompanyHooks().cascadeCompanyRename)
                 siblingsDone = CompanyHooks().cascadeCompanyRename();
         });
-    resume([&] { main.Combo2.setText(name); });
-    WriteHostLog(QStringLiteral("Updated Entry: ") + name);
+    resume([&] { main.Combo2.setText(stored); });
+    WriteHostLog(QStringLiteral("Updated Entry: ") + stored);
     if (!AppSettings().blnBypassConfirm && siblingsDone)
         forms::MsgBox(QStringLiteral("Record has been successfully updated."), forms::vbInformation, kSuccess);
     resume([&] { f.unload(); });

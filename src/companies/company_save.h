@@ -1,10 +1,16 @@
 #pragma once
 #include <QString>
+#include <vector>
 
 class frmAddEntry;
 
+// The values the entry form would store, in the order of its columns: taken when an edit opens, so
+// that its save writes only what the user changed.
+std::vector<QString> EntryValues(const frmAddEntry& f);
+
 // Writes the entry form, in edit mode and past the save's checks, into the row of its code as one
-// change; then the EDITED alert under the former name, the main window's refresh, the rename carried
+// change (the columns whose value differs from frmAddEntry::loadedValues, with the stamp); "Company
+// Not Found" when another user deleted the company meanwhile; then the EDITED alert under the former name, the main window's refresh, the rename carried
 // into the sibling add-ins when the name changed, the company selected under its name, the log line
 // and the success box, and the form unloaded. Reports PL331 and leaves the form open when it fails.
 void UpdateCompany();

@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/forms/forms.h"
 
+#include <QString>
+#include <vector>
+
 // The company entry form, modal, in three modes its opener sets: add (Picture1 shown, caption
 // "Add Entry"), copy (Picture1 shown, caption "Add Entry (Copy)") and edit (Picture2 shown, caption
 // "Edit Entry"). The mode lives in those settings only; the save reads it back from them.
@@ -72,6 +75,9 @@ public:
     forms::Label LH6{this};
     forms::Label lblOrgCo{this};  // the company's name when the edit began
     forms::CommonDialog CD1{this};
+
+    // In edit mode, the values the form opened with as its save would store them (EntryValues).
+    std::vector<QString> loadedValues;
 
     // The save button's handler (runs the save of a new, copied or edited company).
     void Command16_Click();

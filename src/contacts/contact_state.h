@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // The contact form's module state: how its openers prepared it and which person it shows.
@@ -8,6 +9,7 @@ struct ContactFormState {
     uint8_t bytContactFromList = 0;  // 1 opened on a person of the main window's list
     QString strConNum;               // the loaded person's row number, the key of a change
     QString strContactImagePath;     // the picture file of the person on screen, "" for none
+    QStringList loadedValues;        // the loaded person as a save would store it: a change writes only what differs
     // The last load of a person failed: strConNum may still name another person, so a change
     // cannot be saved until a load succeeds.
     bool blnLoadFailed = false;

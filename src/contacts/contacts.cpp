@@ -98,6 +98,7 @@ void LoadContact()
             state.strConNum = rs[QStringLiteral("ConNum")].toText();
         });
     state.blnLoadFailed = !loaded;
+    state.loadedValues = loaded ? form.valuesToStore() : QStringList();
 }
 
 void DeleteContact()
@@ -131,9 +132,8 @@ void DeleteContact()
     QString alerted = vb::Trim(m.Label2.caption());
     RaiseCompanyAlert(1, alerted);
     WriteHostLog(QStringLiteral("Deleted Contact: ") + vb::UCase(line) + QStringLiteral(" - ") + m.Label2.caption());
-    resume([&] { ApplyAccessRights(); });
     resume([&] { m.picMain.setVisible(true); });
-    ShowCompanyAgain(category, company);
+    RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
     for (forms::Control* c : std::initializer_list<forms::Control*>{&m.Combo1, &m.Combo2, &m.Picture2, &m.Picture4})
         resume([&] { c->setVisible(true); });
     if (!AppSettings().blnBypassConfirm)

@@ -445,19 +445,24 @@ void frmAddContact::Command16_Click()
     };
     resume([&] { m.Combo1.setVisible(false); });
     resume([&] { m.Combo2.setVisible(false); });
-    const dao::Params values{name,
-                             vb::UCase(vb::Trim(Text2.text())),
-                             vb::UCase(vb::Trim(Text3.text())),
-                             vb::UCase(vb::Trim(Text4.text())),
-                             vb::UCase(vb::Trim(Text5.text())),
-                             vb::UCase(vb::Trim(Text6.text())),
-                             vb::UCase(vb::Trim(Text7.text())),
-                             vb::UCase(vb::Trim(grafic.text())),
-                             edit ? vb::Trim(Text8.text()) : Text8.text()};
-    const QString assignments = QStringLiteral("Name = ?, Title = ?, Home = ?, Work = ?, Cellular = ?, Pager = ?, "
-                                               "[E-Mail] = ?, xField1 = ?, Notes = ?");
+    const QStringList stored = valuesToStore();
+    static const char* const kColumns[] = {"Name", "Title", "Home", "Work", "Cellular", "Pager", "[E-Mail]", "xField1", "Notes"};
+    // A change writes only what this user changed in the form: what another user saved meanwhile in
+    // the person's other fields stays. Updating every person of the name makes them all the form's,
+    // so it writes every field.
+    const bool onlyChanged = edit && !everyCompany && state.loadedValues.size() == stored.size();
+    dao::Params values;
+    QStringList assigned;
+    for (int i = 0; i < stored.size(); ++i) {
+        if (onlyChanged && state.loadedValues[i] == stored[i])
+            continue;
+        values << stored[i];
+        assigned << QString::fromLatin1(kColumns[i]) + QStringLiteral(" = ?");
+    }
+    const QString assignments = assigned.join(QStringLiteral(", "));
     bool gone = false;
-    bool renamed = false;
+    bool personGone = false;
+    QString storedCompany;
     const bool written = runSingleAttempt(
         QStringLiteral("PL309"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
@@ -470,7 +475,7 @@ void frmAddContact::Command16_Click()
                 {
                     dao::Recordset rs = db.openRecordset(
                         QStringLiteral("SELECT Company_Name FROM Listing WHERE Vendor_Number = ?"), {vb::Trim(code)});
-                    renamed = vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty()) != vb::Trim(company);
+                    storedCompany = vb::UCase(vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty()));
                 }
                 if (!edit) {
                     if (db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
@@ -480,17 +485,19 @@ void frmAddContact::Command16_Click()
                                                QStringLiteral("Reserved error (no row was added); there is no message for this error."));
                     return;
                 }
-                const long changed =
-                    everyCompany
-                        ? db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments + QStringLiteral(" WHERE Name = ?"),
-                                     values + dao::Params{oldName})
-                        : db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments +
-                                         QStringLiteral(" WHERE VNum = ? AND ConNum = ?"),
-                                     values + dao::Params{code, conNum});
-                // the person is gone (deleted elsewhere meanwhile): nothing was changed, so no success
-                if (changed == 0)
-                    throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::NoCurrentRecord,
-                                           QStringLiteral("No current record."));
+                // the person deleted by another user meanwhile: nothing is changed, and no success
+                personGone = db.openRecordset(QStringLiteral("SELECT ConNum FROM Dozudi_g WHERE VNum = ? AND ConNum = ?"),
+                                              {code, conNum})
+                                 .eof();
+                if (personGone || assignments.isEmpty())
+                    return;
+                if (everyCompany)
+                    db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments + QStringLiteral(" WHERE Name = ?"),
+                               values + dao::Params{oldName});
+                else
+                    db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments +
+                                   QStringLiteral(" WHERE VNum = ? AND ConNum = ?"),
+                               values + dao::Params{code, conNum});
             } catch (const std::exception&) {
                 showSelectors();
                 throw;
@@ -505,22 +512,21 @@ void frmAddContact::Command16_Click()
         ShowCompanyGone(m.Label2.caption(), QStringLiteral("Nothing was saved."));
         return;
     }
+    if (personGone) {
+        showSelectors();
+        ShowPersonGone(oldName.isEmpty() ? name : oldName, QStringLiteral("Nothing was saved."));
+        return;
+    }
 
     // The person is stored: what follows only shows it, and a step that fails (the company renamed
     // meanwhile is no longer in the list under its old name) is passed over, never reported as a
     // failed save.
     QString alerted = vb::Trim(m.Label2.caption());
     resume([&] { RaiseCompanyAlert(1, alerted); });
-    resume([&] { ApplyAccessRights(); });
-    // Only people changed: the names are not read again, unless another user renamed the company.
-    if (renamed) {
-        resume([&] { LoadCategoryCombos(); });
-        resume([&] { LoadCompanyList(); });
-        resume([&] { m.Combo1.setText(category); });
-        resume([&] { m.Combo2.setText(company); });
-    } else {
-        resume([&] { ShowCompanyAgain(category, company); });
-    }
+    // Only people changed: the names are not read again, unless another user renamed the company,
+    // which is then shown under its new name.
+    const bool renamed = storedCompany != vb::UCase(vb::Trim(company));
+    RefreshAfterCompanyChange(CompanyChange::peopleChanged(renamed ? storedCompany : company, category, renamed));
     showSelectors();
     resume([&] { StampLastUpdate(); });
     resume([&] {
@@ -543,6 +549,16 @@ void frmAddContact::Command16_Click()
         return;
     }
     clearForNext();
+}
+
+QStringList frmAddContact::valuesToStore() const
+{
+    auto ticked = [](const forms::TextBox& box) { return QString(box.text()).replace(QLatin1Char('\''), QLatin1Char('`')); };
+    auto upper = [&](const forms::TextBox& box) { return vb::UCase(vb::Trim(ticked(box))); };
+    const QString picture = vb::Trim(grafic.text()).isEmpty() ? QStringLiteral("NONE") : grafic.text();
+    const bool edit = ContactState().bytContactMode == 2;
+    return {upper(Text1), upper(Text2), upper(Text3), upper(Text4), upper(Text5), upper(Text6), upper(Text7),
+            vb::UCase(vb::Trim(picture)), edit ? vb::Trim(ticked(Text8)) : ticked(Text8)};
 }
 
 void frmAddContact::clearForNext()

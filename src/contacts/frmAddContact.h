@@ -70,6 +70,10 @@ public:
 
     forms::CommonDialog CD1{this};
 
+    // The person as the save would store it: name, title, home, work, cellular, pager, e-mail,
+    // picture path, notes (apostrophes as backticks, trimmed, upper case but the notes).
+    QStringList valuesToStore() const;
+
     // The contact card; the e-mail send runs it as well.
     void Command10_Click();
 

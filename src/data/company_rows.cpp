@@ -23,6 +23,13 @@ void ShowCompanyGone(const QString& company, const QString& outcome)
                   forms::vbOKOnly | forms::vbExclamation, kTitle);
 }
 
+void ShowPersonGone(const QString& person, const QString& outcome)
+{
+    forms::MsgBox(QStringLiteral("The contact ") + vb::Trim(person) +
+                      QStringLiteral(" no longer exists. Another user has deleted it.") + kCrLf + kCrLf + outcome,
+                  forms::vbOKOnly | forms::vbExclamation, QStringLiteral("Contact Not Found"));
+}
+
 void ShowCompaniesSkipped(const QString& heading, const QStringList& companies, const QString& outcome)
 {
     forms::MsgBox(heading + kCrLf + kCrLf +

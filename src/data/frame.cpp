@@ -233,6 +233,20 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
     return false;
 }
 
+bool RunFollowingStep(const QString& code, const QString& title, const QString& sentence,
+                      const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        RetryState& retry = Retry();
+        retry.strLastError = DatabaseErrorText(e);
+        ReportDatabaseFailure(code, title, sentence + kCrLf + QStringLiteral("(") + retry.strLastError + QStringLiteral(")"));
+        return false;
+    }
+}
+
 namespace {
 
 // Without the password no database opens: say which file should have held it, never the password.
@@ -313,17 +327,16 @@ void LoadDataPath()
         return;
     }
     const QString base = ProgramFolder();
+    bool noRow = false;
     RunDatabaseOperation(
         QStringLiteral("PL325"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         [&](DbSession& s) {
             dao::Database& db = s.openForWrite(JoinPath(base, QStringLiteral("gConfig.mdb")));
             dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT DozudiPath, dozudiBackup FROM gConfig"));
-            if (rs.eof()) {
-                // not retried: another attempt would find no row either
-                ReportDatabaseFailure(QStringLiteral("PL326"), QStringLiteral("Retrieval Error"),
-                                      QStringLiteral("Could not retrieve data from database."));
+            // not retried: another attempt would find no row either
+            noRow = rs.eof();
+            if (noRow)
                 return;
-            }
             const vb::Variant dataFolder = rs[QStringLiteral("DozudiPath")];
             const vb::Variant backupFolder = rs[QStringLiteral("DozudiBackup")];
             rs.close();
@@ -341,6 +354,9 @@ void LoadDataPath()
                 db.execute(QStringLiteral("Update gConfig SET DozudiBackup = '$APP'"));
             }
         });
+    if (noRow)
+        ReportDatabaseFailure(QStringLiteral("PL326"), QStringLiteral("Retrieval Error"),
+                              QStringLiteral("Could not retrieve data from database."));
 }
 
 void LoadRetryCount()

@@ -72,6 +72,12 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
                           const DatabaseAttempt& attempt, FailureReport report = FailureReport::WithError,
                           const std::function<void()>& beforeReport = {});
 
+// A step that follows an operation's attempts and must not be repeated with them (it shows a box, or
+// runs other operations through the controls it sets): it runs once, and its failure is reported as
+// the operation's last failure would be. True when it went through.
+bool RunFollowingStep(const QString& code, const QString& title, const QString& sentence,
+                      const std::function<void()>& step);
+
 // The pause after attempt `attempt` (1 for the first) of an operation allowed `retryCount` attempts
 // met a lock. The pauses of one operation come to 2.6 to 5.3 s for ten attempts and 3.7 to 7.5 s for
 // fifty (each at most 1 s, at least 100 ms once grown, so a larger count waits longer): longer than

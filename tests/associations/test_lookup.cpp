@@ -3,12 +3,15 @@
 #include "companies/company_fixture.h"
 
 #include "associations/frmLookup.h"
+#include "common/site_secrets.h"
+#include "data/frame.h"
 #include "common/lookup_handover.h"
 #include "companies/lookup_lists.h"
 #include "platform/forms/testing.h"
 
 #include <QApplication>
 #include <gmock/gmock.h>
+#include <optional>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -162,6 +165,37 @@ TEST_F(LookupTest, DeletingAsksFirstAndRefusesTheReservedCategories)
     EXPECT_EQ(boxes.asked(0).icon(), forms::vbCritical);
     EXPECT_THAT(table(QStringLiteral("SELECT Category FROM Categories WHERE Category IN ('GENERAL', 'INACTIVE')")),
                 ElementsAre("GENERAL", "INACTIVE"));
+}
+
+// Another user holds the write lock for the first attempt: the question is asked once, before the
+// work the frame repeats, and the scripted second answer is never taken.
+TEST_F(LookupTest, ABusyDeleteAsksOnce)
+{
+    start();
+    std::optional<dao::Database> other;
+    int pauses = 0;
+    SetLockPause([&](std::chrono::milliseconds) {
+        if (++pauses == 1 && other) {
+            other->rollback();
+            other.reset();
+        }
+    });
+    boxes.answerNext(forms::vbYes);
+    boxes.answerNext(forms::vbNo);
+    lookUp(&frmAddEntry::Command2, [&](frmLookup& f) {
+        selectValue(f, QStringLiteral("TEXAS"));
+        other = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+        other->beginExclusiveTrans();
+        other->execute(QStringLiteral("UPDATE gState SET State = State"));
+        f.Command13.click();
+        f.Command1.click();
+    });
+    SetLockPause({});
+
+    EXPECT_GE(pauses, 1);
+    EXPECT_THAT(boxTexts(), ElementsAre("Delete Item?: Are you sure you want to delete TEXAS from the lookup?",
+                                        "Successful: Entry Successfully Deleted."));
+    EXPECT_THAT(table(QStringLiteral("SELECT State FROM gState ORDER BY State")), ElementsAre("GENERAL", "OHIO"));
 }
 
 TEST_F(LookupTest, AValueInUseGoesOnlyWhileTheConstraintsAreOff)

@@ -138,21 +138,23 @@ TEST_F(DeleteTest, NoChangesNothing)
     EXPECT_EQ(main().Label2.caption(), "CO 3");
 }
 
-TEST_F(DeleteTest, AFailingStatementLeavesTheCompanyWholeAsksAgainAndReportsOnce)
+// The question comes once, before the work the frame repeats: a repeated attempt asks nothing again,
+// whatever answer would come next.
+TEST_F(DeleteTest, AFailingStatementLeavesTheCompanyWholeAsksOnceAndReportsOnce)
 {
     // The associations' statements fail: the row and people deleted before them come back.
     show(QStringLiteral("CO 3"));
     exec(QStringLiteral("SELECT * INTO Kept FROM Relatives"));
     exec(QStringLiteral("DROP TABLE Relatives"));
     boxes.answerNext(forms::vbYes);
-    boxes.answerNext(forms::vbYes);
+    boxes.answerNext(forms::vbNo);
 
     main().Command13.click();
 
-    ASSERT_EQ(boxes.count(), 3);
-    EXPECT_EQ(boxes.asked(1).title, "Delete Confirmation");
-    EXPECT_EQ(boxes.asked(2).title, "PL324 : Update Error");
-    EXPECT_TRUE(boxes.asked(2).text.startsWith("Could not update database.\r\n("));
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.asked(0).title, "Delete Confirmation");
+    EXPECT_EQ(boxes.asked(1).title, "PL324 : Update Error");
+    EXPECT_TRUE(boxes.asked(1).text.startsWith("Could not update database.\r\n("));
     EXPECT_EQ(listing(QStringLiteral("C3"), QStringLiteral("Company_Name")), "CO 3");
     EXPECT_THAT(everyone(), ElementsAre("C3|ANNA", "X1|BEN"));
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Kept WHERE Parent > ''")), QStringList{"4"});
@@ -160,20 +162,6 @@ TEST_F(DeleteTest, AFailingStatementLeavesTheCompanyWholeAsksAgainAndReportsOnce
     EXPECT_THAT(hostLog(), ElementsAre("ERROR: PL324 : Update Error (Pellorin)"));
     EXPECT_THAT(alerts(), IsEmpty());
     EXPECT_EQ(main().Label2.caption(), "CO 3");
-}
-
-TEST_F(DeleteTest, NoToTheRepeatedQuestionEndsWithoutAReport)
-{
-    show(QStringLiteral("CO 3"));
-    exec(QStringLiteral("DROP TABLE Relatives"));
-    boxes.answerNext(forms::vbYes);
-    boxes.answerNext(forms::vbNo);
-
-    main().Command13.click();
-
-    EXPECT_EQ(boxes.count(), 2);
-    EXPECT_THAT(hostLog(), IsEmpty());
-    EXPECT_EQ(listing(QStringLiteral("C3"), QStringLiteral("Company_Name")), "CO 3");
 }
 
 // The delete is reached through a hook as well as the button: it tests the right itself.

@@ -56,9 +56,10 @@ TEST_F(EditTest, ARenameRewritesTheRowAlertsUnderTheFormerNameAndCarriesTheNameO
         f.Command16.click();
     });
 
+    // the fields left alone are not written: the empty attribute stays empty, not the blank the form shows
     const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
     EXPECT_EQ(row(), "A1|ACME TOOLS|1 MAIN ST|AKRON|OHIO|ATLANTIS|Ring twice, don`t knock.|" + today +
-                         "|PAT O'BRIEN|VENDORS|4| |RED");
+                         "|PAT O'BRIEN|VENDORS|4||RED");
     EXPECT_EQ(rows(QStringLiteral("SELECT VNum, Name FROM Dozudi_g")), QStringList{"A1|ANNA"});
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Relatives WHERE Parent = 'A1' OR Child = 'A1'")), QStringList{"2"});
     EXPECT_EQ(alertsNaming(QStringLiteral("ACME")), 1);
@@ -102,8 +103,8 @@ TEST_F(EditTest, AnotherCompanysNameIsRefusedAndTheRowStaysAsItWas)
     EXPECT_THAT(alerts(), IsEmpty());
 }
 
-// The row is written in one statement after every value was checked: a value too long for its column,
-// or a row another user deleted meanwhile, leaves everything as it was and says so.
+// The row is written in one statement after every value was checked: a value too long for its column
+// leaves everything as it was and says so.
 TEST_F(EditTest, AWriteThatCannotGoThroughChangesNothingAndReportsTheError)
 {
     struct Case {
@@ -116,8 +117,6 @@ TEST_F(EditTest, AWriteThatCannotGoThroughChangesNothingAndReportsTheError)
          [] { Host().strUserFullName = QStringLiteral("A FULL NAME LONGER THAN THIRTY CHARACTERS"); },
          "DAO.Database: 3163: The field is too small to accept the amount of data you attempted to add.  Try "
          "inserting or pasting less data."},
-        {"company deleted meanwhile", [this] { exec(QStringLiteral("UPDATE Listing SET Vendor_Number = 'GONE' WHERE Vendor_Number = 'A1'")); },
-         "DAO.Database: 3167: Record is deleted."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +141,28 @@ TEST_F(EditTest, AWriteThatCannotGoThroughChangesNothingAndReportsTheError)
         host.library().clearCalls();
         Host().strUserFullName = QStringLiteral("pat o'brien");
     }
+}
+
+// A company another user deleted while the form was open is said to be gone, as the other writes say
+// it; nothing is stored and the form stays open.
+TEST_F(EditTest, ACompanyDeletedMeanwhileIsNotFoundAndNothingIsStored)
+{
+    edit([&](frmAddEntry& f) {
+        typeInto(f.Text2, QStringLiteral("acme tools"));
+        exec(QStringLiteral("UPDATE Listing SET Vendor_Number = 'GONE' WHERE Vendor_Number = 'A1'"));
+        f.Command16.click();
+        EXPECT_TRUE(f.visible());
+        EXPECT_EQ(f.caption(), "Edit Entry");
+    });
+
+    EXPECT_THAT(boxTexts(), ElementsAre("Company Not Found: The company ACME no longer exists. Another user has deleted "
+                                        "it.\r\n\r\nNothing was saved."));
+    EXPECT_EQ(boxes.asked(0).icon(), forms::vbExclamation);
+    EXPECT_THAT(hostLog(), IsEmpty());
+    EXPECT_THAT(alerts(), IsEmpty());
+    EXPECT_EQ(renames, 0);
+    exec(QStringLiteral("UPDATE Listing SET Vendor_Number = 'A1' WHERE Vendor_Number = 'GONE'"));
+    EXPECT_EQ(row(), before());
 }
 
 }  // namespace

@@ -162,4 +162,86 @@ TEST_F(StaleCompanyTest, TheCopyClaimsNoSuccessWhenEveryTargetOrTheSourceIsGone)
     }
 }
 
+// The person changed by this user was deleted by another meanwhile: said so, nothing stored.
+TEST_F(StaleCompanyTest, AnEditOfAPersonDeletedMeanwhileSaysThePersonIsGone)
+{
+    startBrowsing();
+    chooseCategory(QStringLiteral("VENDORS"));
+    openPerson(QStringLiteral("ACME"), QStringLiteral("BOB"), [&](frmAddContact& f) {
+        f.Text2.setText(QStringLiteral("Driver"));
+        exec(QStringLiteral("DELETE FROM Dozudi_g WHERE VNum = 'A1' AND Name = 'BOB'"));
+        f.Command16.click();
+        EXPECT_TRUE(f.isLoaded());
+        f.Command5.click();
+    });
+
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Contact Not Found");
+    EXPECT_EQ(boxes.asked(0).text,
+              "The contact BOB no longer exists. Another user has deleted it." + kCrLf + kCrLf + "Nothing was saved.");
+    EXPECT_EQ(boxes.asked(0).icon(), forms::vbExclamation);
+    EXPECT_THAT(people(QStringLiteral("A1")), ElementsAre("ANNA"));
+    EXPECT_THAT(hostLog(), IsEmpty());
+    EXPECT_THAT(alerts(), IsEmpty());
+    EXPECT_TRUE(main().Combo1.visible());
+    EXPECT_TRUE(main().Combo2.visible());
+}
+
+// Another user changes the person while this user's form is open on it: the fields this user left
+// alone keep their change; a field both changed takes the later save.
+TEST_F(StaleCompanyTest, AnEditOfAPersonWritesOnlyTheFieldsThisUserChanged)
+{
+    struct Case {
+        const char* what;
+        const char* theirs;
+        const char* box;  // Text2 (title) or Text8 (notes)
+        const char* mine;
+        QString after;    // Title, Work, Notes
+    };
+    const Case cases[] = {
+        {"their work number and notes, my title",
+         "UPDATE Dozudi_g SET Work = 'X99', Notes = 'Call after ten.' WHERE VNum = 'A1' AND Name = 'ANNA'", "Text2",
+         "chief buyer", "CHIEF BUYER|X99|Call after ten."},
+        {"their title, my notes", "UPDATE Dozudi_g SET Title = 'OWNER' WHERE VNum = 'A1' AND Name = 'ANNA'", "Text8",
+         " Don't call. ", "OWNER|X12|Don`t call."},
+        {"both the title: the later save wins", "UPDATE Dozudi_g SET Title = 'OWNER' WHERE VNum = 'A1' AND Name = 'ANNA'",
+         "Text2", "Clerk", "CLERK|X12|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startBrowsing();
+        chooseCategory(QStringLiteral("VENDORS"));
+        openPerson(QStringLiteral("ACME"), QStringLiteral("ANNA"), [&](frmAddContact& f) {
+            exec(QString::fromLatin1(c.theirs));
+            (qstrcmp(c.box, "Text2") == 0 ? f.Text2 : f.Text8).setText(QString::fromLatin1(c.mine));
+            f.Command16.click();
+        });
+
+        EXPECT_EQ(rows(QStringLiteral("SELECT Title, Work, Notes FROM Dozudi_g WHERE VNum = 'A1' AND Name = 'ANNA'")),
+                  QStringList{c.after});
+        EXPECT_THAT(logLines(QStringLiteral("ERROR")), IsEmpty());
+        exec(QStringLiteral("UPDATE Dozudi_g SET Title = 'BUYER', Work = 'X12', Notes = '' WHERE VNum = 'A1' AND Name = 'ANNA'"));
+        forms::discardAllForms();
+        boxes.clear();
+    }
+}
+
+// The company renamed by another user while a person of it was saved: the window shows it under its
+// new name, not the list's first company.
+TEST_F(StaleCompanyTest, APersonsSaveShowsItsCompanyUnderTheNameAnotherUserGaveIt)
+{
+    startBrowsing();
+    chooseCategory(QStringLiteral("VENDORS"));
+    openPerson(QStringLiteral("BOLTS"), QStringLiteral("ANNA"), [&](frmAddContact& f) {
+        f.Text2.setText(QStringLiteral("Owner"));
+        renameElsewhere(QStringLiteral("B2"), QStringLiteral("BOLTS AND NUTS"));
+        f.Command16.click();
+    });
+
+    EXPECT_THAT(logLines(QStringLiteral("ERROR")), IsEmpty());
+    EXPECT_EQ(main().Combo1.text(), "VENDORS");
+    EXPECT_EQ(main().Combo2.text(), "BOLTS AND NUTS");
+    EXPECT_EQ(main().Label2.caption(), "BOLTS AND NUTS");
+}
+
 }  // namespace
