@@ -362,6 +362,37 @@ TEST_F(ExportTest, TheSitesDatabasesAndFilesInUseAreRefusedAsTargetsAndNothingIs
     EXPECT_TRUE(site.hasCompany(QStringLiteral("A1")));
 }
 
+TEST_F(ExportTest, ALinkInTheDataFolderAndADatabasesNameWithTrailingBlanksAreRefused)
+{
+    startBrowsing();
+    const QString nowhere = path(QStringLiteral("nowhere.txt"));
+    const QString dangling = site.dataDir() + QStringLiteral("/export.txt");
+    ASSERT_TRUE(QFile::link(nowhere, dangling));
+    const QString blank = site.dataDir() + QStringLiteral("/rivedor.mdb ");
+    const QString dots = site.dataDir() + QStringLiteral("/RIVEDOR.MDB..");
+    for (const QString& target : {dangling, blank, dots}) {
+        SCOPED_TRACE(target.toStdString());
+        boxes.clear();
+        runExport(false, kAll, target, QStringLiteral("Pipe-delimited file"));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.asked(0).title, "Invalid File");
+        EXPECT_TRUE(boxes.asked(0).text.startsWith(QStringLiteral("The file \"%1\" ").arg(target)))
+            << boxes.asked(0).text.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(nowhere)) << "nothing written where the link leads";
+    EXPECT_FALSE(QFile::exists(blank));
+    EXPECT_FALSE(QFile::exists(dots));
+    EXPECT_THAT(hostLog(), Not(Contains("Performed data export. (Pellorin)")));
+
+    // A link elsewhere is the user's own business.
+    const QString mine = path(QStringLiteral("mine.txt"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("real.txt")), mine));
+    boxes.clear();
+    runExport(false, kAll, mine, QStringLiteral("Pipe-delimited file"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Success");
+}
+
 TEST_F(ExportTest, AFolderThatDoesNotExistIsAPathNotFound)
 {
     startBrowsing();
