@@ -195,6 +195,15 @@ void buildContact(dao::Database& db, SchemaLevel level)
     }
 }
 
+// A stored query's statement without the quoting of names, which the dialect's translation has changed
+// between releases: a file keeps the text of the release that made it.
+QString unquoted(const QString& sql)
+{
+    QString text = sql;
+    text.remove(QLatin1Char('`')).remove(QLatin1Char('"'));
+    return text.simplified();
+}
+
 // A trigger or a view: its type, its name and the statement that made it.
 struct SchemaObject {
     QString type;
@@ -202,7 +211,9 @@ struct SchemaObject {
     QString sql;
     bool sameAs(const SchemaObject& o) const
     {
-        return type == o.type && name.compare(o.name, Qt::CaseInsensitive) == 0 && sql == o.sql;
+        if (type != o.type || name.compare(o.name, Qt::CaseInsensitive) != 0)
+            return false;
+        return type == QLatin1String("view") ? unquoted(sql) == unquoted(o.sql) : sql == o.sql;
     }
 };
 

@@ -279,6 +279,7 @@ TEST_F(BackupTest, ABackupHoldingATriggerOrViewTheSystemDoesNotMakeIsRefusedNami
         {{"DROP TRIGGER Listing_search_insert",
           "CREATE TRIGGER Listing_search_insert AFTER INSERT ON Listing BEGIN DELETE FROM Dozudi_g; END"},
          "a trigger \"Listing_search_insert\""},
+        {{"DROP VIEW qryState", "CREATE VIEW \"qryState\" AS SELECT Notes AS \"State\" FROM Listing"}, "a view \"qryState\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
@@ -307,9 +308,15 @@ TEST_F(BackupTest, ABackupHoldingATriggerOrViewTheSystemDoesNotMakeIsRefusedNami
         EXPECT_FALSE(logged(QStringLiteral("Performed database restoration.")));
     }
 
-    // The site's own backup, with the system's own search index and stored queries, still restores.
+    // The site's own backup, with the system's own search index and stored queries, still restores; also
+    // with a stored query as an earlier release wrote it, which quoted names otherwise.
     ASSERT_TRUE(QFile::remove(backupFile()));
     ASSERT_TRUE(QFile::copy(plain, backupFile()));
+    {
+        dao::Database db = dao::Engine::openDatabase(backupFile(), site_secrets::connectString());
+        db.executeNative(QStringLiteral("DROP VIEW qryState"));
+        db.executeNative(QStringLiteral("CREATE VIEW \"qryState\" AS SELECT State AS \"State\" FROM gState ORDER BY State"));
+    }
     site.addCompanies({{"C3", "CRANES"}});
     boxes.clear();
     restore();
