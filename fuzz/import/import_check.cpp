@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <exception>
 
@@ -174,8 +175,10 @@ QString CheckImportBytes(const QByteArray& data)
             lines << line;
         }
 
-        // UTF-8 when it decodes without a replacement and differs from ASCII; a byte-order mark is no text.
-        const bool utf8 = QString::fromUtf8(data).toUtf8() == data &&
+        // UTF-8 when it decodes without a replacement and differs from ASCII, a byte-order mark included:
+        // the mark is decoded as a character here, where fromUtf8 would drop it and the bytes not come back.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const bool utf8 = QString(decoder.decode(data)).toUtf8() == data &&
                           std::any_of(data.begin(), data.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         if (utf8 != (encoding == ImportEncoding::Utf8))
             return QStringLiteral("the encoding is not the one the bytes say");

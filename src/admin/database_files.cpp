@@ -186,6 +186,22 @@ std::map<QString, long> contentsOf(dao::Database& db)
 
 // ---- compaction -------------------------------------------------------------------------------------
 
+// A database that could not be read or copied: when SQLite's full check finds damage, the refusal
+// names it, as a backup's does, rather than the bare error of the step that met it.
+void refuseDamaged(const dao::SoleUse& original, const QString& connect)
+{
+    QStringList faults;
+    try {
+        dao::Database db = dao::Engine::openDatabase(original, connect);
+        faults = db.integrityFaults();
+    } catch (const vb::RuntimeError&) {
+        return;  // the step's own error says it
+    }
+    if (!faults.isEmpty())
+        fail(dao::jet::UnrecognizedDatabase, QStringLiteral("The database '%1' is damaged: it fails the integrity check: %2.")
+                                                 .arg(original.path(), faults.mid(0, 3).join(QStringLiteral("; "))));
+}
+
 struct Compaction {
     QString original;
     QString copy;
@@ -235,11 +251,17 @@ void CompactDatabases(const QString& dataFolder, const QString& configFolder)
     const QString connect = site_secrets::connectString();
     for (size_t i = 0; i < originals.size(); ++i) {
         std::map<QString, long> before;
-        {
-            dao::Database db = dao::Engine::openDatabase(originals[i], connect);
-            before = contentsOf(db);
+        try {
+            {
+                dao::Database db = dao::Engine::openDatabase(originals[i], connect);
+                before = contentsOf(db);
+            }
+            dao::Engine::compactDatabase(originals[i], copies[i], connect);
+        } catch (const vb::RuntimeError& e) {
+            if (e.number() != dao::jet::FileInUse && e.number() != dao::jet::Locked)
+                refuseDamaged(originals[i], connect);
+            throw;
         }
-        dao::Engine::compactDatabase(originals[i], copies[i], connect);
         try {
             dao::Database db = dao::Engine::openDatabase(copies[i], connect);
             if (contentsOf(db) != before)

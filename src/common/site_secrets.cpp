@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -63,39 +62,52 @@ std::optional<KeptKey> keptKeyOf(const QByteArray& line)
     return kept;
 }
 
-// The salts (hex) the files of a folder begin with. A file is often made under a name of its own and
-// renamed into place (a compaction, a restore), so a key is looked for in its file's folder.
+// The files of a folder by the salt (hex) they begin with. A file is often made under a name of its
+// own and renamed into place (a compaction, a restore, a new gConfig.mdb), so a key is looked for in
+// its file's folder.
 class FolderSalts {
 public:
-    bool holds(const QString& folder, const QByteArray& saltHex)
+    // The first file of the folder, by name, that begins with the salt; empty when none does.
+    QString fileHolding(const QString& folder, const QByteArray& saltHex)
     {
         auto it = salts_.find(folder);
         if (it == salts_.end()) {
-            QSet<QByteArray> found;
-            for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+            QHash<QByteArray, QString> found;
+            for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
                 QFile f(entry.filePath());
-                if (f.open(QIODevice::ReadOnly))
-                    found.insert(f.read(16).toHex());
+                if (!f.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray salt = f.read(16).toHex();
+                if (!found.contains(salt))
+                    found.insert(salt, entry.absoluteFilePath());
             }
             it = salts_.insert(folder, found);
         }
-        return it->contains(saltHex);
+        return it->value(saltHex);
     }
 
 private:
-    QHash<QString, QSet<QByteArray>> salts_;
+    QHash<QString, QHash<QByteArray, QString>> salts_;
 };
 
-// Whether the key still belongs to a file: a file of its folder begins with its salt, or its own file
-// is not yet written as far as its salt. A key kept without its file stays.
-bool stillServes(const KeptKey& k, FolderSalts& folders)
+// The key as it still belongs to a file: its own file while that begins with its salt or is not yet
+// written as far as its salt; else the file of its folder it was renamed to, which the key then names;
+// nothing when no file of its folder holds its salt. A key kept without its file stays as it is.
+std::optional<KeptKey> stillServing(const KeptKey& k, FolderSalts& folders)
 {
     if (k.file.isEmpty())
-        return true;
+        return k;
     const QFileInfo file(QString::fromUtf8(QByteArray::fromHex(k.file)));
     if (file.exists() && file.size() < 16)
-        return true;
-    return folders.holds(file.absolutePath(), k.salt);
+        return k;
+    if (QFile own(file.filePath()); own.open(QIODevice::ReadOnly) && own.read(16).toHex() == k.salt)
+        return k;
+    const QString holder = folders.fileHolding(file.absolutePath(), k.salt);
+    if (holder.isEmpty())
+        return std::nullopt;
+    KeptKey serving = k;
+    serving.file = holder.toUtf8().toHex();
+    return serving;
 }
 
 bool isKeptKeyLine(const QByteArray& line) { return line.trimmed().startsWith(kKeyPrefix); }
@@ -225,14 +237,22 @@ void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, cons
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     const QByteArray saltHex = salt.toHex();
-    // A damaged line goes too, the key of the same salt kept before, and the keys of files that are gone.
+    // A damaged line goes too, the key of the same salt kept before, and the keys of files that are gone;
+    // a key whose file was renamed names the file it is now.
     FolderSalts folders;
-    lines.removeIf([&](const QByteArray& line) {
-        if (!isKeptKeyLine(line))
-            return false;
-        const auto kept = keptKeyOf(line.trimmed());
-        return !kept || kept->salt == saltHex || !stillServes(*kept, folders);
-    });
+    QList<QByteArray> kept;
+    for (const QByteArray& line : lines) {
+        if (!isKeptKeyLine(line)) {
+            kept << line;
+            continue;
+        }
+        const auto key = keptKeyOf(line.trimmed());
+        if (!key || key->salt == saltHex)
+            continue;
+        if (const auto serving = stillServing(*key, folders))
+            kept << (serving->file == key->file ? line : keptKeyLine(*serving));
+    }
+    lines = kept;
     const QByteArray file = databaseFile.isEmpty() ? QByteArray() : QFileInfo(databaseFile).absoluteFilePath().toUtf8().toHex();
     lines << keptKeyLine({saltHex, derivationId.toHex(), key.toHex(), file});
     qsizetype keys = std::count_if(lines.begin(), lines.end(), isKeptKeyLine);

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -22,11 +24,11 @@ void memo(dao::TableDef& table, const QString& name)
     table.createField(name, dao::dbMemo).allowZeroLength = true;
 }
 
-dao::Database createFile(const QString& path)
+dao::Database createFile(const QString& path, const QString& connect)
 {
     if (QFileInfo::exists(path))
         throw vb::RuntimeError(QStringLiteral("DAO.DBEngine"), 3204, QStringLiteral("Database already exists."));
-    return dao::Engine::createDatabase(path, site_secrets::connectString());
+    return dao::Engine::createDatabase(path, connect);
 }
 
 dao::TableDef listingTable(const dao::Database& db)
@@ -156,9 +158,9 @@ void createOneRowTable(dao::Database& db, const QString& table, const std::array
 
 // Builds a new file in one transaction; a file that could not be finished is removed again.
 template <typename Build>
-void buildFile(const QString& path, Build&& build)
+void buildFile(const QString& path, Build&& build, const QString& connect = site_secrets::connectString())
 {
-    dao::Database db = createFile(path);
+    dao::Database db = createFile(path, connect);
     try {
         db.beginTrans();
         build(db);
@@ -176,21 +178,84 @@ void buildFile(const QString& path, Build&& build)
 
 }  // namespace
 
+namespace {
+
+void buildContact(dao::Database& db, SchemaLevel level)
+{
+    createBase(db);
+    if (level == SchemaLevel::Complete) {
+        upgrade_steps::applyV20(db);
+        upgrade_steps::applyV30(db);
+        upgrade_steps::applyV31(db);
+        upgrade_steps::applyV33(db);
+        upgrade_steps::applyV37(db);
+        upgrade_steps::applyV40(db);
+        upgrade_steps::applySiblingCascades(db);
+        search_index::Create(db);
+    }
+}
+
+// A stored query's statement without the quoting of names, which the dialect's translation has changed
+// between releases: a file keeps the text of the release that made it.
+QString unquoted(const QString& sql)
+{
+    QString text = sql;
+    text.remove(QLatin1Char('`')).remove(QLatin1Char('"'));
+    return text.simplified();
+}
+
+// A trigger or a view: its type, its name and the statement that made it.
+struct SchemaObject {
+    QString type;
+    QString name;
+    QString sql;
+    bool sameAs(const SchemaObject& o) const
+    {
+        if (type != o.type || name.compare(o.name, Qt::CaseInsensitive) != 0)
+            return false;
+        return type == QLatin1String("view") ? unquoted(sql) == unquoted(o.sql) : sql == o.sql;
+    }
+};
+
+std::vector<SchemaObject> triggersAndViews(dao::Database& db)
+{
+    std::vector<SchemaObject> objects;
+    dao::Query q = db.prepareNative(
+        QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY type, name"));
+    q.run();
+    while (q.next())
+        objects.push_back({q.text(0), q.text(1), q.text(2)});
+    return objects;
+}
+
+// The triggers and views this system makes in a contact database: those of a complete new file, built
+// once in a folder of its own without a password (nothing is derived or kept for it).
+const std::vector<SchemaObject>& ownTriggersAndViews()
+{
+    static const std::vector<SchemaObject> own = [] {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            throw vb::RuntimeError(QStringLiteral("Pellorin"), 75, QStringLiteral("Path/File access error"));
+        const QString path = dir.filePath(QStringLiteral("rivedor.mdb"));
+        buildFile(path, [](dao::Database& db) { buildContact(db, SchemaLevel::Complete); }, QStringLiteral("MS Access;PWD="));
+        dao::Database db = dao::Engine::openDatabase(path, QStringLiteral("MS Access;PWD="));
+        return triggersAndViews(db);
+    }();
+    return own;
+}
+
+// A name as a box shows it: a hostile file may give one of any length.
+QString shownName(const QString& name)
+{
+    constexpr qsizetype kLongest = 80;
+    return QLatin1Char('"') + (name.size() > kLongest ? name.left(kLongest) + QStringLiteral("...") : name) + QLatin1Char('"');
+}
+
+}  // namespace
+
 void CreateContactDatabase(const QString& path, SchemaLevel level)
 {
-    buildFile(path, [level](dao::Database& db) {
-        createBase(db);
-        if (level == SchemaLevel::Complete) {
-            upgrade_steps::applyV20(db);
-            upgrade_steps::applyV30(db);
-            upgrade_steps::applyV31(db);
-            upgrade_steps::applyV33(db);
-            upgrade_steps::applyV37(db);
-            upgrade_steps::applyV40(db);
-            upgrade_steps::applySiblingCascades(db);
-            search_index::Create(db);
-        }
-    });
+    buildFile(path, [level](dao::Database& db) { buildContact(db, level); });
 }
 
 void CreateSecurityDatabase(const QString& path, SchemaLevel /*level*/)
@@ -220,6 +285,13 @@ QString ContactDatabaseDamage(dao::Database& db)
         for (const dao::Field& field : table.fields)
             if (!present.contains(field.name.toUpper()))
                 return QStringLiteral("its table %1 has no column %2").arg(table.name, field.name);
+    }
+    // A trigger runs inside every write of every user from the next start-up on; a view takes the name
+    // of a table or stored query the system reads. Only the system's own, exactly as it makes them.
+    const std::vector<SchemaObject>& own = ownTriggersAndViews();
+    for (const SchemaObject& object : triggersAndViews(db)) {
+        if (std::none_of(own.begin(), own.end(), [&](const SchemaObject& o) { return o.sameAs(object); }))
+            return QStringLiteral("it holds a %1 %2 that this system does not make").arg(object.type, shownName(object.name));
     }
     return {};
 }

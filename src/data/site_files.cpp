@@ -21,11 +21,12 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 bool overrideSet() { return !vb::Trim(Host().strSiteOverridePath).isEmpty(); }
 
-// The databases of the site and of this platform, and the copies backups and restores make of them.
+// The databases of the site and of this platform, and the copies backups and restores make of them;
+// also by a name with blanks or dots after it, which a Windows share and its users take for the same.
 bool isDatabaseName(const QString& name)
 {
     static const QRegularExpression database(
-        QStringLiteral("^(.*\\.mdb|.*\\.ldb|rivedor\\.bak|rivedor\\.old(\\.\\d+)?)$"),
+        QStringLiteral("^(.*\\.mdb|.*\\.ldb|rivedor\\.bak|rivedor\\.old(\\.\\d+)?)[ .]*$"),
         QRegularExpression::CaseInsensitiveOption);
     return database.match(name).hasMatch();
 }
@@ -135,9 +136,18 @@ QStringList SiteFolders()
 QString WhyNotWritable(const QString& target)
 {
     const QFileInfo info(target);
-    const QString real = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QString real = info.exists()      ? info.canonicalFilePath()
+                         : info.isSymLink() ? info.symLinkTarget()
+                                            : info.absoluteFilePath();
     if (isDatabaseName(info.fileName()) || isDatabaseName(QFileInfo(real).fileName()))
         return QStringLiteral("The file \"%1\" is one of the site's databases.").arg(target);
+    // A link there, even one that leads nowhere yet, would have the file written wherever it leads.
+    if (info.isSymLink()) {
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        for (const QString& siteFolder : SiteFolders())
+            if (QFileInfo(siteFolder).canonicalFilePath() == folder)
+                return QStringLiteral("The file \"%1\" is a link in the site's folder \"%2\".").arg(target, siteFolder);
+    }
     struct stat chosen = {};
     if (::stat(QFile::encodeName(target).constData(), &chosen) == 0) {
         for (const QString& folder : SiteFolders())

@@ -10,10 +10,11 @@
 
 // Writes the export file through the database frame; the failure report is "PL311 : Export Error".
 // Rows a delimited file cannot carry are left out; before the file takes its place `keepWithout` is
-// given their status lines and says whether to keep the file without them (no file otherwise).
-// True when the file was written.
+// given their status lines, and whether each of them would only have read back shifted, and says
+// whether to keep the file without them (no file otherwise). True when the file was written.
 bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange::ExportType type,
-               const QString& fileName, const std::function<bool(const QStringList&)>& keepWithout = {});
+               const QString& fileName,
+               const std::function<bool(const QStringList& statusLines, bool allShifted)>& keepWithout = {});
 
 // Reads the file and imports its lines, each reported through addStatus as it is finished (a line
 // whose database step failed for good is reported by its box instead). False when the file could not

@@ -3,6 +3,7 @@
 #include "common/csv_cell.h"
 #include "exchange/text_1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace exchange {
@@ -30,11 +31,50 @@ bool needsQuotes(const QString& value)
     return false;
 }
 
+// What the import refuses in a field: a control character, apart from a TAB, CR or LF of the notes.
+bool refusedControl(QChar c, bool notes)
+{
+    if (c.category() != QChar::Other_Control)
+        return false;
+    return !(notes && (c == u'\t' || c == u'\r' || c == u'\n'));
+}
+
+// The same for a byte of the code page, by the character it stands for.
+bool refusedControlByte(char b, bool notes)
+{
+    static const std::array<bool, 256> control = [] {
+        std::array<bool, 256> table{};
+        for (int i = 0; i < 256; ++i) {
+            const QString c = FromWindows1252(QByteArray(1, static_cast<char>(i)));
+            table[static_cast<size_t>(i)] = c.size() == 1 && c.at(0).category() == QChar::Other_Control;
+        }
+        return table;
+    }();
+    if (!control[static_cast<unsigned char>(b)])
+        return false;
+    return !(notes && (b == '\t' || b == '\r' || b == '\n'));
+}
+
 bool allowedInXml(char32_t c)
 {
     if (c < 0x20)
         return c == 0x09 || c == 0x0A || c == 0x0D;
     return c != 0xFFFE && c != 0xFFFF && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+}
+
+// What a value of a file without quoting holds that its row cannot be written with, the first of
+// them in this order.
+std::optional<RowClash::Holds> clashOf(bool lineBreak, bool delimiter, bool control, bool held)
+{
+    if (lineBreak)
+        return RowClash::Holds::LineBreak;
+    if (delimiter)
+        return RowClash::Holds::Delimiter;
+    if (control)
+        return RowClash::Holds::Control;
+    if (!held)
+        return RowClash::Holds::Unwritable;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -134,9 +174,15 @@ QString RowClashStatus(RecordKind kind, const QString& code, const QString& name
 {
     const QString who = kind == RecordKind::Company ? QStringLiteral("Company #") + code
                                                     : QStringLiteral("Company #") + code + QStringLiteral(", Name ") + name;
+    QString holds;
+    switch (clash.holds) {
+    case RowClash::Holds::Delimiter: holds = QStringLiteral("the file's delimiter"); break;
+    case RowClash::Holds::LineBreak: holds = QStringLiteral("a line break"); break;
+    case RowClash::Holds::Control: holds = QStringLiteral("a control character"); break;
+    case RowClash::Holds::Unwritable: holds = QStringLiteral("a character the file cannot hold"); break;
+    }
     return who + QStringLiteral(" cannot be exported because its %1 holds %2!")
-                     .arg(ExportFields(kind)[static_cast<size_t>(clash.field)].column,
-                          clash.lineBreak ? QStringLiteral("a line break") : QStringLiteral("the file's delimiter"));
+                     .arg(ExportFields(kind)[static_cast<size_t>(clash.field)].column, holds);
 }
 
 std::optional<RowClash> ExportWriter::row(QByteArray& out, const QStringList& values) const
@@ -166,15 +212,16 @@ std::optional<RowClash> ExportWriter::storedRow(QByteArray& out, const std::vect
         if (i > 0)
             out += delimiterByte_;
         value.clear();
-        AppendUtf8AsWindows1252(value, utf8Values[i]);
-        if (static_cast<int>(i) == notesField_)
+        const bool held = AppendUtf8AsWindows1252(value, utf8Values[i]);
+        const bool notes = static_cast<int>(i) == notesField_;
+        if (notes)
             value.replace("\r\n", "\xB1");
         if (type_ != ExportType::Comma) {
             // Only quoting could keep these apart, and these files have none: the row would read back shifted.
-            const bool lineBreak = value.contains("\r\n");
-            if (lineBreak || value.contains(delimiterByte_)) {
+            const bool control = std::any_of(value.begin(), value.end(), [notes](char b) { return refusedControlByte(b, notes); });
+            if (const auto holds = clashOf(value.contains("\r\n"), value.contains(delimiterByte_), control, held)) {
                 out.truncate(rowStart);
-                return RowClash{static_cast<int>(i), lineBreak};
+                return RowClash{static_cast<int>(i), *holds};
             }
             out += value;
             continue;
@@ -207,9 +254,13 @@ std::optional<RowClash> ExportWriter::delimited(QByteArray& out, const QStringLi
         if (type_ == ExportType::Comma && csv::NeedsFormulaGuard(value))
             value.prepend(QLatin1Char('\''));
         if (type_ != ExportType::Comma) {
-            const bool lineBreak = value.contains(kCrLf);
-            if (lineBreak || value.contains(delimiter_))
-                return RowClash{static_cast<int>(i), lineBreak};
+            const bool notes = i == notesField_;
+            const bool control = std::any_of(value.begin(), value.end(),
+                                             [notes](QChar c) { return refusedControl(c, notes) && InWindows1252(c.unicode()); });
+            QByteArray encoded;
+            const bool held = AppendWindows1252(encoded, value);
+            if (const auto holds = clashOf(value.contains(kCrLf), value.contains(delimiter_), control, held))
+                return RowClash{static_cast<int>(i), *holds};
         }
         if (type_ == ExportType::Comma && needsQuotes(value))
             line += QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');

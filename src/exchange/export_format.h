@@ -34,8 +34,16 @@ QString NotesText(const QString& notes);
 
 // Why a row cannot be written as a delimited line: which field, and what it holds.
 struct RowClash {
+    enum class Holds {
+        Delimiter,   // it would read back shifted
+        LineBreak,   // a CR LF outside the notes: likewise
+        Control,     // a control character the import refuses (a TAB, CR or LF in the notes excepted)
+        Unwritable,  // a character Windows-1252 lacks, which the file would carry as "?"
+    };
     int field = 0;
-    bool lineBreak = false;  // a CR LF, else the delimiter
+    Holds holds = Holds::Delimiter;
+    // Whether the row would read back shifted, rather than refused or changed.
+    bool shifts() const { return holds == Holds::Delimiter || holds == Holds::LineBreak; }
 };
 
 // The status line of a row left out of the file, naming the company (and the person) and the field.
@@ -51,7 +59,9 @@ public:
     void begin(QByteArray& out, const QString& categoryText, const QString& stamp) const;
     // One row: the value of each field of ExportFields in order, Null given as the empty text.
     // A delimited row that would read back shifted (a value holding the delimiter, or a CR LF outside
-    // the notes) is not written: the result names the first such field, else it is empty.
+    // the notes) is not written: the result names the first such field, else it is empty. The pipe and
+    // middle-dot files, which have no quoting, leave out as well a row whose value the import would
+    // refuse (a control character) or the code page cannot hold.
     std::optional<RowClash> row(QByteArray& out, const QStringList& values) const;
     // The same from the values as the database stores them (UTF-8), Null given as an empty view.
     std::optional<RowClash> storedRow(QByteArray& out, const std::vector<QByteArrayView>& utf8Values) const;

@@ -54,7 +54,7 @@ private:
 }  // namespace
 
 bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange::ExportType type,
-               const QString& fileName, const std::function<bool(const QStringList&)>& keepWithout)
+               const QString& fileName, const std::function<bool(const QStringList&, bool)>& keepWithout)
 {
     const bool oneCategory = kind == exchange::RecordKind::Company && vb::UCase(categoryText) != kAllCategories;
     const QDateTime now = QDateTime::currentDateTime();
@@ -71,9 +71,11 @@ bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange:
     retry.intRetryCount = 1;
     std::optional<ExportFile> file;
     QStringList leftOut;
+    bool allShifted = true;
     const bool written = RunDatabaseOperation(
         QStringLiteral("PL311"), QStringLiteral("Export Error"), QStringLiteral("Could not export data."), [&](DbSession& s) {
             leftOut.clear();
+            allShifted = true;
             file.reset();
             file.emplace(fileName);
             dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
@@ -85,8 +87,10 @@ bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange:
             while (rows.next()) {
                 for (int i = 0; i < fields; ++i)
                     values[static_cast<size_t>(i)] = rows.utf8(i);
-                if (const auto clash = writer.storedRow(bytes, values))
+                if (const auto clash = writer.storedRow(bytes, values)) {
                     leftOut << exchange::RowClashStatus(kind, QString::fromUtf8(values[0]), QString::fromUtf8(values[1]), *clash);
+                    allShifted = allShifted && clash->shifts();
+                }
                 if (bytes.size() >= kFlushBytes)
                     file->write(bytes);
             }
@@ -97,7 +101,7 @@ bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange:
     if (!written)
         return false;
     // The file is not in its place yet: rows left out are told while the user can still drop it.
-    if (!leftOut.isEmpty() && !(keepWithout && keepWithout(leftOut)))
+    if (!leftOut.isEmpty() && !(keepWithout && keepWithout(leftOut, allShifted)))
         return false;
     return RunDatabaseOperation(QStringLiteral("PL311"), QStringLiteral("Export Error"), QStringLiteral("Could not export data."),
                                 [&](DbSession&) { file->commit(); });

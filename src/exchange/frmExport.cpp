@@ -170,10 +170,11 @@ void frmExport::Command3_Click()
     if (!type)
         return;
     const exchange::RecordKind kind = Option1.value() ? exchange::RecordKind::Company : exchange::RecordKind::Contact;
-    const auto keepWithout = [](const QStringList& leftOut) {
+    const auto keepWithout = [](const QStringList& leftOut, bool allShifted) {
         constexpr qsizetype kShown = 10;
-        QString text = QStringLiteral("These records cannot be exported: the file would read them back shifted.\r\n\r\n") +
-                       leftOut.mid(0, kShown).join(QStringLiteral("\r\n"));
+        QString text = (allShifted ? QStringLiteral("These records cannot be exported: the file would read them back shifted.")
+                                   : QStringLiteral("These records cannot be exported: the file cannot hold them as they are.")) +
+                       QStringLiteral("\r\n\r\n") + leftOut.mid(0, kShown).join(QStringLiteral("\r\n"));
         if (leftOut.size() > kShown)
             text += QStringLiteral("\r\n... and %1 more.").arg(leftOut.size() - kShown);
         text += QStringLiteral("\r\n\r\nSave the file without them?");

@@ -50,33 +50,40 @@ const Tables& tables()
 
 }  // namespace
 
-void AppendWindows1252(QByteArray& out, QStringView text)
+bool AppendWindows1252(QByteArray& out, QStringView text)
 {
     const Tables& t = tables();
     if (t.decodesToSurrogate) {
-        out += vb::toWindows1252(text.toString());
-        return;
+        const QString s = text.toString();
+        const QByteArray bytes = vb::toWindows1252(s);
+        out += bytes;
+        return vb::fromWindows1252(bytes) == s;
     }
     const qsizetype start = out.size();
     out.resize(start + text.size());
     char* p = out.data() + start;
+    bool held = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
             ++i;  // one character beyond the code page: one "?"
         const int16_t b = t.encode[c];
-        *p++ = b == kUnmapped || QChar::isSurrogate(c) ? '?' : static_cast<char>(b);
+        const bool lacking = b == kUnmapped || QChar::isSurrogate(c);
+        held = held && !lacking;
+        *p++ = lacking ? '?' : static_cast<char>(b);
     }
     out.resize(p - out.data());
+    return held;
 }
 
-void AppendUtf8AsWindows1252(QByteArray& out, QByteArrayView utf8)
+bool AppendUtf8AsWindows1252(QByteArray& out, QByteArrayView utf8)
 {
     const Tables& t = tables();
     const qsizetype start = out.size();
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const qsizetype n = utf8.size();
     out.reserve(start + n);
+    bool held = true;
     for (qsizetype i = 0; i < n;) {
         const unsigned char b0 = p[i];
         if (b0 < 0x80) {
@@ -98,13 +105,14 @@ void AppendUtf8AsWindows1252(QByteArray& out, QByteArrayView utf8)
         valid = valid && c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
         if (!valid) {
             out.truncate(start);
-            AppendWindows1252(out, QString::fromUtf8(utf8));
-            return;
+            return AppendWindows1252(out, QString::fromUtf8(utf8));
         }
         const int16_t b = c < 0x10000 ? t.encode[c] : kUnmapped;
+        held = held && b != kUnmapped;
         out += b == kUnmapped ? '?' : static_cast<char>(b);
         i += extra + 1;
     }
+    return held;
 }
 
 QString FromWindows1252(QByteArrayView bytes)

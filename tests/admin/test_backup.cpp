@@ -264,6 +264,66 @@ TEST_F(BackupTest, ABackupThatIsNoContactDatabaseOfTheSiteIsRefused)
     }
 }
 
+TEST_F(BackupTest, ABackupHoldingATriggerOrViewTheSystemDoesNotMakeIsRefusedNamingIt)
+{
+    backUp();
+    const QString plain = site.root() + QStringLiteral("/plain.bak");
+    ASSERT_TRUE(QFile::copy(backupFile(), plain));
+    struct Case {
+        QStringList statements;
+        const char* named;
+    } cases[] = {
+        {{"CREATE TRIGGER purge AFTER INSERT ON Dozudi_g BEGIN DELETE FROM Listing; END"}, "a trigger \"purge\""},
+        {{"CREATE VIEW peek AS SELECT Vendor_Number FROM Listing"}, "a view \"peek\""},
+        // one of the system's own names, with another body
+        {{"DROP TRIGGER Listing_search_insert",
+          "CREATE TRIGGER Listing_search_insert AFTER INSERT ON Listing BEGIN DELETE FROM Dozudi_g; END"},
+         "a trigger \"Listing_search_insert\""},
+        {{"DROP VIEW qryState", "CREATE VIEW \"qryState\" AS SELECT Notes AS \"State\" FROM Listing"}, "a view \"qryState\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        ASSERT_TRUE(QFile::remove(backupFile()));
+        ASSERT_TRUE(QFile::copy(plain, backupFile()));
+        {
+            dao::Database db = dao::Engine::openDatabase(backupFile(), site_secrets::connectString());
+            for (const QString& statement : c.statements)
+                db.executeNative(statement);
+        }
+        const QByteArray before = bytesOf(site.contactFile());
+        const QStringList folder = filesIn(site.dataDir());
+        boxes.clear();
+
+        restore();
+
+        ASSERT_EQ(boxes.count(), 1) << shownBoxes().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(boxes.asked(0).title, QStringLiteral("Restoration Failed"));
+        const QString text = boxes.asked(0).text;
+        EXPECT_TRUE(text.contains(QStringLiteral("The backup '%1' cannot be restored: it holds %2 that this system does not make.")
+                                      .arg(backupFile(), QString::fromLatin1(c.named))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("3343"))) << text.toStdString();
+        EXPECT_EQ(bytesOf(site.contactFile()), before);
+        EXPECT_EQ(filesIn(site.dataDir()), folder) << "nothing kept, no copy left";
+        EXPECT_FALSE(logged(QStringLiteral("Performed database restoration.")));
+    }
+
+    // The site's own backup, with the system's own search index and stored queries, still restores; also
+    // with a stored query as an earlier release wrote it, which quoted names otherwise.
+    ASSERT_TRUE(QFile::remove(backupFile()));
+    ASSERT_TRUE(QFile::copy(plain, backupFile()));
+    {
+        dao::Database db = dao::Engine::openDatabase(backupFile(), site_secrets::connectString());
+        db.executeNative(QStringLiteral("DROP VIEW qryState"));
+        db.executeNative(QStringLiteral("CREATE VIEW \"qryState\" AS SELECT State AS \"State\" FROM gState ORDER BY State"));
+    }
+    site.addCompanies({{"C3", "CRANES"}});
+    boxes.clear();
+    restore();
+    EXPECT_THAT(companies(), ElementsAre("A1", "B2"));
+    EXPECT_TRUE(logged(QStringLiteral("Performed database restoration.")));
+}
+
 TEST_F(BackupTest, RestoringIsRefusedWhileTheDatabaseIsInUse)
 {
     backUp();

@@ -157,6 +157,36 @@ TEST_F(CompactionTest, ADatabaseAnotherProgramHasOpenStopsItAndStaysAsItWas)
     EXPECT_THAT(shownBoxes(), ElementsAre("Success: Databases succesfully compacted & repaired.")) << "once it is closed";
 }
 
+TEST_F(CompactionTest, ADamagedDatabaseIsNamedWithItsDamageAndStaysAsItWas)
+{
+    // 64 bytes of the companies' first page overwritten, as a failing disk does.
+    qint64 page = 0;
+    {
+        dao::Database db = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+        dao::Query q = db.prepareNative(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Listing'"));
+        q.run();
+        ASSERT_TRUE(q.next());
+        page = q.text(0).toLongLong();
+    }
+    {
+        QFile f(site.contactFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((page - 1) * 1024 + 300));  // the files' pages are 1,024 bytes
+        ASSERT_EQ(f.write(QByteArray(64, '\x5a')), 64);
+    }
+    const QByteArray damaged = bytesOf(site.contactFile());
+
+    repair();
+
+    expectRefused(QStringLiteral("3343"));
+    const QString text = boxes.asked(0).text;
+    EXPECT_TRUE(text.contains(QStringLiteral("The database '%1' is damaged: it fails the integrity check: ").arg(site.contactFile())))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Reserved error"))) << text.toStdString();
+    EXPECT_EQ(bytesOf(site.contactFile()), damaged);
+    EXPECT_THAT(leftovers(), IsEmpty());
+}
+
 TEST_F(CompactionTest, ItWaitsForAUserWhoClosesTheDatabaseMeanwhileAndKeepsNewcomersOut)
 {
     SetSoleUsePatience(std::chrono::milliseconds(20000));

@@ -112,6 +112,37 @@ TEST_F(KeptKeysTest, TheKeysOfFilesThatAreGoneOrReplacedGoWithTheNextKey)
     EXPECT_EQ(site_secrets::databasePassword(), QStringLiteral("abcdef"));
 }
 
+TEST_F(KeptKeysTest, AKeyKeptUnderATemporaryNameNamesTheFileItWasRenamedTo)
+{
+    // The site set-up writes gConfig.mdb under a name of its own and renames it into place.
+    const QString temporary = dir.filePath(QStringLiteral("gConfig-qwertyui.mdb"));
+    const QString config = dir.filePath(QStringLiteral("gConfig.mdb"));
+    {
+        QFile f(temporary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(salt(1) + QByteArray(1008, 'p'));
+    }
+    site_secrets::keepDerivedKey(salt(1), bytes(32, 'i'), bytes(32, '\x11'), temporary);
+    ASSERT_TRUE(QFile::rename(temporary, config));
+
+    site_secrets::keepDerivedKey(salt(2), bytes(32, 'i'), bytes(32, '\x22'));
+    const QByteArray all = lines().join('\n');
+    EXPECT_FALSE(all.contains(temporary.toUtf8().toHex())) << "no key names a file that is gone";
+    EXPECT_TRUE(all.contains(config.toUtf8().toHex()));
+    EXPECT_EQ(keptLines(), 2);
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(1), bytes(32, 'i')), bytes(32, '\x11'));
+
+    // Named so, it goes once its file holds another salt, as the other keys do.
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(salt(3) + QByteArray(1008, 'p'));
+    }
+    site_secrets::keepDerivedKey(salt(4), bytes(32, 'i'), bytes(32, '\x44'));
+    EXPECT_EQ(keptLines(), 2);
+    EXPECT_EQ(site_secrets::findDerivedKey(salt(1), bytes(32, 'i')), QByteArray());
+}
+
 TEST_F(KeptKeysTest, DamagedLineIsNeverTakenAndGoesWithTheNextKey)
 {
     site_secrets::keepDerivedKey(salt(1), bytes(32, 'i'), bytes(32, '\x11'));

@@ -46,6 +46,8 @@ TEST_F(SiteFilesTest, TheSitesDatabasesByAnyNameAndFilesInUseMayNotBeWrittenOver
               0);
     ASSERT_TRUE(writeFile(root + QStringLiteral("/held.txt"), "a report"));
     const dao::SoleUse held(root + QStringLiteral("/held.txt"));  // another user has it open
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/nowhere.txt"), dataDir() + QStringLiteral("/dangling.txt")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/held.txt"), backupDir() + QStringLiteral("/report.txt")));
     struct Case {
         QString target;
         QString says;  // after "The file \"<target>\" "
@@ -60,6 +62,11 @@ TEST_F(SiteFilesTest, TheSitesDatabasesByAnyNameAndFilesInUseMayNotBeWrittenOver
         {backupDir() + QStringLiteral("/rivedor.bak"), database},
         {dataDir() + QStringLiteral("/RIVEDOR.OLD.2"), database},
         {root + QStringLiteral("/link.txt"), database},
+        {dataDir() + QStringLiteral("/rivedor.mdb "), database},
+        {root + QStringLiteral("/elsewhere/gSecplg.mdb. ."), database},
+        {backupDir() + QStringLiteral("/RIVEDOR.BAK."), database},
+        {dataDir() + QStringLiteral("/dangling.txt"), QStringLiteral("is a link in the site's folder")},
+        {backupDir() + QStringLiteral("/report.txt"), QStringLiteral("is a link in the site's folder")},
         {root + QStringLiteral("/hard.txt"), QStringLiteral("is the site's database gSecplg.mdb under another name.")},
         {root + QStringLiteral("/bak.txt"), QStringLiteral("is the site's database RIVEDOR.BAK under another name.")},
         {root + QStringLiteral("/held.txt"),

@@ -192,6 +192,54 @@ TEST_F(ExportTest, ARowHoldingTheDelimiterIsLeftOutAndNamedBeforeTheFileIsKept)
     EXPECT_TRUE(fileBytes(file).contains("DOT\xB7WORKS"));
 }
 
+TEST_F(ExportTest, ARowTheFileCannotHoldIsLeftOutAndNamedBeforeTheFileIsKept)
+{
+    addCompany({.code = "D4", .name = QStringLiteral("OHM \u03A9 WORKS"), .category = "GENERAL"});
+    addCompany({.code = "E5", .name = QStringLiteral("EAST\tWEST"), .category = "GENERAL"});
+    addCompany({.code = "F6", .name = "FARM", .notes = QStringLiteral("a \u00B7 b"), .category = "GENERAL"});
+    startBrowsing();
+    const QString file = path(QStringLiteral("out.txt"));
+    writeFile(file, "earlier export\r\n");
+
+    for (const char* type : {"Morv export file", "Pipe-delimited file"}) {
+        SCOPED_TRACE(type);
+        boxes.clear();
+        boxes.answerNext(forms::vbNo);
+        runExport(false, QStringLiteral("GENERAL"), file, QString::fromLatin1(type));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.asked(0).title, "Data Export");
+        EXPECT_EQ(boxes.asked(0).icon(), forms::vbExclamation);
+        EXPECT_TRUE(boxes.asked(0).text.startsWith(
+            "These records cannot be exported: the file cannot hold them as they are.\r\n\r\n"
+            "Company #D4 cannot be exported because its Company_Name holds a character the file cannot hold!\r\n"
+            "Company #E5 cannot be exported because its Company_Name holds a control character!\r\n"))
+            << boxes.asked(0).text.toStdString();
+        EXPECT_TRUE(boxes.asked(0).text.endsWith("\r\n\r\nSave the file without them?"));
+        EXPECT_EQ(fileBytes(file), "earlier export\r\n") << "a No keeps no file";
+    }
+    EXPECT_THAT(hostLog(), Not(Contains("Performed data export. (Pellorin)")));
+
+    boxes.clear();
+    boxes.answerNext(forms::vbYes);
+    runExport(false, QStringLiteral("GENERAL"), file, QStringLiteral("Pipe-delimited file"));
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.asked(1).text, "Data export completed successfully.");
+    const QByteArray kept = fileBytes(file);
+    EXPECT_FALSE(kept.contains("D4|")) << "no row comes back with a \"?\"";
+    EXPECT_FALSE(kept.contains("E5|"));
+    EXPECT_TRUE(kept.contains("F6|FARM|")) << "the pipe file carries the middle dot";
+    EXPECT_THAT(hostLog(), Contains("Company #E5 cannot be exported because its Company_Name holds a control character! (Pellorin)"));
+
+    // The comma-delimited and XML files keep every row, as before.
+    for (const char* type : {"Comma-delimited file", "XML file"}) {
+        SCOPED_TRACE(type);
+        boxes.clear();
+        runExport(false, QStringLiteral("GENERAL"), file, QString::fromLatin1(type));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.asked(0).title, "Success");
+    }
+}
+
 TEST_F(ExportTest, XmlCarriesTheRecordsEscapedUnderItsHeader)
 {
     startBrowsing();
@@ -360,6 +408,37 @@ TEST_F(ExportTest, TheSitesDatabasesAndFilesInUseAreRefusedAsTargetsAndNothingIs
     }
     EXPECT_THAT(hostLog(), Not(Contains("Performed data export. (Pellorin)")));
     EXPECT_TRUE(site.hasCompany(QStringLiteral("A1")));
+}
+
+TEST_F(ExportTest, ALinkInTheDataFolderAndADatabasesNameWithTrailingBlanksAreRefused)
+{
+    startBrowsing();
+    const QString nowhere = path(QStringLiteral("nowhere.txt"));
+    const QString dangling = site.dataDir() + QStringLiteral("/export.txt");
+    ASSERT_TRUE(QFile::link(nowhere, dangling));
+    const QString blank = site.dataDir() + QStringLiteral("/rivedor.mdb ");
+    const QString dots = site.dataDir() + QStringLiteral("/RIVEDOR.MDB..");
+    for (const QString& target : {dangling, blank, dots}) {
+        SCOPED_TRACE(target.toStdString());
+        boxes.clear();
+        runExport(false, kAll, target, QStringLiteral("Pipe-delimited file"));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.asked(0).title, "Invalid File");
+        EXPECT_TRUE(boxes.asked(0).text.startsWith(QStringLiteral("The file \"%1\" ").arg(target)))
+            << boxes.asked(0).text.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(nowhere)) << "nothing written where the link leads";
+    EXPECT_FALSE(QFile::exists(blank));
+    EXPECT_FALSE(QFile::exists(dots));
+    EXPECT_THAT(hostLog(), Not(Contains("Performed data export. (Pellorin)")));
+
+    // A link elsewhere is the user's own business.
+    const QString mine = path(QStringLiteral("mine.txt"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("real.txt")), mine));
+    boxes.clear();
+    runExport(false, kAll, mine, QStringLiteral("Pipe-delimited file"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Success");
 }
 
 TEST_F(ExportTest, AFolderThatDoesNotExistIsAPathNotFound)

@@ -136,21 +136,31 @@ TEST(ExchangeExportLines, StoredValuesGiveTheLinesTheirTextGives)
 
 TEST(ExchangeExportLines, ARowThatWouldReadBackShiftedIsLeftOutNamingItsField)
 {
+    using Holds = RowClash::Holds;
     struct Case {
         ExportType type;
         int field;  // 1-based
         QString value;
         std::optional<int> clashField;
-        bool lineBreak;
+        Holds holds;
     } cases[] = {
-        {ExportType::MiddleDot, 2, QStringLiteral("A\u00B7B"), 2, false},
-        {ExportType::MiddleDot, 17, QStringLiteral("note \u00B7 dot"), 17, false},
-        {ExportType::MiddleDot, 3, QStringLiteral("1 MAIN\r\nSUITE 2"), 3, true},
-        {ExportType::MiddleDot, 2, QStringLiteral("A|B"), std::nullopt, false},
-        {ExportType::Pipe, 21, QStringLiteral("A|B"), 21, false},
-        {ExportType::Pipe, 2, QStringLiteral("A\u00B7B"), std::nullopt, false},
-        {ExportType::Pipe, 17, QStringLiteral("one\r\ntwo"), std::nullopt, false},  // the notes' line breaks become "\u00B1"
-        {ExportType::Comma, 2, QStringLiteral("A,B|C\u00B7D\r\nE"), std::nullopt, false},
+        {ExportType::MiddleDot, 2, QStringLiteral("A\u00B7B"), 2, Holds::Delimiter},
+        {ExportType::MiddleDot, 17, QStringLiteral("note \u00B7 dot"), 17, Holds::Delimiter},
+        {ExportType::MiddleDot, 3, QStringLiteral("1 MAIN\r\nSUITE 2"), 3, Holds::LineBreak},
+        {ExportType::MiddleDot, 2, QStringLiteral("A|B"), std::nullopt, {}},
+        {ExportType::Pipe, 21, QStringLiteral("A|B"), 21, Holds::Delimiter},
+        {ExportType::Pipe, 2, QStringLiteral("A\u00B7B"), std::nullopt, {}},
+        {ExportType::Pipe, 17, QStringLiteral("one\r\ntwo"), std::nullopt, {}},  // the notes' line breaks become "\u00B1"
+        {ExportType::Comma, 2, QStringLiteral("A,B|C\u00B7D\r\nE"), std::nullopt, {}},
+        // What the import refuses, and what the code page lacks, which would come back as "?".
+        {ExportType::MiddleDot, 2, QStringLiteral("ACME\tSONS"), 2, Holds::Control},
+        {ExportType::Pipe, 3, QStringLiteral("1 MAIN\rSUITE 2"), 3, Holds::Control},
+        {ExportType::MiddleDot, 17, QStringLiteral("tab\there\rlone\nbreaks"), std::nullopt, {}},  // the notes may
+        {ExportType::MiddleDot, 17, QStringLiteral("bell\x07"), 17, Holds::Control},
+        {ExportType::MiddleDot, 2, QStringLiteral("OHM \u03A9"), 2, Holds::Unwritable},
+        {ExportType::Pipe, 17, QStringLiteral("a note \U0001F600"), 17, Holds::Unwritable},
+        {ExportType::MiddleDot, 2, QStringLiteral("Z\u00DCRICH \u20AC ?"), std::nullopt, {}},
+        {ExportType::Comma, 2, QStringLiteral("ACME\tOHM \u03A9"), std::nullopt, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.toStdString());
@@ -171,12 +181,18 @@ TEST(ExchangeExportLines, ARowThatWouldReadBackShiftedIsLeftOutNamingItsField)
         EXPECT_EQ(fromText, "before\r\n") << "nothing of the row is written";
         EXPECT_EQ(fromStored, "before\r\n");
         EXPECT_EQ(storedClash->field, *c.clashField - 1);
-        EXPECT_EQ(storedClash->lineBreak, c.lineBreak);
+        EXPECT_EQ(textClash->field, *c.clashField - 1);
+        EXPECT_EQ(storedClash->holds, c.holds);
+        EXPECT_EQ(textClash->holds, c.holds);
     }
-    EXPECT_EQ(RowClashStatus(RecordKind::Company, "A1", "ACME", {1, false}),
+    EXPECT_EQ(RowClashStatus(RecordKind::Company, "A1", "ACME", {1, Holds::Delimiter}),
               "Company #A1 cannot be exported because its Company_Name holds the file's delimiter!");
-    EXPECT_EQ(RowClashStatus(RecordKind::Contact, "A1", "ANN", {2, true}),
+    EXPECT_EQ(RowClashStatus(RecordKind::Contact, "A1", "ANN", {2, Holds::LineBreak}),
               "Company #A1, Name ANN cannot be exported because its Title holds a line break!");
+    EXPECT_EQ(RowClashStatus(RecordKind::Company, "A1", "ACME", {1, Holds::Control}),
+              "Company #A1 cannot be exported because its Company_Name holds a control character!");
+    EXPECT_EQ(RowClashStatus(RecordKind::Contact, "A1", "ANN", {9, Holds::Unwritable}),
+              "Company #A1, Name ANN cannot be exported because its Notes holds a character the file cannot hold!");
 }
 
 TEST(ExchangeExportLines, XmlIsWellFormedWithItsEncodingDeclared)
