@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QMenu>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
 
@@ -148,6 +149,68 @@ TEST_F(AccessibilityTest, ThePeopleListsMenuIsOnTheTreeWhileItIsOpen)
                                   "View Associated Purchase Orders", "View Attributes", "", "Copy Selected Contact",
                                   "Copy All Contacts", "Delete Contact from All"}));
     EXPECT_FALSE(childOfApplication());
+}
+
+// What the screen does not show is hidden on the tree too: the stamp buttons "1" .. "6" wait outside
+// the window for Alt and their digit, the category and picture-path labels sit below the panel. The
+// detail panel answers a right-button press only: no button.
+TEST_F(AccessibilityTest, ControlsOutOfSightAreHiddenOnTheTreeAndTheStampsKeepTheirKeys)
+{
+    startBrowsing();
+    chooseCompany(QStringLiteral("BOLTS"));
+    frmMain& m = main();
+    const std::pair<forms::Control*, const char*> hidden[] = {
+        {&m.Command6, "Command6"},   {&m.Command15, "Command15"}, {&m.Command16, "Command16"}, {&m.Command18, "Command18"},
+        {&m.Command24, "Command24"}, {&m.Command23, "Command23"}, {&m.Label36, "Label36"},     {&m.Label37, "Label37"},
+    };
+    for (const auto& [control, name] : hidden) {
+        SCOPED_TRACE(name);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control->widget());
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->state().invisible);
+        EXPECT_TRUE(control->visible());  // as the code left it
+    }
+    EXPECT_NE(QAccessible::queryAccessibleInterface(m.Picture2.widget())->role(), QAccessible::PushButton);
+
+    ASSERT_FALSE(m.Text1.locked());
+    m.Text1.setText(QString());
+    m.widget()->activateWindow();
+    QApplication::processEvents();
+    m.Text1.setFocus();
+    QTest::keyClick(m.Text1.widget(), Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(m.Text1.text(), QStringLiteral("--") + Host().strUserFullName);
+}
+
+// The notes' font buttons by keyboard: Tab reaches each, Space or Enter presses it.
+TEST_F(AccessibilityTest, TheNotesFontButtonsAreReachedByTabAndPressedByEnterOrSpace)
+{
+    startBrowsing();
+    chooseCompany(QStringLiteral("BOLTS"));
+    frmMain& m = main();
+    m.widget()->activateWindow();
+    QApplication::processEvents();
+    struct Case {
+        forms::PictureBox& button;
+        Qt::Key key;
+        int direction;  // larger or smaller than before
+    };
+    const Case cases[] = {{m.Picture11, Qt::Key_Space, +1}, {m.Picture8, Qt::Key_Return, -1}, {m.Picture8, Qt::Key_Space, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button.name().toStdString());
+        bool reached = false;
+        for (int step = 0; step < 300 && !reached && QApplication::focusWidget(); ++step) {
+            reached = c.button.widget()->hasFocus();
+            if (!reached)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        ASSERT_TRUE(reached);
+        const double before = m.Text1.fontSize();
+        QTest::keyClick(c.button.widget(), c.key);
+        if (c.direction > 0)
+            EXPECT_GT(m.Text1.fontSize(), before);
+        else
+            EXPECT_LT(m.Text1.fontSize(), before);
+    }
 }
 
 }  // namespace

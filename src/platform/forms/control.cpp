@@ -205,18 +205,48 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role)
 
 // ---- Default and Cancel buttons ----------------------------------------------------------------------
 namespace detail {
-bool pressDefaultButton(Form& form, int keyCode)
+namespace {
+CommandButton* buttonFor(Form& form, int keyCode)
 {
-    if (keyCode != vbKeyReturn && keyCode != vbKeyEscape)
-        return false;
     for (Control* control : form.controls()) {
         auto* button = dynamic_cast<CommandButton*>(control);
         if (!button || !button->visible() || !button->widget()->isEnabled())
             continue;
-        if ((keyCode == vbKeyReturn && button->isDefault()) || (keyCode == vbKeyEscape && button->cancel())) {
-            button->click();
-            return true;
-        }
+        if ((keyCode == vbKeyReturn && button->isDefault()) || (keyCode == vbKeyEscape && button->cancel()))
+            return button;
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool pressDefaultButton(Form& form, int keyCode)
+{
+    if (keyCode != vbKeyReturn && keyCode != vbKeyEscape)
+        return false;
+    if (CommandButton* button = buttonFor(form, keyCode)) {
+        button->click();
+        return true;
+    }
+    // As a dialog does: Escape closes a modal window without a Cancel button of its own, as its
+    // close box would.
+    const auto& controls = form.controls();
+    const bool hasCancel = std::any_of(controls.begin(), controls.end(), [](Control* control) {
+        const auto* button = dynamic_cast<CommandButton*>(control);
+        return button && button->cancel();
+    });
+    if (keyCode == vbKeyEscape && !hasCancel && form.isModal() && form.visible()) {
+        form.closeRequested(vbFormControlMenu);
+        return true;
+    }
+    return false;
+}
+
+// Escape with a Cancel button on the form presses it before any control or the form hears the key.
+bool pressCancelButton(Form& form)
+{
+    if (CommandButton* button = buttonFor(form, vbKeyEscape)) {
+        button->click();
+        return true;
     }
     return false;
 }
@@ -306,6 +336,10 @@ bool ControlBridge::keyPress(QObject* watched, QKeyEvent* event)
     bool swallow = false;
     bool pressed = false;
     detail::guarded([&] {
+        if (original == vbKeyEscape && detail::pressCancelButton(form)) {
+            pressed = true;
+            return;
+        }
         if (code) {
             if (form.keyPreview())
                 form.KeyDown(code, shift);
@@ -327,6 +361,11 @@ bool ControlBridge::keyPress(QObject* watched, QKeyEvent* event)
                 swallow = true;
                 return;
             }
+        }
+        if (control_->clicksOnKeys() && (code == vbKeyReturn || code == vbKeySpace)) {
+            control_->Click();
+            pressed = true;
+            return;
         }
         if (code == vbKeyReturn || code == vbKeyEscape) {
             auto* button = dynamic_cast<CommandButton*>(control_);
@@ -488,7 +527,7 @@ void Control::attachWidget()
     if (mousePointer_ != vbDefault)
         widget_->setCursor(detail::cursorFor(mousePointer_, mouseIcon_));
     placeWidget();
-    widget_->setVisible(visible_);
+    applyShown();
     restack();
 }
 
@@ -502,7 +541,7 @@ void Control::replaceWidget(QWidget* widget)
     for (Control* inner : contained_) {
         inner->widget_->setParent(innerArea());
         inner->placeWidget();
-        inner->widget_->setVisible(inner->visible_);
+        inner->applyShown();
     }
     colorsChanged();
     if (old)
@@ -537,7 +576,7 @@ void Control::setContainer(Control& container)
     container.contained_.push_back(this);
     widget_->setParent(container.innerArea());
     placeWidget();
-    widget_->setVisible(visible_);
+    applyShown();
     restack();
 }
 
@@ -573,6 +612,38 @@ void Control::placeWidget()
     const int right = twipsToPixelsX(left_ + width_);
     const int bottom = twipsToPixelsY(top_ + height_);
     widget_->setGeometry(x, y, std::max(0, right - x), std::max(0, bottom - y));
+    updateSight();
+    updateContainedSight();
+}
+
+void Control::updateSight()
+{
+    if (!widget_)
+        return;
+    bool out = false;
+    if (const QWidget* area = widget_->parentWidget()) {
+        const QRect place = widget_->geometry();
+        out = (place.width() > 0 && place.x() + place.width() <= 0) ||
+              (place.height() > 0 && place.y() + place.height() <= 0) || place.x() >= area->width() ||
+              place.y() >= area->height();
+    }
+    if (out == outOfSight_)
+        return;
+    outOfSight_ = out;
+    applyShown();
+    shownChanged();
+}
+
+void Control::updateContainedSight()
+{
+    for (Control* inner : contained_)
+        inner->updateSight();
+}
+
+void Control::applyShown()
+{
+    if (widget_)
+        widget_->setVisible(visible_ && !outOfSight_);
 }
 
 bool Control::visible() const { return visible_; }
@@ -580,7 +651,8 @@ bool Control::visible() const { return visible_; }
 void Control::setVisible(bool visible)
 {
     visible_ = visible;
-    widget_->setVisible(visible);
+    applyShown();
+    shownChanged();
 }
 
 bool Control::enabled() const { return enabled_; }
@@ -640,13 +712,25 @@ void Control::takeFocusFromLeftPressOnly()
     applyFocusPolicy();
 }
 
+void Control::offerToKeyboard()
+{
+    if (keyClicks_ || takesFocus_ || !isPicture() || !Click.connected())
+        return;
+    keyClicks_ = true;
+    takesFocus_ = true;
+    applyFocusPolicy();
+    updateAccessibility();
+}
+
 // Qt gives the focus on a press of any button; a control that takes it from the left button only
 // gets it from its bridge instead.
 void Control::applyFocusPolicy()
 {
     if (!takesFocus_)
         return;
-    if (leftPressFocus_)
+    if (keyClicks_)
+        widget_->setFocusPolicy(tabStop_ ? Qt::TabFocus : Qt::NoFocus);
+    else if (leftPressFocus_)
         widget_->setFocusPolicy(tabStop_ ? Qt::TabFocus : Qt::NoFocus);
     else
         widget_->setFocusPolicy(tabStop_ ? Qt::StrongFocus : Qt::ClickFocus);

@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QStyleOptionFocusRect>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -474,12 +477,40 @@ void CommandButton::setCaption(const QString& caption)
     caption_ = caption;
     updateFace();
     updateAccessibility();
+    shownChanged();
+}
+
+CommandButton::~CommandButton()
+{
+    if (accessKey_)
+        delete accessKey_.data();
 }
 
 QString CommandButton::accessibleName() const
 {
     const QString name = detail::withoutAccessKeys(caption_);
-    return name.isEmpty() ? toolTipText() : name;
+    const bool saysNothing = std::none_of(name.begin(), name.end(), [](QChar ch) { return ch.isLetterOrNumber(); });
+    return saysNothing && !toolTipText().isEmpty() ? toolTipText() : name;
+}
+
+// Out of sight, the button is hidden from Qt, which then ignores its access key: the window keeps it.
+void CommandButton::shownChanged()
+{
+    const QKeySequence key = QKeySequence::mnemonic(caption_);
+    const bool keep = outOfSight() && visible() && !key.isEmpty();
+    if (!keep) {
+        if (accessKey_)
+            accessKey_->setEnabled(false);
+        return;
+    }
+    if (!accessKey_) {
+        accessKey_ = new QShortcut(form().widget());
+        accessKey_->setContext(Qt::WindowShortcut);
+        QObject::connect(accessKey_.data(), &QShortcut::activated, accessKey_.data(),
+                         [this] { detail::guarded([this] { click(); }); });
+    }
+    accessKey_->setKey(key);
+    accessKey_->setEnabled(true);
 }
 
 void CommandButton::setStyle(int style)
@@ -572,7 +603,8 @@ void CheckBox::setCaption(const QString& caption)
     static_cast<QCheckBox*>(widget())->setText(caption);
     updateAccessibility();
 }
-QString CheckBox::accessibleName() const { return detail::withoutAccessKeys(caption()); }
+// Named by the question it answers when its form found one, else by its caption.
+QString CheckBox::accessibleName() const { return buddyName().isEmpty() ? detail::withoutAccessKeys(caption()) : QString(); }
 
 int CheckBox::value() const
 {
@@ -664,11 +696,33 @@ void Frame::setBorderStyle(int style)
 
 // ---- PictureBox ------------------------------------------------------------------------------------
 namespace {
+// A picture that the keyboard reached shows the focus as a button does, with a dotted frame.
+void paintFocus(QWidget* surface, const QWidget* focused)
+{
+    if (!focused->hasFocus())
+        return;
+    QPainter painter(surface);
+    QStyleOptionFocusRect option;
+    option.initFrom(surface);
+    option.rect = surface->rect().adjusted(1, 1, -1, -1);
+    surface->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, surface);
+}
+
 class PictureOuter : public QWidget {
 public:
     explicit PictureOuter(PictureBox* box) : box_(box) { detail::setAccessibleRole(this, QAccessible::Graphic); }
 
 protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QWidget::focusInEvent(e);
+        box_->childArea()->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QWidget::focusOutEvent(e);
+        box_->childArea()->update();
+    }
     void paintEvent(QPaintEvent*) override
     {
         if (box_->borderStyle() != vbBSFixedSingle)
@@ -695,6 +749,7 @@ protected:
         if (!box_->drawing_.isNull())
             painter.drawPixmap(0, 0, box_->drawing_);
         painter.end();
+        paintFocus(this, box_->widget());
         detail::guarded([this] { box_->Paint(); });
     }
 
@@ -731,6 +786,7 @@ void PictureBox::placeWidget()
     const int inset = borderStyle_ == vbBSFixedSingle ? 2 : 0;
     const QRect area = widget()->rect().adjusted(inset, inset, -inset, -inset);
     surface_->setGeometry(area.x(), area.y(), std::max(0, area.width()), std::max(0, area.height()));
+    updateContainedSight();
     const QSize size(static_cast<int>(width()), static_cast<int>(height()));
     if (size != lastSize_) {
         const bool first = !lastSize_.isValid();
@@ -832,12 +888,24 @@ protected:
             area.adjust(2, 2, -2, -2);
         }
         const Picture picture = image_->picture();
-        if (picture.isNull())
-            return;
-        if (image_->stretch())
-            painter.drawPixmap(area, picture);
-        else
-            painter.drawPixmap(area.topLeft(), picture);
+        if (!picture.isNull()) {
+            if (image_->stretch())
+                painter.drawPixmap(area, picture);
+            else
+                painter.drawPixmap(area.topLeft(), picture);
+        }
+        painter.end();
+        paintFocus(this, this);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QWidget::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QWidget::focusOutEvent(e);
+        update();
     }
 
 private:
@@ -1021,6 +1089,7 @@ void Line::placeWidget()
     line->to = p2 - box.topLeft();
     line->setGeometry(box);
     line->update();
+    updateSight();
 }
 
 void Line::setX1(double twips) { setPoints(twips, y1_, x2_, y2_); }

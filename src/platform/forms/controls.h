@@ -15,6 +15,7 @@ class QObject;
 class QAction;
 class QMenu;
 class QTimer;
+class QShortcut;
 
 namespace forms {
 
@@ -103,8 +104,12 @@ public:
 
     QWidget* widget() const { return widget_; }
 
-    // A picture or label that answers a click: assistive technology sees a push button.
-    bool actsOnClick() const { return Click.connected() || MouseDown.connected() || MouseUp.connected(); }
+    // A picture that answers a click: assistive technology sees a push button. A press handler
+    // alone (a right-button menu) makes no button.
+    bool actsOnClick() const { return Click.connected(); }
+    // Placed wholly outside its container (VB's way of keeping a control working out of sight): it
+    // is not drawn, Tab passes it and assistive technology finds it hidden; its keys keep working.
+    bool outOfSight() const { return outOfSight_; }
     // The name of a control without a caption of its own: the label its form places before it.
     QString buddyName() const { return buddyName_; }
     bool hasOwnName() const { return !accessibleName().isEmpty(); }  // a caption, or a picture's tooltip
@@ -123,6 +128,12 @@ public:
 
     // ---- Used by the implementation ----
     virtual void placeWidget();          // re-places from the twips kept
+    // A picture that answers a click is a button to the keyboard as well: Tab reaches it (a click
+    // still leaves the focus where it was), Enter or Space clicks it. The form asks before it orders
+    // its Tab stops.
+    void offerToKeyboard();
+    bool clicksOnKeys() const { return keyClicks_; }
+    void updateSight();                  // after its place or its container's size changed
     QWidget* childArea() const;          // where contained controls sit (containers)
     virtual void onUserKeyText(int& keyAscii) { (void)keyAscii; }
     // Its form was unloaded: the instance is spent, and the control lets go of what it holds at once
@@ -140,6 +151,9 @@ protected:
     void takeFocusFromLeftPressOnly();
     void replaceWidget(QWidget* widget);     // for a design property that needs another Qt widget
     virtual QWidget* innerArea() const;      // containers: the area contained controls sit in
+    virtual bool isPicture() const { return false; }
+    virtual void shownChanged() {}           // Visible or out of sight changed
+    void updateContainedSight();             // containers: after the inner area changed
     virtual void fontChanged() {}
     virtual void colorsChanged();
     void restack();
@@ -149,6 +163,7 @@ private:
     void attachWidget();
     void applyFont();
     void applyFocusPolicy();
+    void applyShown();
 
     Form* form_;
     Control* container_ = nullptr;
@@ -164,6 +179,8 @@ private:
     bool tabStop_ = true;
     bool takesFocus_ = false;
     bool leftPressFocus_ = false;
+    bool keyClicks_ = false;
+    bool outOfSight_ = false;
     Color foreColor_ = vbButtonText;
     Color backColor_ = vbButtonFace;
     int mousePointer_ = vbDefault;
@@ -380,13 +397,17 @@ public:
     bool cancel() const { return cancel_; }
     void setCancel(bool cancel);              // Esc on the form presses it
     void click();                             // Value = True: raises Click (when enabled)
+    ~CommandButton() override;
 
 protected:
     void colorsChanged() override;
-    QString accessibleName() const override;  // a picture without a caption: its tooltip
+    // A picture without a caption, or a caption of signs only ("..."): its tooltip.
+    QString accessibleName() const override;
+    void shownChanged() override;
 
 private:
     void updateFace();
+    QPointer<QShortcut> accessKey_;           // its access key while it is out of sight
     QString caption_;
     int style_ = vbButtonStandard;
     Picture picture_;
@@ -472,6 +493,7 @@ public:
 
 protected:
     QWidget* innerArea() const override;
+    bool isPicture() const override { return true; }
     void colorsChanged() override;
     QString accessibleName() const override { return toolTipText(); }  // as a picture's alternative text
 
@@ -499,6 +521,7 @@ public:
 
 protected:
     QString accessibleName() const override { return toolTipText(); }  // as a picture's alternative text
+    bool isPicture() const override { return true; }
 
 private:
     void fitToPicture();

@@ -75,8 +75,6 @@ std::vector<Form*>& shownForms()
     return forms;
 }
 
-bool pressDefaultButton(Form& form, int keyCode);
-
 }  // namespace detail
 
 void setUnhandledErrorHandler(std::function<void(const std::exception&)> handler)
@@ -186,6 +184,9 @@ void FormWindow::layoutClient()
     if (menuBar_)
         menuBar_->setGeometry(0, 0, width(), mh);
     client_->setGeometry(0, mh, width(), std::max(0, height() - mh));
+    for (Control* control : form_->controls())
+        if (!control->container())
+            control->updateSight();
 }
 
 void FormWindow::closeEvent(QCloseEvent* event)
@@ -223,6 +224,10 @@ bool FormWindow::event(QEvent* event)
         const int shift = detail::vbShift(key->modifiers());
         bool swallowed = false;
         detail::guarded([&] {
+            if (code == vbKeyEscape && detail::pressCancelButton(*form_)) {
+                swallowed = true;
+                return;
+            }
             if (code) {
                 form_->KeyDown(code, shift);
                 swallowed = code == 0;
@@ -765,6 +770,8 @@ void Form::applyTwipsPerPixel()
 
 void Form::applyTabOrder()
 {
+    for (Control* control : controls_)
+        control->offerToKeyboard();
     std::vector<Control*> order;
     for (Control* control : controls_)
         if (control->widget() && control->widget()->focusPolicy() != Qt::NoFocus)
@@ -832,6 +839,17 @@ void Form::nameInputsAfterLabels()
         const auto* button = dynamic_cast<const CommandButton*>(control);
         const QString caption = button ? detail::withoutAccessKeys(button->caption()).trimmed() : QString();
         const bool shared = !caption.isEmpty() && captions.value(caption) > 1;
+        if (dynamic_cast<const CheckBox*>(control)) {
+            // A check box that answers the question of the label on its row ("Show Inactive
+            // watermark:" [x] "Yes") is named by the question.
+            const LabelBefore before = labelBefore(*control, controls_);
+            const QString question = before.label ? before.label->caption().simplified() : QString();
+            const double middle = before.label ? before.label->top() + before.label->height() / 2 : 0;
+            if (question.endsWith(QLatin1Char(':')) && middle >= control->top() && middle <= control->top() + control->height()) {
+                control->setBuddyName(question.chopped(1).trimmed());
+                continue;
+            }
+        }
         if (control->hasOwnName() && !shared)
             continue;
         const LabelBefore before = labelBefore(*control, controls_);

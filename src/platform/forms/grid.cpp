@@ -5,6 +5,7 @@
 #include "platform/vb/error.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -97,10 +98,18 @@ public:
         return cells_.fixedCols ? cells_.text[cells_.at(section + cells_.fixedRows, 0)] : QString();
     }
 
-    void reset()
+    // A change of shape: the cells change between the two, so that nothing reads them half changed.
+    void beginReshape() { beginResetModel(); }
+    void endReshape(QTableView* view)
     {
-        beginResetModel();
         endResetModel();
+        // Qt forgets the accessible cells of a reset table only while a screen reader listens; one
+        // that comes later would find cells of the old shape among the table's children.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+        if (table && table->tableInterface()) {
+            QAccessibleTableModelChangeEvent reset(view, QAccessibleTableModelChangeEvent::ModelReset);
+            table->tableInterface()->modelChange(&reset);
+        }
     }
     void changed(int row, int col)
     {
@@ -166,7 +175,8 @@ FlexGrid::FlexGrid(Form* form) : Control(form, new QTableView, Layer::Windowed),
     setBackColor(vbWindowBackground);
     setForeColor(vbWindowText);
     fontChanged();
-    d->model->reset();
+    d->model->beginReshape();
+    d->model->endReshape(view);
 }
 
 FlexGrid::~FlexGrid()
@@ -201,7 +211,7 @@ struct Relayout {
     // Re-shows the model, the headers, the widths and the current cell after a change of shape.
     static void apply(QTableView* view, GridModel* model, const Cells& cells, const std::vector<double>& widths)
     {
-        model->reset();
+        model->endReshape(view);
         view->horizontalHeader()->setVisible(cells.fixedRows > 0);
         view->verticalHeader()->setVisible(cells.fixedCols > 0);
         for (int c = cells.fixedCols; c < cells.cols; ++c)
@@ -219,6 +229,7 @@ void FlexGrid::setRows(int rows)
         invalidValue();
     if (rows == d->cells.rows)
         return;
+    d->model->beginReshape();
     d->cells.resize(rows, d->cells.cols);
     d->row = std::min(d->row, std::max(0, rows - 1));
     Relayout::apply(viewOf(this), d->model, d->cells, d->widths);
@@ -231,6 +242,7 @@ void FlexGrid::setCols(int cols)
         invalidValue();
     if (cols == d->cells.cols)
         return;
+    d->model->beginReshape();
     d->cells.resize(d->cells.rows, cols);
     d->widths.resize(static_cast<size_t>(cols), -1);
     d->col = std::min(d->col, std::max(0, cols - 1));
@@ -242,6 +254,7 @@ void FlexGrid::setFixedRows(int rows)
 {
     if (rows < 0 || rows > 1 || rows > d->cells.rows)
         invalidValue();
+    d->model->beginReshape();
     d->cells.fixedRows = rows;
     d->row = std::max(d->row, std::min(rows, d->cells.rows - 1));
     Relayout::apply(viewOf(this), d->model, d->cells, d->widths);
@@ -252,6 +265,7 @@ void FlexGrid::setFixedCols(int cols)
 {
     if (cols < 0 || cols > 1 || cols > d->cells.cols)
         invalidValue();
+    d->model->beginReshape();
     d->cells.fixedCols = cols;
     d->col = std::max(d->col, std::min(cols, d->cells.cols - 1));
     Relayout::apply(viewOf(this), d->model, d->cells, d->widths);
@@ -386,6 +400,7 @@ void FlexGrid::showTable(const QStringList& names, std::vector<QString> values)
     const int records = fields == 0 ? 0 : static_cast<int>(values.size() / static_cast<size_t>(fields));
     const int rows = cells.fixedRows + records;
     const int cols = cells.fixedCols + fields;
+    d->model->beginReshape();
     if (cells.fixedCols == 0 && cells.fixedRows == 0) {
         cells.text = std::move(values);
     } else if (cells.fixedCols == 0) {

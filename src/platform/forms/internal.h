@@ -34,6 +34,12 @@ QString withoutAccessKeys(const QString& caption);
 // The role assistive technology sees for a widget the forms draw themselves.
 void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 
+// Enter presses the form's Default button, Escape its Cancel button (or closes a modal form without
+// one); false when there is none to press.
+bool pressDefaultButton(Form& form, int keyCode);
+// Escape on a form with a Cancel button: pressed before a control or the form hears the key.
+bool pressCancelButton(Form& form);
+
 // Runs a VB event raised by Qt (a user action, a timer): an error that escapes the handler goes to
 // the unhandled-error handler instead of through Qt.
 void guarded(const std::function<void()>& handler);

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QPixmap>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -402,6 +403,122 @@ TEST(Accessibility, ATextBoxsEditMenuIsInTheApplicationsTreeNamedAfterItsBox)
         QApplication::processEvents();
     }
     f.hide();
+}
+
+// A window of buttons a keyboard user meets: a picture that acts on a click, a stamp kept outside
+// the window for its access key, a label below the window's edge, and no Cancel button.
+class frmKeys : public Form {
+public:
+    frmKeys()
+    {
+        FORMS_NAME_CONTROLS(Text1, Picture1, Image1, Picture2, Command1, Label1);
+        move(0, 0, 6000, 4000);
+        Text1.move(120, 120, 2000, 315);
+        Picture1.setToolTipText("Click to print.");
+        Picture1.move(120, 600, 600, 480);
+        Picture1.Click.connect([this] { clicks << "Picture1"; });
+        Image1.setToolTipText("Click to zoom.");
+        Image1.move(900, 600, 600, 480);
+        Image1.Click.connect([this] { clicks << "Image1"; });
+        Picture2.move(1800, 600, 600, 480);  // shows only
+        Command1.setCaption("&1");
+        Command1.move(-900, 600, 735, 255);
+        Command1.Click.connect([this] { clicks << "Command1"; });
+        Label1.setCaption("C:/PICTURES/LOGO.PNG");
+        Label1.move(120, 9000, 2000, 255);
+    }
+    QStringList clicks;
+    TextBox Text1{this};
+    PictureBox Picture1{this};
+    Image Image1{this};
+    PictureBox Picture2{this};
+    CommandButton Command1{this};
+    Label Label1{this};
+};
+
+QStringList tabStops(Form& form)
+{
+    form.widget()->activateWindow();
+    QApplication::processEvents();
+    QStringList visited;
+    QWidget* first = QApplication::focusWidget();
+    for (QWidget* focus = first; focus && visited.size() < 20;) {
+        visited << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        if (focus == first)
+            break;
+    }
+    return visited;
+}
+
+// Tab reaches a picture that acts on a click, Enter or Space presses it, a click leaves the focus
+// where it was; what lies outside the window is neither reached nor shown to a screen reader, and
+// its access key still presses it.
+TEST(Accessibility, PicturesThatActOnAClickAreButtonsToTheKeyboardAndWhatLiesOutOfSightIsHidden)
+{
+    frmKeys f;
+    f.show();
+    EXPECT_EQ(tabStops(f), (QStringList{"Text1", "Picture1", "Image1"}));
+
+    for (const auto& [control, key] : {std::pair<Control*, Qt::Key>{&f.Picture1, Qt::Key_Return},
+                                       {&f.Picture1, Qt::Key_Space}, {&f.Image1, Qt::Key_Space}}) {
+        QTest::keyClick(control->widget(), key);
+    }
+    EXPECT_EQ(f.clicks, (QStringList{"Picture1", "Picture1", "Image1"}));
+    f.clicks.clear();
+
+    f.Text1.setFocus();
+    t::click(f.Picture1);
+    EXPECT_EQ(f.clicks, QStringList{"Picture1"});
+    EXPECT_TRUE(f.Text1.hasFocus());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.Picture1.widget())->role(), QAccessible::PushButton);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.Picture2.widget())->role(), QAccessible::Graphic);
+
+    for (Control* hidden : std::initializer_list<Control*>{&f.Command1, &f.Label1}) {
+        SCOPED_TRACE(hidden->name().toStdString());
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(hidden->widget())->state().invisible);
+        EXPECT_TRUE(hidden->visible());
+    }
+    f.clicks.clear();
+    QTest::keyClick(f.Text1.widget(), Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(f.clicks, QStringList{"Command1"});
+    f.Command1.move(120, 1300);  // back in sight
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(f.Command1.widget())->state().invisible);
+    f.hide();
+}
+
+// As a dialog does: Escape closes a modal window without a Cancel button, as its close box would;
+// with one, it presses that button even where a control's key filter would drop the key.
+TEST(Accessibility, EscapeClosesAModalWindowOrPressesItsCancelButton)
+{
+    for (const bool withCancel : {false, true}) {
+        SCOPED_TRACE(withCancel);
+        frmKeys f;
+        CommandButton cancel{&f};
+        cancel.setCaption("Close");
+        cancel.move(2400, 120, 1200, 375);
+        cancel.setCancel(withCancel);
+        cancel.Click.connect([&] { f.clicks << "Cancel"; f.unload(); });
+        if (withCancel)
+            f.Text1.KeyPress.connect([](int& KeyAscii) {
+                if (KeyAscii < 48)
+                    KeyAscii = 0;  // digits only
+            });
+        int closeBox = 0;
+        f.QueryUnload.connect([&](int&, int mode) { closeBox += mode == vbFormControlMenu; });
+        t::ModalDriver modal;
+        modal.onNext([&](Form& shown) {
+            shown.widget()->activateWindow();
+            QApplication::processEvents();
+            f.Text1.setFocus();
+            QTest::keyClick(f.Text1.widget(), Qt::Key_Escape);
+        });
+        f.show(vbModal);
+        EXPECT_EQ(modal.leftOpen(), 0);
+        EXPECT_EQ(f.clicks, withCancel ? QStringList{"Cancel"} : QStringList{});
+        EXPECT_EQ(closeBox, withCancel ? 0 : 1);
+    }
 }
 
 }  // namespace

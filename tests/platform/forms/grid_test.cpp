@@ -277,4 +277,46 @@ TEST_F(GridTest, EachCellIsReadOutByItsTextAndAnEmptyOneAsBlank)
     EXPECT_EQ(f.Grid1.textMatrix(1, 1), "");  // what the grid shows stays empty
 }
 
+// Warnings Qt writes while the test reads the grid.
+QStringList* g_warnings = nullptr;
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (g_warnings && type == QtWarningMsg)
+        *g_warnings << message;
+}
+
+// What a screen reader meets walking the grid's children: each child is a cell (or a fixed cell) that
+// reads as the grid shows it, however often the grid changed its shape.
+TEST_F(GridTest, TheGridsAccessibleChildrenAreItsCellsAfterEveryChangeOfShape)
+{
+    QStringList warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(f.Grid1.widget());
+    ASSERT_NE(grid, nullptr);
+    auto read = [&] {
+        QStringList cells;
+        for (int i = 0; i < grid->childCount(); ++i) {
+            QAccessibleInterface* child = grid->child(i);
+            if (child && child->tableCellInterface())
+                cells << child->text(QAccessible::Name);
+        }
+        return cells;
+    };
+    const QString big = makeDatabase(4);
+    bind(big);
+    EXPECT_EQ(read().size(), 8);
+    f.Grid1.setFixedCols(0);
+    bind(big, QStringLiteral("SELECT State FROM gState WHERE State <> 'STATE 000003'"));
+    EXPECT_EQ(read(), (QStringList{"STATE 000000", "STATE 000001", "STATE 000002"}));
+    f.Grid1.setRows(2);
+    EXPECT_EQ(read(), (QStringList{"STATE 000000"}));
+    f.Grid1.setCols(2);
+    f.Grid1.setTextMatrix(1, 1, QStringLiteral("NEW"));
+    EXPECT_EQ(read(), (QStringList{"STATE 000000", "NEW"}));
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace

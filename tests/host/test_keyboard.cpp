@@ -1,0 +1,265 @@
+// Every window by keyboard alone: Tab reaches each button, Enter or Space presses it, Escape closes a
+// modal window; and what a screen reader finds of what the screen does not show.
+#include "view_fixture.h"
+
+#include "admin/frmAdmin.h"
+#include "admin/frmDefaults.h"
+#include "browser/access_rights.h"
+#include "browser/browser.h"
+#include "browser/frmBigLogo.h"
+#include "browser/frmMain.h"
+#include "common/host_context.h"
+#include "common/settings.h"
+#include "companies/frmAddEntry.h"
+#include "companies/rating_texts.h"
+#include "contacts/frmAddContact.h"
+#include "output/frmPrint.h"
+#include "site/site.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <functional>
+#include <gmock/gmock.h>
+
+using ::testing::Contains;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+namespace {
+
+class KeyboardTest : public HostWindowTest {
+protected:
+    void SetUp() override
+    {
+        HostWindowTest::SetUp();
+        site::fillDemoData(site.contactFile(), site.root() + QStringLiteral("/pictures"));
+        Host().strAccessLevel = QStringLiteral("2");
+        LoadRatingTexts();
+        ApplyAccessRights();
+        LoadCategoryCombos();
+        frmMain& m = main();
+        m.show();
+        QApplication::processEvents();
+    }
+    static frmMain& main() { return forms::get<frmMain>(); }
+};
+
+forms::Control* controlNamed(forms::Form& form, const QString& name)
+{
+    for (forms::Control* c : form.controls())
+        if (c->name() == name)
+            return c;
+    return nullptr;
+}
+
+// The control the focus is in (a combo's text box is its combo's).
+forms::Control* focused(forms::Form& form)
+{
+    for (QWidget* w = QApplication::focusWidget(); w && w != form.widget(); w = w->parentWidget())
+        for (forms::Control* c : form.controls())
+            if (c->widget() == w)
+                return c;
+    return nullptr;
+}
+
+void activate(forms::Form& form)
+{
+    form.widget()->activateWindow();
+    QApplication::processEvents();
+}
+
+// A key as the keyboard gives it: to the widget with the focus, else to the window.
+void press(forms::Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != form.widget())
+        target = form.widget();
+    QTest::keyClick(target, key, modifiers);
+}
+
+// The controls Tab visits once round, from where the focus is.
+QStringList tabCycle(forms::Form& form)
+{
+    activate(form);
+    QStringList visited;
+    QWidget* first = nullptr;
+    for (int step = 0; step < 300; ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != form.widget() || focus == first)
+            break;
+        if (!first)
+            first = focus;
+        if (forms::Control* c = focused(form))
+            visited << c->name();
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return visited;
+}
+
+// Tabs until the focus is on `target`; false when Tab never gets there.
+bool tabTo(forms::Form& form, forms::Control& target)
+{
+    activate(form);
+    for (int step = 0; step < 300 && QApplication::focusWidget(); ++step) {
+        if (focused(form) == &target)
+            return true;
+        press(form, Qt::Key_Tab);
+    }
+    return false;
+}
+
+// ---- Buttons a keyboard reaches ----------------------------------------------------------------------
+
+// The main window's picture buttons: Tab reaches each, Enter or Space does what a click does.
+// (The picture buttons for the shown company and its people follow the same rule, which the forms'
+// own tests prove.)
+TEST_F(KeyboardTest, TabReachesTheMainWindowsPictureButtonsAndEnterOrSpacePressesThem)
+{
+    frmMain& m = main();
+    const QStringList cycle = tabCycle(m);
+    struct Case {
+        const char* control;
+        Qt::Key key;
+        const char* does;  // the modal window it opens, or "notes font"
+    };
+    const Case cases[] = {
+        {"Picture3", Qt::Key_Space, "frmAbout"},
+        {"Picture11", Qt::Key_Space, "notes font"},
+        {"Picture8", Qt::Key_Return, "notes font"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        forms::Control* control = controlNamed(m, QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        EXPECT_THAT(cycle, Contains(QString::fromLatin1(c.control)));
+        ASSERT_TRUE(tabTo(m, *control));
+        const qsizetype modalsBefore = modals.shown().size();
+        const double fontBefore = m.Text1.fontSize();
+        press(m, c.key);
+        const QString does = QString::fromLatin1(c.does);
+        if (does == QLatin1String("notes font"))
+            EXPECT_NE(m.Text1.fontSize(), fontBefore);
+        else
+            EXPECT_EQ(modals.shown().mid(modalsBefore), QStringList{does});
+    }
+    // the stamp buttons wait outside the window for Alt and their digit
+    for (const char* stamp : {"Command6", "Command15", "Command16", "Command18", "Command24", "Command23"})
+        EXPECT_THAT(cycle, Not(Contains(QString::fromLatin1(stamp))));
+}
+
+// The print preview is printed and closed without a mouse; its Cancel waits outside the window.
+TEST_F(KeyboardTest, ThePrintPreviewsButtonsAreReachedByTabAndItClosesBySpaceOrEscape)
+{
+    forms::get<frmPrint>().show();
+    const QStringList cycle = tabCycle(forms::get<frmPrint>());
+    EXPECT_THAT(cycle, Contains(QStringLiteral("Picture3")));  // PRINT
+    EXPECT_THAT(cycle, Contains(QStringLiteral("Picture4")));  // DIALOG
+    EXPECT_THAT(cycle, Contains(QStringLiteral("Picture2")));  // X
+    EXPECT_THAT(cycle, Not(Contains(QStringLiteral("Command1"))));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
+        frmPrint& preview = forms::get<frmPrint>();
+        preview.show();
+        if (key == Qt::Key_Space)
+            ASSERT_TRUE(tabTo(preview, preview.Picture2));
+        else
+            activate(preview);
+        press(preview, key);
+        EXPECT_TRUE(preview.isSpent()) << QTest::toString(key);
+    }
+}
+
+// The entry form opened to add a company whose code the user types: Tab reaches the code box.
+TEST_F(KeyboardTest, TabReachesTheCompanyCodeBoxOfANewCompanyWhenTheUserTypesIt)
+{
+    AppSettings().bytAutoInc = 0;
+    QStringList cycle;
+    modals.onNext<frmAddEntry>([&](frmAddEntry& entry) {
+        cycle = tabCycle(entry);
+        entry.unload();
+    });
+    main().Command14.click();
+    EXPECT_THAT(cycle, Contains(QStringLiteral("Text1"))) << cycle.join(QLatin1Char(' ')).toStdString();
+    EXPECT_THAT(cycle, Contains(QStringLiteral("Text2")));
+}
+
+// ---- Escape ----------------------------------------------------------------------------------------
+
+// A modal window without a Cancel button closes on Escape as by its close box; one with a Cancel
+// button presses it, whichever control has the focus.
+TEST_F(KeyboardTest, EscapeClosesAModalWindow)
+{
+    struct Case {
+        const char* window;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"frmBigLogo", [] { ShowImageZoom(main().Image1.picture(), 2800, 1650); }},
+        {"frmDefaults", [] { ShowDefaults(main().Picture1.picture()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        bool closed = false;
+        modals.onNext([&](forms::Form& window) {
+            activate(window);
+            press(window, Qt::Key_Escape);
+            closed = window.isSpent() || !window.visible();
+        });
+        c.open();
+        ASSERT_THAT(modals.shown(), Contains(QString::fromLatin1(c.window)));
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(modals.leftOpen(), 0);
+    }
+}
+
+// ---- What a screen reader finds ----------------------------------------------------------------------
+
+// Controls kept out of sight are hidden from screen readers too; their keys still work.
+TEST_F(KeyboardTest, ControlsOutOfSightAreHiddenOnTheAccessibilityTreeAndKeepTheirKeys)
+{
+    frmAddContact& contact = forms::get<frmAddContact>();
+    contact.show();
+    frmPrint& preview = forms::get<frmPrint>();
+    preview.show();
+    QApplication::processEvents();
+    // the contact form's stamp buttons "1" .. "6" and the preview's Cancel
+    forms::Control* const hidden[] = {&contact.Command6,  &contact.Command15, &contact.Command3, &contact.Command18,
+                                      &contact.Command24, &contact.Command23, &preview.Command1};
+    for (forms::Control* control : hidden) {
+        SCOPED_TRACE(control->form().formName().toStdString() + "." + control->name().toStdString());
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control->widget());
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->state().invisible);
+        EXPECT_TRUE(control->visible());  // as the code set it
+    }
+    // Alt and a digit still stamp the contact's notes
+    activate(contact);
+    contact.Text8.setFocus();
+    press(contact, Qt::Key_2, Qt::AltModifier);
+    EXPECT_THAT(contact.Text8.text().toStdString(), ::testing::HasSubstr("--"));
+    contact.hide();
+    // Escape still presses the preview's Cancel
+    activate(preview);
+    press(preview, Qt::Key_Escape);
+    EXPECT_TRUE(preview.isSpent());
+}
+
+// Each control is named by what it does: not "...", not "Yes".
+TEST_F(KeyboardTest, ControlsAreNamedByWhatTheyDo)
+{
+    frmAdmin& admin = forms::get<frmAdmin>();
+    admin.show();
+    frmDefaults& defaults = forms::get<frmDefaults>();
+    defaults.show();
+    QApplication::processEvents();
+    auto node = [](forms::Control& c) { return QAccessible::queryAccessibleInterface(c.widget()); };
+    EXPECT_EQ(node(admin.Command1)->text(QAccessible::Name), "Click to select the location of the active database.");
+    EXPECT_EQ(node(admin.Command6)->text(QAccessible::Name),
+              "Click to select the location to store the backup database.");
+    EXPECT_EQ(node(defaults.Check1)->text(QAccessible::Name), "Show Inactive watermark");
+    EXPECT_EQ(node(defaults.Check1)->role(), QAccessible::CheckBox);
+    admin.hide();
+    defaults.hide();
+}
+
+}  // namespace
