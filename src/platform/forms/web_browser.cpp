@@ -18,11 +18,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextTable>
 #include <QUrl>
+
+#include <vector>
 
 namespace forms {
 
@@ -227,10 +230,16 @@ public:
     }
 
     // Puts every picture of the page into the document itself, so that a copy made for printing
-    // carries them as well.
+    // carries them as well. A picture that cannot be read takes no room and shows nothing, rather
+    // than the text engine's broken-picture icon.
     void keepPictures()
     {
         QTextDocument* doc = document();
+        struct Missing {
+            int position, length;
+            QTextImageFormat format;
+        };
+        std::vector<Missing> missing;
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
@@ -240,7 +249,17 @@ public:
                 const QVariant image = loadResource(QTextDocument::ImageResource, QUrl(name));
                 if (image.isValid())
                     doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+                else
+                    missing.push_back({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
             }
+        }
+        for (Missing& m : missing) {
+            QTextCursor cursor(doc);
+            cursor.setPosition(m.position);
+            cursor.setPosition(m.position + m.length, QTextCursor::KeepAnchor);
+            m.format.setWidth(0);
+            m.format.setHeight(0);
+            cursor.setCharFormat(m.format);
         }
     }
 };
