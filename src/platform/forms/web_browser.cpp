@@ -230,8 +230,8 @@ public:
     }
 
     // Puts every picture of the page into the document itself, so that a copy made for printing
-    // carries them as well. A picture that cannot be read takes no room and shows nothing, rather
-    // than the text engine's broken-picture icon.
+    // carries them as well. A picture that cannot be read shows nothing, rather than the text
+    // engine's broken-picture icon.
     void keepPictures()
     {
         QTextDocument* doc = document();
@@ -253,12 +253,28 @@ public:
                     missing.push_back({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
             }
         }
+        if (missing.empty())
+            return;
+        // Drawn as a clear picture of the room the icon would have taken, so the page lays out as before.
+        const QUrl blank(QStringLiteral("forms-blank:picture"));
+        QImage clear(1, 1, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        doc->addResource(QTextDocument::ImageResource, blank, clear);
         for (Missing& m : missing) {
             QTextCursor cursor(doc);
             cursor.setPosition(m.position);
             cursor.setPosition(m.position + m.length, QTextCursor::KeepAnchor);
-            m.format.setWidth(0);
-            m.format.setHeight(0);
+            const bool width = m.format.hasProperty(QTextFormat::ImageWidth);
+            const bool height = m.format.hasProperty(QTextFormat::ImageHeight);
+            if (!width && !height) {
+                m.format.setWidth(16);  // the icon's own size
+                m.format.setHeight(16);
+            } else if (!height) {
+                m.format.setHeight(m.format.width());  // the icon is square
+            } else if (!width) {
+                m.format.setWidth(m.format.height());
+            }
+            m.format.setName(blank.toString());
             cursor.setCharFormat(m.format);
         }
     }
