@@ -97,7 +97,8 @@ TEST(SiteSetup, ASiteInstallsTheSiblingAddInsWithTheirDataFiles)
     }
 }
 
-// A new user of the demo site finds the entry form's State and Country lists filled.
+// A new user of the demo site finds the entry form's State and Country lists filled: a state or
+// province for an address in each country the list offers.
 TEST(SiteSetup, TheDemoSiteFillsTheStateAndCountryListsFromItsCompanies)
 {
     TempSite base;
@@ -110,7 +111,13 @@ TEST(SiteSetup, TheDemoSiteFillsTheStateAndCountryListsFromItsCompanies)
     ASSERT_TRUE(site::create(options, &error)) << error.toStdString();
     const QString rivedor = options.dir + QStringLiteral("/data/rivedor.mdb");
     ASSERT_TRUE(QFileInfo::exists(rivedor));
-    EXPECT_EQ(TempSite::rows(rivedor, QStringLiteral("SELECT State FROM qryState")), QStringList{QStringLiteral("IL")});
+    QStringList states = TempSite::rows(rivedor, QStringLiteral("SELECT State FROM qryState"));
+    for (const char* state : {"IL", "CA", "NY", "ON", "QC", "BC", "NEW SOUTH WALES", "BAVARIA", "JALISCO",
+                              "SAO PAULO", "SCOTLAND", "TOKYO", "PROVENCE-ALPES-COTE D`AZUR"})
+        EXPECT_TRUE(states.contains(QLatin1String(state))) << state;
+    EXPECT_EQ(states.removeDuplicates(), 0);
+    for (const QString& state : states)
+        EXPECT_EQ(state, state.trimmed().toUpper());
     const QStringList countries = TempSite::rows(rivedor, QStringLiteral("SELECT Country FROM qryCountry"));
     EXPECT_TRUE(countries.contains(QStringLiteral("UNITED STATES")));
     EXPECT_TRUE(countries.contains(QStringLiteral("CANADA")));

@@ -18,11 +18,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextTable>
 #include <QUrl>
+
+#include <vector>
 
 namespace forms {
 
@@ -227,10 +230,16 @@ public:
     }
 
     // Puts every picture of the page into the document itself, so that a copy made for printing
-    // carries them as well.
+    // carries them as well. A picture that cannot be read shows nothing, rather than the text
+    // engine's broken-picture icon.
     void keepPictures()
     {
         QTextDocument* doc = document();
+        struct Missing {
+            int position, length;
+            QTextImageFormat format;
+        };
+        std::vector<Missing> missing;
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
@@ -240,7 +249,33 @@ public:
                 const QVariant image = loadResource(QTextDocument::ImageResource, QUrl(name));
                 if (image.isValid())
                     doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+                else
+                    missing.push_back({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
             }
+        }
+        if (missing.empty())
+            return;
+        // Drawn as a clear picture of the room the icon would have taken, so the page lays out as before.
+        const QUrl blank(QStringLiteral("forms-blank:picture"));
+        QImage clear(1, 1, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        doc->addResource(QTextDocument::ImageResource, blank, clear);
+        for (Missing& m : missing) {
+            QTextCursor cursor(doc);
+            cursor.setPosition(m.position);
+            cursor.setPosition(m.position + m.length, QTextCursor::KeepAnchor);
+            const bool width = m.format.hasProperty(QTextFormat::ImageWidth);
+            const bool height = m.format.hasProperty(QTextFormat::ImageHeight);
+            if (!width && !height) {
+                m.format.setWidth(16);  // the icon's own size
+                m.format.setHeight(16);
+            } else if (!height) {
+                m.format.setHeight(m.format.width());  // the icon is square
+            } else if (!width) {
+                m.format.setWidth(m.format.height());
+            }
+            m.format.setName(blank.toString());
+            cursor.setCharFormat(m.format);
         }
     }
 };

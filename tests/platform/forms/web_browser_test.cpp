@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -91,6 +92,39 @@ TEST_F(WebBrowserTest, PicturesComeFromLocalFilesOnly)
     EXPECT_TRUE(hasPicture(asStored));
     EXPECT_FALSE(hasPicture(QStringLiteral("http://127.0.0.1:9/remote.png")));
     EXPECT_FALSE(hasPicture(QStringLiteral("missing.png")));
+}
+
+// A page that names a picture no file holds (a company without a logo) shows nothing in its place.
+TEST_F(WebBrowserTest, APictureThatCannotBeReadShowsNothing)
+{
+    picture(QStringLiteral("logo.png"), Qt::blue);
+    struct Case {
+        const char* name;
+        QByteArray page;
+        bool inked;
+    } cases[] = {
+        {"missing", "<p><img src=\"NO LOGO\" width=\"120\" alt=\"Company logo\"></p>", false},
+        {"not a picture", "<p><img src=\"page.htm\" width=\"120\"></p>", false},
+        {"a picture", "<p><img src=\"logo.png\" width=\"120\"></p>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.wb.navigate(write(QStringLiteral("page.htm"), c.page));
+        // The page as printing lays it out: a copy of the document at a page's width.
+        std::unique_ptr<QTextDocument> doc(form.wb.document().clone());
+        doc->setTextWidth(400);
+        QImage shown(400, 200, QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        {
+            QPainter painter(&shown);
+            doc->drawContents(&painter, QRectF(shown.rect()));
+        }
+        bool inked = false;
+        for (int y = 0; y < shown.height() && !inked; ++y)
+            for (int x = 0; x < shown.width() && !inked; ++x)
+                inked = shown.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(inked, c.inked);
+    }
 }
 
 TEST_F(WebBrowserTest, AMissingPageShowsEmptyWithoutAnError)

@@ -1,6 +1,7 @@
 #include "site/site.h"
 
 #include "site/demo_pictures.h"
+#include "site/demo_regions.h"
 
 #include "common/site_secrets.h"
 #include "data/paths.h"
@@ -321,19 +322,23 @@ void fillDemoData(const QString& rivedor, const QString& picturesDir)
     }
     addCompanies(rivedor, companies);
     addPeople(rivedor, people);
-    // The entry form's State and Country lists: the companies' own states, and the countries a site
-    // most often deals with.
+    // The entry form's State and Country lists: the countries a site most often deals with and their
+    // states or provinces, and whatever the companies hold besides.
     QStringList states;
-    for (const Company& c : companies)
-        if (!c.state.isEmpty() && !states.contains(c.state))
-            states << c.state;
-    QStringList countries{"AUSTRALIA",   "BELGIUM",   "BRAZIL",     "CANADA",         "CHINA",         "DENMARK",
-                          "FRANCE",      "GERMANY",   "INDIA",      "IRELAND",        "ITALY",         "JAPAN",
-                          "MEXICO",      "NETHERLANDS", "NEW ZEALAND", "NORWAY",      "POLAND",        "SOUTH AFRICA",
-                          "SPAIN",       "SWEDEN",    "SWITZERLAND", "UNITED KINGDOM", "UNITED STATES"};
-    for (const Company& c : companies)
-        if (!c.country.isEmpty() && !countries.contains(c.country))
-            countries << c.country;
+    QStringList countries;
+    auto add = [](QStringList& list, const QString& value) {
+        if (!value.isEmpty() && !list.contains(value))
+            list << value;
+    };
+    for (const DemoCountry& d : DemoCountries()) {
+        add(countries, QString::fromLatin1(d.country));
+        for (const char* region : d.regions)
+            add(states, QString::fromLatin1(region));
+    }
+    for (const Company& c : companies) {
+        add(states, c.state);
+        add(countries, c.country);
+    }
     addLookupEntries(rivedor, QStringLiteral("gState"), QStringLiteral("State"), states);
     addLookupEntries(rivedor, QStringLiteral("gCountry"), QStringLiteral("Country"), countries);
     addAssociation(rivedor, QStringLiteral("1001"), QStringLiteral("1002"));
