@@ -15,6 +15,7 @@
 #include "companies/lookup_lists.h"
 #include "data/frame.h"
 #include "data/settings_store.h"
+#include "data/next_company_code.h"
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
 
@@ -237,7 +238,7 @@ void frmAddEntry::Command16_Click()
     }
 
     if (autoInc)
-        resume([] { LoadSecuritySettings(); });
+        resume([] { LoadNextCompanyCode(); });
     resume([&] {
         QString added = name;
         RaiseCompanyAlert(0, added);
