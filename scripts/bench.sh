@@ -44,6 +44,7 @@ declare -A goal=(
   [BM_ImportOfTheExportIntoAnEmptySite]="=BM_ShellImportOfTheSameRows x2"
   [BM_OpenIndexedSelectClose]="1 ms"
   [BM_CountCompanies]="100 ms"
+  [BM_CompanyCountPasses]="5 ms"
   [BM_Dloc]="5 ms"
 )
 

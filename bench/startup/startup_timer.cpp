@@ -222,8 +222,10 @@ Run startOnce(const QString& program, const QStringList& args, const QString& pr
                                  QStringLiteral("printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" >\"$0\"; exec \"$@\""),
                                  busFile, program} +
                      args);
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // What the bus daemon and the programs say is left out of the figures; a start that fails ends
+    // the timer below.
     run.setStandardOutputFile(QProcess::nullDevice());
+    run.setStandardErrorFile(QProcess::nullDevice());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
