@@ -44,6 +44,7 @@ declare -A goal=(
   [BM_ImportOfTheExportIntoAnEmptySite]="=BM_ShellImportOfTheSameRows x2"
   [BM_OpenIndexedSelectClose]="1 ms"
   [BM_CountCompanies]="100 ms"
+  [BM_CompanyCountPasses]="5 ms"
   [BM_Dloc]="5 ms"
 )
 
@@ -93,9 +94,11 @@ for program in "${programs[@]}"; do
   echo "== $program"
   case $program in
     startup_timer)
-      # Start-up as the user sees it, from the host's start command; the shell's sorted names beside it.
-      # Goals: demo site 250 ms, large site 600 ms.
-      dbus-run-session -- "$exe" --runs 7 || echo "bench: $program failed" >&2 ;;
+      # Start-up as a user makes one: the host's start command to the main window drawn on an X server
+      # (DISPLAY's, or an Xvfb of the timer's own), a fresh session bus each time. The demo site beside
+      # a bare Qt Widgets program's window, interleaved (goal at most 2.2x); the large site beside the
+      # shell's sorted names of the same file (goal at most 2x).
+      "$exe" --runs 7 || echo "bench: $program failed" >&2 ;;
     bench_together)
       "$exe" 3 || echo "bench: $program failed" >&2 ;;
     *)

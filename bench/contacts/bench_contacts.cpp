@@ -122,24 +122,38 @@ void BM_OpenPerson(benchmark::State& state)
 }
 BENCHMARK(BM_OpenPerson)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The save of a changed person: check, write, alert, the main window's refresh, the stamp, the log.
+// What the program does once back in its event loop after a user's action: the events the action
+// posted (the refreshes, the repaints of the window the user then sees), a few rounds, as they may
+// post more.
+void drainEventLoop()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// The save of a changed person, from the click to the main window the user sees after it: check,
+// write, alert, the form closed, the main window's refresh, the stamp, the log, and what the save
+// posted to the event loop.
 // Arg 0: the company shown in a category of 5,000; arg 1: in " ALL CATEGORIES" (100,001 entries).
 void BM_SavePerson(benchmark::State& state)
 {
     Directory& d = directory();
     d.showPerson(state.range(0) == 0 ? QStringLiteral("CATEGORY 00") : QStringLiteral(" ALL CATEGORIES"),
                  QStringLiteral("COMPANY 000040"));
+    drainEventLoop();
     int i = 0;
     for (auto _ : state) {
-        double seconds = 0;
+        Clock::time_point start;
         d.modals.onNext<frmAddContact>([&](frmAddContact& f) {
             f.Text2.setText(QStringLiteral("TITLE %1").arg(i++));
-            const Clock::time_point start = Clock::now();
+            start = Clock::now();
             f.Command16.click();
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
         });
         forms::testing::pressKey(d.main().List1, forms::vbKeyReturn);
-        state.SetIterationTime(seconds);
+        drainEventLoop();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         backInTheEventLoop();
     }
 }

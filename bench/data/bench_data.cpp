@@ -3,6 +3,7 @@
 #include "common/retry_state.h"
 #include "common/site_secrets.h"
 #include "data/frame.h"
+#include "data/company_count.h"
 #include "data/schema.h"
 #include "data/upgrades.h"
 #include "platform/automation/automation.h"
@@ -101,6 +102,19 @@ void BM_CountCompanies(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CountCompanies)->Unit(benchmark::kMillisecond);
+
+// What the start-up asks to decide the large-load notice: more than 5,000 companies?
+void BM_CompanyCountPasses(benchmark::State& state)
+{
+    site().reset();
+    for (auto _ : state) {
+        const bool passes = CompanyCountPasses(5000);
+        if (!passes)
+            state.SkipWithError("wrong answer");
+        benchmark::DoNotOptimize(passes);
+    }
+}
+BENCHMARK(BM_CompanyCountPasses)->Unit(benchmark::kMillisecond);
 
 // The first start-up of a base-level database: V20 with every rating, the defaults, the settings move.
 void BM_UpgradeBaseToV20(benchmark::State& state)

@@ -1,10 +1,15 @@
-// Start-up timed from outside, as a user sees it: from the host's start command (`morv-host --site DIR
-// start`) to the main window first drawn, on the demo site and on a large site (100,000 companies,
-// 300,000 people). Beside each figure, the `sqlcipher` shell's time for the sorted company names of
-// the same site.
+// Start-up timed from outside, as a user makes one: from the host's start command (`morv-host --site
+// DIR start`) to the main window first drawn on an X server, each start under a fresh session bus of
+// its own, on the demo site and on a large site (100,000 companies, 300,000 people). Beside the demo
+// figure, a bare Qt Widgets program's start to its window drawn, timed the same way and interleaved
+// with it; beside the large one, the `sqlcipher` shell's time for the sorted company names of the
+// same site.
 //
-// Run under a session bus: dbus-run-session -- build/bench/startup_timer [--runs N] [--sites DIR]
-//                          [--companies N] [--only demo|large] [--bin DIR]
+//   build/bench/startup_timer [--runs N] [--sites DIR] [--companies N] [--only demo|large] [--bin DIR]
+//
+// The programs draw on the X server of DISPLAY; without one, the timer starts an Xvfb of its own.
+// A window drawn off screen (QT_QPA_PLATFORM=offscreen) or a bus kept warm from start to start
+// would time less than a user waits: the children get neither.
 // The sites are made once in the sites folder (build/bench/startup-sites), each with a program folder
 // of its own for its gConfig.mdb (PELLORIN_PROGRAM_DIR) and a secrets file beside them
 // (PELLORIN_SECRETS), and kept for later runs; the user's own site and secrets stay untouched.
@@ -113,16 +118,56 @@ void ensureSite(const QString& dir, bool demo, int companies)
 
 // ---- one start-up ---------------------------------------------------------------------------------
 
-bool onBus() { return QDBusConnection::sessionBus().interface()->isServiceRegistered(kProgId); }
+// The X server the programs draw on: DISPLAY's, or an Xvfb started here for the timer's run.
+class XServer {
+public:
+    ~XServer()
+    {
+        if (xvfb_.state() != QProcess::NotRunning) {
+            xvfb_.terminate();
+            if (!xvfb_.waitForFinished(5000))
+                xvfb_.kill();
+        }
+    }
 
-void dropAddIn()
+    QString display()
+    {
+        if (!display_.isEmpty())
+            return display_;
+        display_ = qEnvironmentVariable("DISPLAY");
+        if (!display_.isEmpty())
+            return display_;
+        for (int n = 90 + int(QCoreApplication::applicationPid() % 100); n < 400; ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+                QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
+                                                 QStringLiteral("0"), QStringLiteral("1600x1200x24"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!xvfb_.waitForStarted(5000))
+                die(QStringLiteral("no DISPLAY, and Xvfb cannot start"));
+            const qint64 start = nowNs();
+            while (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && nowNs() - start < 10'000'000'000 &&
+                   xvfb_.state() == QProcess::Running)
+                QThread::msleep(5);
+            if (xvfb_.state() != QProcess::Running)
+                continue;  // another server took the number meanwhile
+            QThread::msleep(100);
+            display_ = QStringLiteral(":%1").arg(n);
+            return display_;
+        }
+        die(QStringLiteral("no free X display number for Xvfb"));
+    }
+
+private:
+    QString display_;
+    QProcess xvfb_;
+};
+
+XServer& xServer()
 {
-    if (!onBus())
-        return;
-    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-        kProgId, QStringLiteral("/clsMain"), QStringLiteral("PELLORIN._clsMain"), QStringLiteral("Drop")));
-    for (int i = 0; i < 10000 && onBus(); ++i)
-        QThread::msleep(1);
+    static XServer server;
+    return server;
 }
 
 std::optional<qint64> markerTime(const QString& file, const QByteArray& what)
@@ -138,42 +183,87 @@ std::optional<qint64> markerTime(const QString& file, const QByteArray& what)
     return std::nullopt;
 }
 
+// Ends the add-in of a start: Drop over the start's own bus, whose address the start wrote down.
+void dropAddIn(const QString& busFile)
+{
+    QFile f(busFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QString address = QString::fromUtf8(f.readAll().trimmed());
+    if (address.isEmpty())
+        return;
+    const QString name = QStringLiteral("startup-timer-%1").arg(nowNs());
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+        if (bus.isConnected() && bus.interface()->isServiceRegistered(kProgId))
+            bus.call(QDBusMessage::createMethodCall(kProgId, QStringLiteral("/clsMain"),
+                                                    QStringLiteral("PELLORIN._clsMain"), QStringLiteral("Drop")));
+    }
+    QDBusConnection::disconnectFromBus(name);
+}
+
 struct Run {
     double toProcessMs;  // start command to the add-in's main()
     double totalMs;      // start command to the main window drawn
     qint64 keysDerived;  // by the add-in, until then
 };
 
-Run startOnce(const QString& siteDir, const QString& marker)
+// One start as a user makes one: `program` with `args` under a fresh session bus of its own
+// (dbus-run-session, timed with it), drawing on the X server, timed to its window's first paint.
+Run startOnce(const QString& program, const QStringList& args, const QString& programDir, const QString& sitesDir)
 {
-    dropAddIn();
+    const QString marker = sitesDir + QStringLiteral("/marker");
+    const QString busFile = sitesDir + QStringLiteral("/bus");
     QFile::remove(marker);
-    QProcess host;
-    host.setProgram(binDir() + QStringLiteral("/morv-host"));
-    host.setArguments({QStringLiteral("--site"), siteDir, QStringLiteral("start")});
-    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    host.setStandardOutputFile(QProcess::nullDevice());
+    QFile::remove(busFile);
+    QProcess run;
+    run.setProgram(QStringLiteral("dbus-run-session"));
+    run.setArguments(QStringList{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                 QStringLiteral("printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" >\"$0\"; exec \"$@\""),
+                                 busFile, program} +
+                     args);
+    // What the bus daemon and the programs say is left out of the figures; a start that fails ends
+    // the timer below.
+    run.setStandardOutputFile(QProcess::nullDevice());
+    run.setStandardErrorFile(QProcess::nullDevice());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.insert(QStringLiteral("DISPLAY"), xServer().display());
     env.insert(QStringLiteral("PELLORIN_STARTUP_MARKER"), marker);
-    env.insert(QStringLiteral("PELLORIN_PROGRAM_DIR"), programDirOf(siteDir));
-    host.setProcessEnvironment(env);
+    if (!programDir.isEmpty())
+        env.insert(QStringLiteral("PELLORIN_PROGRAM_DIR"), programDir);
+    run.setProcessEnvironment(env);
 
     const qint64 start = nowNs();
-    host.start();
+    run.start();
     std::optional<qint64> shown;
     while (!(shown = markerTime(marker, "shown"))) {
         if (nowNs() - start > kShownTimeoutNs)
-            die(QStringLiteral("the main window was not shown within %1 s").arg(kShownTimeoutNs / 1'000'000'000));
-        if (host.state() == QProcess::NotRunning)
-            die(QStringLiteral("morv-host ended before the main window was shown"));
+            die(QStringLiteral("%1: no window was shown within %2 s").arg(program).arg(kShownTimeoutNs / 1'000'000'000));
+        if (run.state() == QProcess::NotRunning)
+            die(QStringLiteral("%1 ended before its window was shown").arg(program));
         QThread::usleep(500);
     }
     const qint64 main = markerTime(marker, "main").value_or(*shown);
     const qint64 derived = markerTime(marker, "derived").value_or(-1);
-    dropAddIn();
-    if (!host.waitForFinished(20000))
-        host.kill();
+    dropAddIn(busFile);
+    if (!run.waitForFinished(20000)) {
+        run.kill();
+        run.waitForFinished(5000);
+    }
     return {double(main - start) / 1e6, double(*shown - start) / 1e6, derived};
+}
+
+Run startHost(const QString& siteDir, const QString& sitesDir)
+{
+    return startOnce(binDir() + QStringLiteral("/morv-host"), {QStringLiteral("--site"), siteDir, QStringLiteral("start")},
+                     programDirOf(siteDir), sitesDir);
+}
+
+Run startBareWindow(const QString& sitesDir)
+{
+    return startOnce(QStringLiteral(PELLORIN_BENCH_DIR "/bare_window"), {}, QString(), sitesDir);
 }
 
 // ---- the sqlcipher shell --------------------------------------------------------------------------
@@ -209,23 +299,46 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void measure(const QString& name, const QString& siteDir, int runs, const QString& sitesDir)
+// The demo site's start-ups interleaved with the bare program's, so that both meet the same load.
+void measureDemo(const QString& siteDir, int runs, const QString& sitesDir)
+{
+    const Run first = startHost(siteDir, sitesDir);  // also warms the file cache
+    startBareWindow(sitesDir);
+    std::vector<double> totals, toProcess, bare;
+    for (int i = 0; i < runs; ++i) {
+        const Run r = startHost(siteDir, sitesDir);
+        totals.push_back(r.totalMs);
+        toProcess.push_back(r.toProcessMs);
+        bare.push_back(startBareWindow(sitesDir).totalMs);
+    }
+    std::printf("demo   start to main window shown: median %7.1f ms, min %7.1f ms, first run %7.1f ms "
+                "(start to add-in process %5.1f ms) | bare Qt window: median %6.1f ms, min %6.1f ms; "
+                "goal at most 2.2x: %.2fx, %s\n",
+                median(totals), *std::min_element(totals.begin(), totals.end()), first.totalMs, median(toProcess),
+                median(bare), *std::min_element(bare.begin(), bare.end()), median(totals) / median(bare),
+                median(totals) <= 2.2 * median(bare) ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+void measureLarge(const QString& siteDir, int runs, const QString& sitesDir)
 {
     const site::Layout layout = site::Layout::of(siteDir);
-    const QString marker = sitesDir + QStringLiteral("/marker");
-    const Run first = startOnce(siteDir, marker);  // also warms the file cache
-    std::vector<double> totals, toProcess, derived;
+    const Run first = startHost(siteDir, sitesDir);
+    std::vector<double> totals, toProcess, derived, shell;
     for (int i = 0; i < runs; ++i) {
-        const Run r = startOnce(siteDir, marker);
+        const Run r = startHost(siteDir, sitesDir);
         totals.push_back(r.totalMs);
         toProcess.push_back(r.toProcessMs);
         derived.push_back(double(r.keysDerived));
+        if (i % 2 == 0)
+            shell.push_back(shellSortedNamesMs(layout.dataDir + QStringLiteral("/rivedor.mdb")));
     }
-    const double shell = shellSortedNamesMs(layout.dataDir + QStringLiteral("/rivedor.mdb"));
-    std::printf("%-6s start to main window shown: median %7.1f ms, min %7.1f ms, first run %7.1f ms "
-                "(start to add-in process %5.1f ms, keys derived %s) | sqlcipher shell, sorted names: %6.1f ms\n",
-                qPrintable(name), median(totals), *std::min_element(totals.begin(), totals.end()), first.totalMs,
-                median(toProcess), median(derived) < 0 ? "?" : qPrintable(QString::number(median(derived))), shell);
+    std::printf("large  start to main window shown: median %7.1f ms, min %7.1f ms, first run %7.1f ms "
+                "(start to add-in process %5.1f ms, keys derived %s) | sqlcipher shell, sorted names: median "
+                "%6.1f ms; goal at most 2x: %.2fx, %s\n",
+                median(totals), *std::min_element(totals.begin(), totals.end()), first.totalMs, median(toProcess),
+                median(derived) < 0 ? "?" : qPrintable(QString::number(median(derived))), median(shell),
+                median(totals) / median(shell), median(totals) <= 2 * median(shell) ? "met" : "MISSED");
     std::fflush(stdout);
 }
 
@@ -233,9 +346,9 @@ void measure(const QString& name, const QString& siteDir, int runs, const QStrin
 
 int main(int argc, char** argv)
 {
-    // The demo site's pictures are drawn with fonts, which need a GUI application (off screen here).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The demo site's pictures are drawn with fonts, which need a GUI application: this process draws
+    // them off screen; the programs it times get the X server.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     int runs = 7;
     int companies = 100000;
@@ -258,10 +371,6 @@ int main(int argc, char** argv)
             die(QStringLiteral("usage: startup_timer [--runs N] [--sites DIR] [--companies N] [--only demo|large] "
                                "[--bin DIR]"));
     }
-    if (!QDBusConnection::sessionBus().isConnected())
-        die(QStringLiteral("no session bus: run under dbus-run-session"));
-    if (onBus())
-        die(QStringLiteral("an add-in already serves PELLORIN.clsMain on this bus"));
     QDir().mkpath(sitesDir);
     sitesDir = QDir(sitesDir).absolutePath();
     // The sites' password lives in a secrets file of their own; the user's stays untouched.
@@ -273,11 +382,11 @@ int main(int argc, char** argv)
     const QString large = sitesDir + QStringLiteral("/large-%1").arg(companies);
     if (only.isEmpty() || only == QLatin1String("demo")) {
         ensureSite(demo, true, 0);
-        measure(QStringLiteral("demo"), demo, runs, sitesDir);
+        measureDemo(demo, runs, sitesDir);
     }
     if (only.isEmpty() || only == QLatin1String("large")) {
         ensureSite(large, false, companies);
-        measure(QStringLiteral("large"), large, runs, sitesDir);
+        measureLarge(large, runs, sitesDir);
     }
     return 0;
 }

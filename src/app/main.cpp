@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -32,29 +34,46 @@ void setHostLibraryPath()
     automation::setPluginPath(folders);
 }
 
-// With PELLORIN_STARTUP_MARKER naming a file, the process appends "main <ns>" when it starts, and
-// "derived <keys derived so far>" and "shown <ns>" when the main window is first drawn (the monotonic
-// clock), so that the start-up benchmark can time the host's start command from outside.
-class StartupMarker : public QObject {
+// The start-up's first paint of what the user is to see, the main window or a box the start-up waits
+// on, is told on the bus (signal "Shown" of interface "PELLORIN.Startup" on /clsMain), so that the
+// host starts its helpers only then. With
+// PELLORIN_STARTUP_MARKER naming a file, the process also appends "main <ns>" when it starts, and
+// "derived <keys derived so far>" and "shown <ns>" at that paint (the monotonic clock), so that the
+// start-up benchmark can time the host's start command from outside.
+class FirstPaintWatch : public QObject {
 public:
-    explicit StartupMarker(QString path) : path_(std::move(path)) { write("main"); }
+    explicit FirstPaintWatch(QString markerPath) : path_(std::move(markerPath)) { write("main"); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const QWidget* window = static_cast<QWidget*>(watched)->window();
             const frmMain* main = forms::holder<frmMain>().peek();
-            if (main && main->visible() && static_cast<QWidget*>(watched)->window() == main->widget()) {
+            if (main && main->visible() && window == main->widget()) {
                 write("derived", dao::keysDerived());
                 write("shown");
                 QCoreApplication::instance()->removeEventFilter(this);
+                tell();
+            } else if (window->isModal()) {
+                tell();
             }
         }
         return false;
     }
 
 private:
+    void tell()
+    {
+        if (std::exchange(told_, true))
+            return;
+        QDBusConnection::sessionBus().send(
+            QDBusMessage::createSignal(cls_main_service::kPath, QStringLiteral("PELLORIN.Startup"), QStringLiteral("Shown")));
+    }
+
     void write(const char* what) const
     {
+        if (path_.isEmpty())
+            return;
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         write(what, qint64(now.tv_sec) * 1000000000 + now.tv_nsec);
@@ -62,12 +81,15 @@ private:
 
     void write(const char* what, qint64 value) const
     {
+        if (path_.isEmpty())
+            return;
         QFile file(path_);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
             file.write(QByteArray(what) + ' ' + QByteArray::number(value) + '\n');
     }
 
     QString path_;
+    bool told_ = false;
 };
 
 }  // namespace
@@ -82,12 +104,9 @@ int main(int argc, char** argv)
         }
     }
     forms::prepareScreenUnits();
-    std::unique_ptr<StartupMarker> marker;
-    if (const QString path = qEnvironmentVariable("PELLORIN_STARTUP_MARKER"); !path.isEmpty())
-        marker = std::make_unique<StartupMarker>(path);
+    FirstPaintWatch firstPaint(qEnvironmentVariable("PELLORIN_STARTUP_MARKER"));
     QApplication app(argc, argv);
-    if (marker)
-        app.installEventFilter(marker.get());
+    app.installEventFilter(&firstPaint);
     QApplication::setApplicationName(QStringLiteral("Pellorin"));
     QApplication::setQuitOnLastWindowClosed(false);  // the host's release, a Drop or the main window ends it
     setHostLibraryPath();

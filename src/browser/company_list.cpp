@@ -2,6 +2,7 @@
 
 #include "browser/access_rights.h"
 #include "browser/contact_detail.h"
+#include "browser/listed_name.h"
 #include "browser/frmMain.h"
 #include "common/access_level.h"
 #include "common/host_context.h"
@@ -130,6 +131,25 @@ void LoadCategoryCombos()
 
 // ---- Company list --------------------------------------------------------------------------------------
 
+QString ListedName(QByteArrayView utf8)
+{
+    qsizetype begin = 0, end = utf8.size();
+    while (begin < end && utf8[begin] == ' ')
+        ++begin;
+    while (end > begin && utf8[end - 1] == ' ')
+        --end;
+    // Plain ASCII, the common case, is upper-cased as it is copied: one allocation and no decoding.
+    QString name(end - begin, Qt::Uninitialized);
+    QChar* out = name.data();
+    for (qsizetype i = begin; i < end; ++i) {
+        const char c = utf8[i];
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return vb::UCase(vb::Trim(QString::fromUtf8(utf8)));
+        *out++ = QLatin1Char(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    }
+    return name;
+}
+
 namespace {
 
 // What a reload of the list does once the names are in: the count, the first company selected (which
@@ -222,23 +242,20 @@ void LoadCompanyList()
             {
                 dao::Database& db = s.open(contactFile());
                 const QString filter = m.Combo1.text();
-                dao::Recordset rs =
-                    filter == kAllCategories
-                        ? db.openRecordset(QStringLiteral("SELECT Company_Name from Listing order by Company_Name asc"))
-                        : db.openRecordset(QStringLiteral("SELECT Company_Name from Listing where Category = ? "
-                                                          "order by Company_Name asc"),
-                                           {filter});
+                const bool all = filter == kAllCategories;
+                // The names go from the row straight into the list's text, all read before the list
+                // changes: a read that fails leaves it as it was.
+                dao::Query rows = db.prepare(
+                    all ? QStringLiteral("SELECT Company_Name from Listing order by Company_Name asc")
+                        : QStringLiteral("SELECT Company_Name from Listing where Category = ? order by Company_Name asc"));
+                rows.run(all ? dao::Params{} : dao::Params{filter});
+                QStringList names;
+                while (rows.next())
+                    names << ListedName(rows.utf8(0));
+                rows.close();
                 m.Combo2.clear();
                 m.Label45.setCaption(QString());
-                {
-                    // The selector takes the names in one step, those read before a failure too, so
-                    // it ends as adding them one at a time would leave it.
-                    QStringList names;
-                    const auto fill = qScopeGuard([&] { m.Combo2.addItems(names); });
-                    for (; !rs.eof(); rs.moveNext())
-                        names << upper(rs, QStringLiteral("Company_Name"));
-                }
-                rs.close();
+                m.Combo2.addItems(names);  // in one step, as adding them one at a time would leave it
                 db.close();  // selecting the first company loads it, which opens the database again
             }
             finishCompanyList(m);

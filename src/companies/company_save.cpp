@@ -16,6 +16,7 @@
 #include "data/company_rows.h"
 #include "data/frame.h"
 #include "data/settings_store.h"
+#include "data/next_company_code.h"
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
 
@@ -229,7 +230,7 @@ void frmAddEntry::Command16_Click()
     }
 
     if (autoInc)
-        resume([] { LoadSecuritySettings(); });
+        resume([] { LoadNextCompanyCode(); });
     resume([&] {
         QString added = name;
         RaiseCompanyAlert(0, added);

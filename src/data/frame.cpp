@@ -1,4 +1,5 @@
 #include "data/frame.h"
+#include "data/company_count.h"
 
 #include "common/host_context.h"
 #include "common/retry_state.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -392,6 +394,19 @@ int32_t CountCompanies()
         return vb::Variant(result).toLong();
     } catch (const std::exception&) {
         return 0;
+    }
+}
+
+bool CompanyCountPasses(int32_t threshold)
+{
+    // A bounded probe: at most threshold + 1 rows are read, not every page of the file.
+    try {
+        dao::Database db = OpenDatabaseFile(DataFile(QStringLiteral("rIvedor.MDB")));
+        dao::Query probe = db.prepareNative(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM Listing LIMIT ?1)"));
+        probe.run({threshold < INT32_MAX ? int32_t(threshold + 1) : threshold});
+        return probe.next() && probe.field(0).toLong() > threshold;
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

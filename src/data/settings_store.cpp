@@ -1,4 +1,5 @@
 #include "data/settings_store.h"
+#include "data/next_company_code.h"
 
 #include "common/access_level.h"
 #include "common/host_context.h"
@@ -341,4 +342,20 @@ void LoadSecuritySettings()
         });
     if (loaded && SettingsScreenHooks().loadReportHeaderSettings)
         SettingsScreenHooks().loadReportHeaderSettings();
+}
+
+void LoadNextCompanyCode()
+{
+    RunDatabaseOperation(
+        QStringLiteral("PL321"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve security information."),
+        [](DbSession& s) {
+            dao::Database& db = s.open(DataFile(QStringLiteral("gSecplg.mdb")));
+            dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT NextNum from gSecurity"));
+            if (rs.eof())
+                throw vb::RuntimeError(QStringLiteral("Pellorin"), 11, QStringLiteral("Division by zero"));
+            const QString next = vb::Trim(rs[QStringLiteral("NextNum")].textOrEmpty());
+            rs.close();
+            db.close();
+            SettingsScreenHooks().admin().Text5.setText(next);
+        });
 }

@@ -10,6 +10,7 @@
 #include "companies/rating_texts.h"
 #include "browser/access_rights.h"
 #include "data/frame.h"
+#include "data/company_count.h"
 #include "data/frmWait.h"
 #include "data/site_files.h"
 #include "data/settings_store.h"
@@ -189,7 +190,7 @@ void RunStartup()
     // What a backup, restore or compaction killed half-way left, once this process knows the folders.
     resume([] { ClearSiteLeftovers(); });
     resume([] {
-        if (CountCompanies() > 5000) {
+        if (CompanyCountPasses(5000)) {
             frmWait& wait = forms::get<frmWait>();
             wait.Label2.setCaption(QStringLiteral("Please wait. (Large record load detected.)"));
             wait.refresh();

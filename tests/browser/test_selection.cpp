@@ -8,6 +8,8 @@
 #include "browser/frmJump.h"
 #include "common/retry_state.h"
 #include "common/settings.h"
+#include "platform/vb/variant.h"
+#include "browser/listed_name.h"
 
 #include <gmock/gmock.h>
 
@@ -364,6 +366,32 @@ TEST_F(SelectionTest, TheCompanyListIsInTheListsOwnOrderWhateverTheDatabaseOrder
     EXPECT_EQ(comboEntries(main().Combo2), sorted);
     EXPECT_TRUE(main().Combo2.sorted());
     EXPECT_EQ(main().Label45.caption(), QStringLiteral("%1 / 7").arg(main().Combo2.listIndex() + 1));
+}
+
+TEST_F(SelectionTest, TheListedNamesAreTheStoredNamesTrimmedInUpperCaseAsTheTextFunctionsMakeThem)
+{
+    const QStringList names{QStringLiteral("  lower case  "), QStringLiteral("MiXeD 9"), QStringLiteral("caf\u00e9 \u00df\u0192"),
+                            QStringLiteral("\u00e0 la carte "), QStringLiteral("tab\tinside"), QStringLiteral(" "),
+                            QStringLiteral("\u00b5m ok"), QStringLiteral("z\u00ff\u20ac")};
+    std::vector<site::Company> companies;
+    for (int i = 0; i < names.size(); ++i)
+        companies.push_back({.code = QStringLiteral("T%1").arg(i), .name = names[i], .category = QStringLiteral("TEXTS")});
+    addCompanies(companies);
+    startBrowsing();
+
+    chooseCategory(QStringLiteral("TEXTS"));
+
+    // The names read straight from the row's bytes against the text functions over the stored value.
+    QStringList expected;
+    for (const QString& stored : rows(QStringLiteral("SELECT Company_Name FROM Listing WHERE Category = 'TEXTS'"))) {
+        const QString slow = vb::UCase(vb::Trim(stored));
+        EXPECT_EQ(ListedName(stored.toUtf8()), slow) << stored.toStdString();
+        expected << slow;
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return forms::compareListText(a, b) < 0; });
+    EXPECT_EQ(comboEntries(main().Combo2), expected);
+    EXPECT_EQ(main().Label35.caption(), QString::number(names.size()));
 }
 
 TEST_F(SelectionTest, ACategoryNamedAllCategoriesWithoutTheBlankIsAnOrdinaryCategory)

@@ -8,6 +8,8 @@
 #include "common/site_secrets.h"
 #include "data/frame.h"
 #include "data/settings_store.h"
+#include "data/settings_screens.h"
+#include "common/settings.h"
 #include "host/window_hooks.h"
 #include "platform/forms/testing.h"
 
@@ -113,6 +115,30 @@ TEST_F(SaveTest, AddingWithSystemCodesStoresTheOfferedCodeAndStepsNextNumPastIt)
     EXPECT_EQ(listing(QStringLiteral("59"), QStringLiteral("Company_Name, Category")), "GEARS|GENERAL");
     EXPECT_EQ(security(QStringLiteral("NextNum")), "60");
     EXPECT_EQ(main().Label22.caption(), "59 ");
+}
+
+// After the save only NextNum is read again: the settings and the administration screen then stand as
+// reading all of them again would leave them.
+TEST_F(SaveTest, AfterASaveWithSystemCodesTheSettingsStandAsAFullReadLeavesThem)
+{
+    setSecurity(QStringLiteral("NextNum"), QStringLiteral("70"));
+    start();
+    whenEntryFormShows([&](frmAddEntry& f) { fillAndSave(f, QString(), QStringLiteral("Valves")); });
+    const auto state = [] {
+        const Settings& st = AppSettings();
+        return QStringList{SettingsScreenHooks().admin().Text5.text(), QString::number(st.bytAutoInc),
+                           QString::number(st.bytSysClose), QString::number(st.sysCloseRead), st.strStCat,
+                           QString::number(st.blnBypassConfirm), QString::number(st.intNoteFontSize)};
+    };
+
+    main().Command14.click();
+
+    EXPECT_EQ(security(QStringLiteral("NextNum")), "71");
+    const QStringList afterSave = state();
+    EXPECT_EQ(afterSave.value(0), "71");
+    LoadSecuritySettings();
+    EXPECT_EQ(afterSave, state());
+    EXPECT_THAT(boxTexts(), ElementsAre("Success: Record has been successfully added."));
 }
 
 // A system code is the system's to choose: one another user took while the form was open (here

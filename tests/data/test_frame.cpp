@@ -4,6 +4,7 @@
 #include "common/retry_state.h"
 #include "common/site_secrets.h"
 #include "data/frame.h"
+#include "data/company_count.h"
 #include "platform/forms/msgbox.h"
 #include "platform/vb/error.h"
 
@@ -553,6 +554,25 @@ TEST_F(SiteTest, CountCompaniesGivesZeroWithoutAReportWhenTheFileIsMissingOrUnre
     garbage.write(QByteArray(4096, 'x'));
     garbage.close();
     EXPECT_EQ(CountCompanies(), 0);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(logLines().isEmpty());
+}
+
+TEST_F(SiteTest, TheCountProbeAgreesWithTheFullCountAtEachSideOfTheThreshold)
+{
+    makeSite();
+    addCompanies(12);
+    for (const int32_t threshold : {0, 1, 11, 12, 13, 5000}) {
+        SCOPED_TRACE(threshold);
+        EXPECT_EQ(CompanyCountPasses(threshold), CountCompanies() > threshold);
+    }
+    // A file that cannot be read answers no, as the full count's 0 does.
+    {
+        dao::Database holder = dao::Engine::openDatabase(contactFile(), true, false, site_secrets::connectString());
+        EXPECT_FALSE(CompanyCountPasses(0));
+    }
+    ASSERT_TRUE(QFile::remove(contactFile()));
+    EXPECT_FALSE(CompanyCountPasses(0));
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_TRUE(logLines().isEmpty());
 }

@@ -2,14 +2,17 @@
 // through the stand-in host.
 #include "common/site_secrets.h"
 #include "host/cls_main_service.h"
+#include "platform/automation/dbus_server.h"
 #include "common/file_names.h"
 #include "site/host_profile.h"
 #include "support/private_bus.h"
 #include "support/site_fixture.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -601,6 +604,37 @@ TEST_F(StandInHostTest, TheMailAndSiblingStandInsEndWithAHostEndedByASignal)
 
     EXPECT_TRUE(bus.waitFor(QStringLiteral("Wistral.clsMain"), false));
     EXPECT_TRUE(bus.waitFor(QStringLiteral("Tobrisk.clsMain"), false));
+}
+
+// The helpers the add-in needs only on a user's command start once its main window has shown, so
+// that they do not compete with its start-up; they are up when the host says it has started.
+TEST_F(StandInHostTest, TheMailAndSiblingStandInsStartOnlyOnceTheMainWindowHasShown)
+{
+    TempSite site;
+    site.addSiblings();
+    QStringList seen;
+    QObject context;
+    automation::whenSignalled(bus.connection(), kService, QStringLiteral("/clsMain"), QStringLiteral("PELLORIN.Startup"),
+                              QStringLiteral("Shown"), &context, [&] { seen << QStringLiteral("shown"); });
+    QDBusServiceWatcher helpers(QStringLiteral("Wistral.clsMain"), bus.connection(), QDBusServiceWatcher::WatchForRegistration);
+    helpers.addWatchedService(QStringLiteral("Tobrisk.clsMain"));
+    QObject::connect(&helpers, &QDBusServiceWatcher::serviceRegistered, &context, [&](const QString& name) { seen << name; });
+    QProcess host;
+    host.setProcessEnvironment(environment(site));
+    host.start(QStringLiteral(MORV_HOST_EXE), {"--site", site.layout().dir, "start"});
+    while (!host.canReadLine() && host.waitForReadyRead(20000)) {
+    }
+    ASSERT_EQ(host.readLine().trimmed(), "Pellorin started.");
+    for (QDeadlineTimer bound(20000); seen.size() < 3 && !bound.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen.value(0), "shown");
+    EXPECT_THAT(seen.mid(1), testing::UnorderedElementsAre("Wistral.clsMain", "Tobrisk.clsMain"));
+
+    EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(host.waitForFinished(20000));
+    EXPECT_EQ(host.exitCode(), 0);
 }
 
 TEST(StandInSiblings, TheMailAndSiblingStandInsEndWithTheirSessionBus)

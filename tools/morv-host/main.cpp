@@ -242,6 +242,31 @@ void awaitHelper(const QDBusConnection& bus, std::optional<HelperAddIn>& helper)
     }
 }
 
+// Whether the add-in's start-up has shown its main window or a box it waits on, as its signal tells;
+// a wait for it ends then.
+struct MainWindowWatch {
+    bool shown = false;
+    QEventLoop* waiting = nullptr;
+};
+
+// Waits, handling bus events, until the add-in's start-up has shown its main window or a box, the
+// add-in or the bus has gone, or kStartWaitMs have passed.
+void awaitMainWindow(const QDBusConnection& bus, MainWindowWatch& watch)
+{
+    QDBusServiceWatcher watcher(kProgId, bus, QDBusServiceWatcher::WatchForUnregistration);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, &QEventLoop::quit);
+    automation::whenDisconnected(bus, &loop, [&loop] { loop.quit(); });
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(kStartWaitMs);
+    watch.waiting = &loop;
+    if (!watch.shown && bus.isConnected() && onBus(bus))
+        loop.exec();
+    watch.waiting = nullptr;
+}
+
 // Starts the add-in's process when its name is not on the bus, without waiting for it. It finds the
 // host library beside us, and the host library finds the host's store (alerts, reminders, calendar
 // calls) in `store`.
@@ -325,13 +350,19 @@ int run(const QString& siteDir, const Command& command)
     if (!bus.isConnected())
         return failure(QStringLiteral("no session bus (run under dbus-run-session)"));
 
-    // The add-in starts first; the helpers it calls only on a user's command start beside it, so that
-    // its start-up does not wait for theirs.
+    // The helpers the add-in calls only on a user's command (MAIL, LINK) start once an add-in started
+    // here has shown its main window (or a box its start-up waits on), so that they do not compete
+    // with its start-up for the cores.
     bool started = false;
-    const bool launched = launchAddIn(bus, profile.path.value(1), &started, &error);
-    std::optional<HelperAddIn> mailAddIn = startMailAddIn(bus, profile, site::Layout::of(siteDir).profile);
-    std::optional<HelperAddIn> siblings = startSiblingAddIns(bus, profile, site::Layout::of(siteDir).profile);
-    if (!launched || !awaitAddIn(bus, started, &error))
+    QObject watching;
+    MainWindowWatch mainWindow;
+    automation::whenSignalled(bus, kProgId, QStringLiteral("/clsMain"), QStringLiteral("PELLORIN.Startup"),
+                              QStringLiteral("Shown"), &watching, [&mainWindow] {
+                                  mainWindow.shown = true;
+                                  if (mainWindow.waiting)
+                                      mainWindow.waiting->quit();
+                              });
+    if (!launchAddIn(bus, profile.path.value(1), &started, &error) || !awaitAddIn(bus, started, &error))
         return failure(error);
     try {
         automation::ObjectPtr addIn = automation::CreateObject(kProgId);
@@ -354,6 +385,10 @@ int run(const QString& siteDir, const Command& command)
     } catch (const vb::RuntimeError& e) {
         return failure(e.joined());
     }
+    if (started && command.name != QLatin1String("view"))
+        awaitMainWindow(bus, mainWindow);
+    std::optional<HelperAddIn> mailAddIn = startMailAddIn(bus, profile, site::Layout::of(siteDir).profile);
+    std::optional<HelperAddIn> siblings = startSiblingAddIns(bus, profile, site::Layout::of(siteDir).profile);
     awaitHelper(bus, mailAddIn);
     awaitHelper(bus, siblings);
     std::printf("%s\n", command.name == QLatin1String("view") ? "Company view shown." : "Pellorin started.");

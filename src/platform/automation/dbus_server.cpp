@@ -30,6 +30,22 @@ private:
     std::function<void()> lost_;
 };
 
+class SignalWatch : public QObject {
+    Q_OBJECT
+public:
+    SignalWatch(QObject* context, std::function<void()> run) : QObject(context), run_(std::move(run)) {}
+
+public Q_SLOTS:
+    void signalled()
+    {
+        if (auto run = std::exchange(run_, {}))
+            run();
+    }
+
+private:
+    std::function<void()> run_;
+};
+
 }  // namespace
 
 DBusClients::DBusClients(const QDBusConnection& connection) : connection_(connection)
@@ -75,6 +91,14 @@ void whenDisconnected(const QDBusConnection& connection, QObject* context, std::
     bus.connect(QString(), kLocalPath, kLocalInterface, kDisconnected, watch, SLOT(disconnected()));
     if (!bus.isConnected())
         watch->disconnected();
+}
+
+void whenSignalled(const QDBusConnection& connection, const QString& service, const QString& path,
+                   const QString& interface, const QString& name, QObject* context, std::function<void()> run)
+{
+    auto* watch = new SignalWatch(context, std::move(run));
+    QDBusConnection bus = connection;
+    bus.connect(service, path, interface, name, watch, SLOT(signalled()));
 }
 
 }  // namespace automation

@@ -36,4 +36,9 @@ private:
 // unless `context` is gone by then. A connection that is not connected runs it at once.
 void whenDisconnected(const QDBusConnection& connection, QObject* context, std::function<void()> lost);
 
+// Runs `run` the first time `service` sends the signal `interface`.`name` (no arguments) from `path`,
+// unless `context` is gone by then.
+void whenSignalled(const QDBusConnection& connection, const QString& service, const QString& path,
+                   const QString& interface, const QString& name, QObject* context, std::function<void()> run);
+
 }  // namespace automation
