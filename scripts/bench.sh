@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELLORIN_BUILD_DIR:-$root/build}
 programs=(bench_vb bench_dao bench_data bench_host bench_browser bench_associations bench_companies bench_contacts
-          bench_startup bench_exchange bench_reports bench_print bench_together startup_timer)
+          bench_startup bench_exchange bench_import bench_reports bench_print bench_together startup_timer)
 (($#)) && programs=("$@")
 
 [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -23,8 +23,9 @@ trap 'rm -rf "$out"' EXIT
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 echo "load average before: $(load)"
 
-# The goal of each benchmark (a figure it must not exceed), or "=SHELL_BENCHMARK xN" for at most N
-# times the shell's figure of that benchmark in the same run.
+# The goal of each benchmark (a figure it must not exceed), or "=REFERENCE_BENCHMARK xN" for at most N
+# times that benchmark's figure in the same run (the one of the same size, when it has sizes), with
+# "beside SHELL_BENCHMARK" after it for the shell's figure of the same size shown as well.
 declare -A goal=(
   [BM_ShowCompany]="10 ms"
   [BM_Next]="10 ms"
@@ -42,6 +43,7 @@ declare -A goal=(
   [BM_SearchOfACommonTextAfterTheImports]="300 ms"
   [BM_PipeExportOfAllCompanies]="=BM_ShellListDumpOfAllCompanies x2"
   [BM_ImportOfTheExportIntoAnEmptySite]="=BM_ShellImportOfTheSameRows x2"
+  [BM_ImportIntoAnEmptySite]="=BM_ReferenceLoaderOfTheSameRows x1.25 beside BM_ShellImportOfTheSameRows"
   [BM_OpenIndexedSelectClose]="1 ms"
   [BM_CountCompanies]="100 ms"
   [BM_CompanyCountPasses]="5 ms"
@@ -62,6 +64,7 @@ report() {  # a Google Benchmark program's console table, as "name  time  refere
     $3 in scale {
       name = $1; base = name; sub(/\/.*/, "", base)
       order[++count] = name; base_of[name] = base; time[name] = $2 * scale[$3]; time_of_base[base] = time[name]
+      args[name] = substr(name, length(base) + 1)
       extra[name] = ""; for (f = 7; f <= NF; f++) extra[name] = extra[name] " " $f
     }
     END {
@@ -73,11 +76,14 @@ report() {  # a Google Benchmark program's console table, as "name  time  refere
           g = want[base]
           if (substr(g, 1, 1) == "=") {
             split(substr(g, 2), parts, " "); times = substr(parts[2], 2) + 0
-            if (parts[1] in time_of_base) {
-              shell = time_of_base[parts[1]]
-              ref = sprintf("shell %.1f ms; goal at most %sx: %.2fx, %s", shell, times, time[name] / shell,
+            label = parts[1] ~ /Shell/ ? "shell" : "reference"
+            if ((parts[1] args[name]) in time || (args[name] == "" && parts[1] in time_of_base)) {
+              shell = (parts[1] args[name]) in time ? time[parts[1] args[name]] : time_of_base[parts[1]]
+              ref = sprintf("%s %.1f ms; goal at most %sx: %.2fx, %s", label, shell, times, time[name] / shell,
                             time[name] <= times * shell ? "met" : "MISSED")
             }
+            if (parts[3] == "beside" && (parts[4] args[name]) in time)  # a third figure shown beside, without a goal
+              ref = sprintf("%s; shell %.1f ms: %.2fx", ref, time[parts[4] args[name]], time[name] / time[parts[4] args[name]])
           } else {
             ref = sprintf("goal %s: %s", g, time[name] <= g + 0 ? "met" : "MISSED")
           }

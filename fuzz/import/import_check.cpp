@@ -85,6 +85,14 @@ QStringList plainValues(ImportKind kind, const QStringList& f)
     return out;
 }
 
+bool sameParse(const ParsedLine& a, const ParsedLine& b)
+{
+    if (a.refusal != b.refusal || a.record.has_value() != b.record.has_value())
+        return false;
+    return !a.record || (a.record->code == b.record->code && a.record->name == b.record->name &&
+                         a.record->utf8 == b.record->utf8 && a.record->utf8Ends == b.record->utf8Ends);
+}
+
 class MemoryStore : public ImportStore {
 public:
     QSet<QString> codes, names, contacts;
@@ -188,6 +196,12 @@ QString CheckImportBytes(const QByteArray& data)
         for (qsizetype i = 0; i < plain.size(); ++i)
             if (lines[i] != (utf8 ? QString::fromUtf8(plain[i]) : vb::fromWindows1252(plain[i])))
                 return QStringLiteral("line %1 read differently").arg(i + 1);
+
+        // Read straight from its bytes, a line gives what its text gives.
+        for (qsizetype i = 0; i < plain.size(); ++i)
+            for (const ImportKind kind : {ImportKind::Company, ImportKind::Contact})
+                if (!sameParse(ParseImportBytes(kind, plain[i], encoding, i + 1), ParseImportLine(kind, lines[i], i + 1)))
+                    return QStringLiteral("line %1 parsed from its bytes differently").arg(i + 1);
 
         for (const ImportKind kind : {ImportKind::Company, ImportKind::Contact})
             if (const QString wrong = checkKind(kind, lines); !wrong.isEmpty())

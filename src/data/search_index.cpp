@@ -82,6 +82,21 @@ void dropFor(dao::Database& db, const Table& t)
     db.executeNative(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(t.index)));
 }
 
+// A setting of the table's index as stored, or FTS5's default when none is.
+long setting(dao::Database& db, const Table& t, const char* key, long fallback)
+{
+    dao::Query q = db.prepareNative(QStringLiteral("SELECT v FROM %1 WHERE k = ?1").arg(quoted(t.index + QStringLiteral("_config"))));
+    q.run({QString::fromLatin1(key)});
+    return q.next() && !q.isNull(0) ? q.text(0).toLong() : fallback;
+}
+
+long totalChanges(dao::Database& db)
+{
+    dao::Query q = db.prepareNative(QStringLiteral("SELECT total_changes()"));
+    q.run();
+    return q.next() ? q.text(0).toLong() : 0;
+}
+
 bool isLean(dao::Database& db, const Table& t)
 {
     dao::Query q = db.prepareNative(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"));
@@ -133,12 +148,33 @@ void BulkInsert::finish()
 {
     if (!suspended_)
         return;
-    if (!rows_.isEmpty())
+    if (!rows_.isEmpty()) {
+        // Merging at each block's commit rewrote the parts of the blocks before, again and again: the
+        // block's part is written out while merging is off (setting it back writes out what is
+        // pending first), so that no commit ever leaves the setting changed.
+        const long automerge = setting(db_, table_, "automerge", 4);
+        db_.executeNative(QStringLiteral("INSERT INTO %1(%1, rank) VALUES ('automerge', 0)").arg(quoted(table_.index)));
         db_.executeNative(indexRows(table_) + QStringLiteral(" WHERE rowid IN (SELECT value FROM json_each(?1))"),
                           {QLatin1Char('[') + rows_.join(QLatin1Char(',')) + QLatin1Char(']')});
+        db_.executeNative(QStringLiteral("INSERT INTO %1(%1, rank) VALUES ('automerge', ?1)").arg(quoted(table_.index)),
+                          {static_cast<int>(automerge)});
+    }
     db_.executeNative(insertTrigger(table_));
     rows_.clear();
     suspended_ = false;
+}
+
+void MergeParts(dao::Database& db, const Table& table)
+{
+    // Each step merges up to 500 pages of the levels holding enough parts; a step that changes fewer
+    // than two rows found nothing to merge. The bound is far beyond any index's size.
+    const QString merge = QStringLiteral("INSERT INTO %1(%1, rank) VALUES ('merge', 500)").arg(quoted(table.index));
+    for (int step = 0; step < 100000; ++step) {
+        const long before = totalChanges(db);
+        db.executeNative(merge);
+        if (totalChanges(db) - before < 2)
+            break;
+    }
 }
 
 bool Present(dao::Database& db)

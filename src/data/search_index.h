@@ -38,7 +38,9 @@ void Create(dao::Database& db);
 // its own, at which the full-text index writes out what it holds, so its trigger would leave a segment
 // per row, each merged again and again. Instead the trigger is dropped within the transaction and the
 // rows inserted are indexed in one statement, which puts the trigger back, before the commit: any
-// failure rolls the drop back with the rows.
+// failure rolls the drop back with the rows. The part written for them is not merged with the parts
+// before (the index's own merging is held back while it is written and set back before the commit):
+// a run of many blocks merges its parts once, at its end, with MergeParts.
 class BulkInsert {
 public:
     BulkInsert(dao::Database& db, const Table& table);
@@ -51,6 +53,10 @@ private:
     bool suspended_ = false;
     QStringList rows_;
 };
+
+// Merges the parts of the table's index that lie side by side, as many writes of a few rows each would
+// have merged them on the way: after many BulkInserts, in a transaction of the caller's.
+void MergeParts(dao::Database& db, const Table& table);
 
 // The FTS5 query for the rows that may hold `upper` (already in upper case, three characters or more)
 // as one run of characters: trigrams of it that together cover every character, in any order. A phrase

@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <QLocale>
+#include <array>
 
 namespace exchange {
 
@@ -145,6 +146,10 @@ ParsedLine ParseImportLine(ImportKind kind, const QString& text, qint64 lineNumb
         else
             record.values << UpperText(field);
     }
+    for (const QString& v : record.values) {
+        record.utf8 += v.toUtf8();
+        record.utf8Ends.push_back(record.utf8.size());
+    }
     record.code = record.values[0];
     record.name = record.values[1];
     const bool company = kind == ImportKind::Company;
@@ -169,6 +174,151 @@ ParsedLine ParseImportLine(ImportKind kind, const QString& text, qint64 lineNumb
     }
     parsed.record = std::move(record);
     return parsed;
+}
+
+namespace {
+
+// What ParseImportLine sees of each byte of a Windows-1252 line once it is decoded.
+struct ByteTable {
+    bool usable = true;  // one character of the basic plane per byte
+    std::array<char16_t, 256> unit{};
+    std::array<bool, 256> control{};
+    std::array<QByteArray, 256> plain, upper;  // the character in UTF-8, as it is and in vb's upper case
+
+    ByteTable()
+    {
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        const QString chars = FromWindows1252(all);
+        usable = chars.size() == 256;
+        for (int i = 0; i < 256 && usable; ++i) {
+            const QChar c = chars.at(i);
+            usable = !c.isSurrogate() && !QChar(UpperUnit(c.unicode())).isSurrogate();
+            unit[static_cast<size_t>(i)] = c.unicode();
+            control[static_cast<size_t>(i)] = c.category() == QChar::Other_Control;
+            plain[static_cast<size_t>(i)] = QString(c).toUtf8();
+            upper[static_cast<size_t>(i)] = QString(QChar(UpperUnit(c.unicode()))).toUtf8();
+        }
+    }
+};
+
+const ByteTable& byteTable()
+{
+    static const ByteTable t;
+    return t;
+}
+
+struct ByteRange {
+    qsizetype from, to;
+};
+
+ParsedLine parse1252(ImportKind kind, QByteArrayView bytes, qint64 lineNumber)
+{
+    const ByteTable& t = byteTable();
+    const int count = ImportFieldCount(kind);
+    thread_local std::vector<ByteRange> fields;
+    fields.clear();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < bytes.size() && static_cast<int>(fields.size()) + 1 < count; ++i) {
+        if (t.unit[static_cast<unsigned char>(bytes[i])] == kMiddleDot.unicode()) {
+            fields.push_back({from, i});
+            from = i + 1;
+        }
+    }
+    fields.push_back({from, bytes.size()});
+    ParsedLine parsed;
+    if (static_cast<int>(fields.size()) < count) {
+        parsed.refusal = line(lineNumber) + QStringLiteral(" cannot be imported because it has only %1 of its %2 fields!")
+                                                .arg(fields.size())
+                                                .arg(count);
+        return parsed;
+    }
+    const std::vector<ImportColumn>& cols = ImportColumns(kind);
+    const std::vector<int>& source = sourceFields(kind);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const ByteRange f = fields[static_cast<size_t>(source[i])];
+        for (qsizetype k = f.from; k < f.to; ++k) {
+            const auto b = static_cast<unsigned char>(bytes[k]);
+            if (t.control[b] && !(cols[i].width == 0 && (t.unit[b] == u'\r' || t.unit[b] == u'\n' || t.unit[b] == u'\t'))) {
+                parsed.refusal = line(lineNumber) + QStringLiteral(" cannot be imported because its %1 holds a control character!")
+                                                        .arg(cols[i].name);
+                return parsed;
+            }
+        }
+    }
+    ImportRecord record;
+    record.kind = kind;
+    // At most three bytes of UTF-8 for a byte, and one blank for an empty value.
+    record.utf8.resize(3 * bytes.size() + static_cast<qsizetype>(cols.size()));
+    char* const start = record.utf8.data();
+    char* out = start;
+    const auto put = [&out](const QByteArray& utf8) {
+        for (const char c : utf8)
+            *out++ = c;
+    };
+    record.utf8Ends.reserve(cols.size());
+    thread_local std::vector<qsizetype> widths;  // each value's length in UTF-16 units
+    widths.clear();
+    for (size_t i = 0; i < cols.size(); ++i) {
+        ByteRange f = fields[static_cast<size_t>(source[i])];
+        while (f.from < f.to && t.unit[static_cast<unsigned char>(bytes[f.from])] == u' ')
+            ++f.from;
+        while (f.to > f.from && t.unit[static_cast<unsigned char>(bytes[f.to - 1])] == u' ')
+            --f.to;
+        if (cols[i].width == 0) {
+            for (qsizetype k = f.from; k < f.to; ++k) {
+                const auto b = static_cast<unsigned char>(bytes[k]);
+                if (t.unit[b] == kPlusMinus.unicode())
+                    *out++ = '\r', *out++ = '\n';
+                else
+                    put(t.plain[b]);
+            }
+            widths.push_back(0);
+        } else if (f.from == f.to && cols[i].oneBlankWhenEmpty) {
+            *out++ = ' ';
+            widths.push_back(1);
+        } else {
+            for (qsizetype k = f.from; k < f.to; ++k)
+                put(t.upper[static_cast<unsigned char>(bytes[k])]);
+            widths.push_back(f.to - f.from);
+        }
+        record.utf8Ends.push_back(out - start);
+    }
+    record.utf8.truncate(out - start);
+    record.code = QString::fromUtf8(record.utf8Value(0));
+    record.name = QString::fromUtf8(record.utf8Value(1));
+    const bool company = kind == ImportKind::Company;
+    if (record.code.isEmpty()) {
+        parsed.refusal = line(lineNumber) + QStringLiteral(" cannot be imported because its company code is empty!");
+        return parsed;
+    }
+    if (record.name.isEmpty()) {
+        parsed.refusal = line(lineNumber) + (company ? QStringLiteral(" cannot be imported because its company name is empty!")
+                                                     : QStringLiteral(" cannot be imported because its contact name is empty!"));
+        return parsed;
+    }
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (cols[i].width > 0 && widths[i] > cols[i].width) {
+            const QString who = company ? QStringLiteral("Company #") + record.code
+                                        : QStringLiteral("Company #") + record.code + QStringLiteral(", Name ") + record.name;
+            parsed.refusal = who + QStringLiteral(" cannot be imported because its %1 is longer than %2 characters!")
+                                       .arg(cols[i].name)
+                                       .arg(cols[i].width);
+            return parsed;
+        }
+    }
+    parsed.record = std::move(record);
+    return parsed;
+}
+
+}  // namespace
+
+ParsedLine ParseImportBytes(ImportKind kind, QByteArrayView line, ImportEncoding encoding, qint64 lineNumber)
+{
+    if (encoding == ImportEncoding::Windows1252 && byteTable().usable)
+        return parse1252(kind, line, lineNumber);
+    return ParseImportLine(kind, encoding == ImportEncoding::Utf8 ? QString::fromUtf8(line) : FromWindows1252(line), lineNumber);
 }
 
 ParsedLine TooLongLine(qint64 lineNumber)
@@ -289,6 +439,15 @@ bool ImportLineReader::fill()
 
 bool ImportLineReader::readLine(QString& line)
 {
+    QByteArrayView bytes;
+    if (!readBytes(bytes))
+        return false;
+    line = tooLong_ ? QString() : decode(bytes);
+    return true;
+}
+
+bool ImportLineReader::readBytes(QByteArrayView& line)
+{
     tooLong_ = false;
     bool skipping = false;  // the line is too long: its bytes are dropped as they come
     for (;;) {
@@ -302,7 +461,7 @@ bool ImportLineReader::readLine(QString& line)
         const qsizetype at = atFileStart_ ? -1 : buffer_.indexOf("\r\n", from);
         if (at >= 0) {
             tooLong_ = skipping || at - start_ > kMaxImportLineBytes;
-            line = tooLong_ ? QString() : decode(QByteArrayView(buffer_).sliced(start_, at - start_));
+            line = tooLong_ ? QByteArrayView() : QByteArrayView(buffer_).sliced(start_, at - start_);
             start_ = at + 2;
             scanned_ = start_;
             return true;
@@ -318,7 +477,7 @@ bool ImportLineReader::readLine(QString& line)
             if (start_ >= buffer_.size() && !skipping)
                 return false;
             tooLong_ = skipping;
-            line = tooLong_ ? QString() : decode(QByteArrayView(buffer_).sliced(start_));
+            line = tooLong_ ? QByteArrayView() : QByteArrayView(buffer_).sliced(start_);
             start_ = buffer_.size();
             scanned_ = start_;
             return true;

@@ -31,7 +31,16 @@ struct ImportRecord {
     ImportKind kind = ImportKind::Company;
     QString code;
     QString name;
-    QStringList values;
+    QStringList values;  // empty for a line read by ParseImportBytes from Windows-1252: it has utf8 only
+    // The values again in UTF-8, as the database takes them, one after the other: value i ends at
+    // utf8Ends[i] and starts where value i - 1 ended.
+    QByteArray utf8{};
+    std::vector<qsizetype> utf8Ends{};
+    QByteArrayView utf8Value(size_t i) const
+    {
+        const qsizetype from = i == 0 ? 0 : utf8Ends[i - 1];
+        return QByteArrayView(utf8).sliced(from, utf8Ends[i] - from);
+    }
 };
 
 // A line read: a record to check against the database, or the status line that refuses it.
@@ -48,6 +57,12 @@ QStringList SplitImportLine(const QString& line, int fields);
 // field (line breaks and tabs in the notes excepted), an empty code or name, or a value too wide for its
 // column is refused; otherwise its record.
 ParsedLine ParseImportLine(ImportKind kind, const QString& line, qint64 lineNumber);
+
+enum class ImportEncoding { Windows1252, Utf8 };
+
+// ParseImportLine for a line's bytes in the file's encoding. A Windows-1252 line is read straight from
+// its bytes, without a text in between: the same refusals, code and name, and the same values in utf8.
+ParsedLine ParseImportBytes(ImportKind kind, QByteArrayView line, ImportEncoding encoding, qint64 lineNumber);
 
 // The longest line the import reads, in bytes: far beyond any real record, notes included.
 constexpr qsizetype kMaxImportLineBytes = 1024 * 1024;
@@ -71,8 +86,6 @@ QString CheckImportRecord(const ImportRecord& record, ImportStore& store);
 // The status line of a record inserted.
 QString AddedStatus(const ImportRecord& record);
 
-enum class ImportEncoding { Windows1252, Utf8 };
-
 // What a file's text is: UTF-8 when it is valid UTF-8 holding characters beyond ASCII (as Linux editors
 // save), else Windows-1252 (as the export writes). A UTF-8 byte-order mark counts as such a character.
 // Reads the whole device in blocks and puts it back at its start; a read that fails raises a runtime error.
@@ -87,6 +100,8 @@ public:
     explicit ImportLineReader(QIODevice& device, ImportEncoding encoding = ImportEncoding::Windows1252);
     // False at the end of the file; a read that fails raises a runtime error.
     bool readLine(QString& line);
+    // The same, the line's bytes undecoded, valid until the next read.
+    bool readBytes(QByteArrayView& line);
     // Whether the line just read was too long to be read.
     bool tooLong() const { return tooLong_; }
 

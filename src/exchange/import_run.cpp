@@ -127,10 +127,10 @@ public:
     }
     void insert(const ImportRecord& record) override
     {
-        dao::Params values;
-        for (const QString& v : record.values)
-            values << vb::Variant(v);
-        insert_.run(values);
+        values_.clear();
+        for (size_t i = 0; i < record.utf8Ends.size(); ++i)
+            values_.push_back(record.utf8Value(i));
+        insert_.runTexts(values_);
         indexed_.inserted();
         if (kind_ == ImportKind::Company) {
             known_.codes.insert(record.code);
@@ -145,6 +145,7 @@ private:
     ImportKind kind_;
     search_index::BulkInsert& indexed_;
     dao::Query insert_;
+    std::vector<QByteArrayView> values_;
 };
 
 // Checks and inserts the lines of a block; each status line goes out once its line is committed.
@@ -202,6 +203,7 @@ public:
                 });
             if (done) {
                 for (const Status& status : statuses) {
+                    added_ = added_ || status.added;
                     if (status.added)
                         addStatus_(exchange::AddedStatus(*status.added));
                     else if (!status.refusal.isEmpty())
@@ -222,6 +224,24 @@ public:
                 ++next;
         }
         lines_.clear();
+    }
+
+    // The parts the run's blocks left side by side in the search index, merged once at its end. Quiet
+    // when it cannot: the index finds the same rows unmerged, and later writes merge them as they go.
+    void mergeIndex() noexcept
+    {
+        if (!added_)
+            return;
+        try {
+            if (!db_)
+                db_ = OpenDatabaseFile(DataFile(QStringLiteral("rivedor.mdb")));
+            db_->beginExclusiveTrans();
+            search_index::MergeParts(*db_, kind_ == ImportKind::Company ? search_index::companies() : search_index::people());
+            db_->commitTrans();
+        } catch (...) {
+            forget();
+        }
+        added_ = false;
     }
 
     // The run's connection, closed at its end.
@@ -277,6 +297,7 @@ private:
     std::vector<Line> lines_;
     std::optional<dao::Database> db_;
     std::optional<KnownRows> known_;
+    bool added_ = false;  // a line was imported since the index's parts were merged
 };
 
 // Only a regular file is read: a FIFO would block the open, a device or a folder never ends. Opened
@@ -307,21 +328,24 @@ bool RunImport(ImportKind kind, const QString& path, const std::function<void(co
     Block block(kind, addStatus);
     const auto closing = qScopeGuard([&] { block.close(); });
     qint64 number = 0;
-    QString line;
+    QByteArrayView line;
     try {
-        exchange::ImportLineReader reader(file, exchange::DetectImportEncoding(file));
-        while (reader.readLine(line)) {
+        const exchange::ImportEncoding encoding = exchange::DetectImportEncoding(file);
+        exchange::ImportLineReader reader(file, encoding);
+        while (reader.readBytes(line)) {
             ++number;
-            block.add(reader.tooLong() ? exchange::TooLongLine(number) : exchange::ParseImportLine(kind, line, number));
+            block.add(reader.tooLong() ? exchange::TooLongLine(number) : exchange::ParseImportBytes(kind, line, encoding, number));
             if (number % kBlockLines == 0)
                 block.run();
         }
     } catch (const std::exception&) {
         block.run();  // the lines read before the failure are imported all the same
+        block.mergeIndex();
         WriteHostLog(what + QStringLiteral(" stopped: the file could not be read to its end."));
         return false;
     }
     block.run();
+    block.mergeIndex();
     WriteHostLog(what + QStringLiteral(" performed."));
     return true;
 }

@@ -325,6 +325,54 @@ TEST(ExchangeImportLines, ShortBlankOrTooWideLinesAreRefusedWithTheirStatusLine)
     }
 }
 
+// A Windows-1252 line read straight from its bytes gives what the same line decoded gives: refusals,
+// code, name and every value, for every byte in every kind of field.
+TEST(ExchangeImportLines, ALineReadFromItsBytesGivesWhatItsDecodedTextGives)
+{
+    const auto fields = [](int count, int at, const QByteArray& value) {
+        QList<QByteArray> f;
+        for (int i = 0; i < count; ++i)
+            f << QByteArray("v") + QByteArray::number(i);
+        f[at] = value;
+        return f.join('\xB7');
+    };
+    QList<QByteArray> lines{"", "\xB7", "A1\xB7" "ACME", QByteArray(300, '\xB7'), " \xB7 \xB7 ", "a\xB1" "b"};
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray one(1, static_cast<char>(b));
+        for (const int count : {10, 28}) {
+            // each kind of field: code, name, a one-line field, the first picture path, the notes, an
+            // attribute, the last field (which takes the rest of the line)
+            for (const int at : {0, 1, 2, 9, 15, 16, 22, count - 1}) {
+                if (at >= count)
+                    continue;
+                lines << fields(count, at, one) << fields(count, at, "  x" + one + "y  ") << fields(count, at, one + one)
+                      << fields(count, at, " " + one + " ") << fields(count, at, QByteArray(74, 'w') + one)
+                      << fields(count, at, QByteArray(300, static_cast<char>(b)));
+            }
+        }
+    }
+    lines << fields(28, 1, "") << fields(28, 0, "   ") << fields(28, 22, "  ") << fields(10, 8, "")
+          << fields(28, 16, "a\xB1\xB1 b\r\n\tc \xB1") << fields(28, 4, QByteArray(51, '\xE9')) << fields(28, 27, "x\xB7y\xB7")
+          << fields(28, 5, "\x81\x8D\x8F\x90\x9D") << fields(28, 15, "\x01");
+    for (const ImportKind kind : {ImportKind::Company, ImportKind::Contact}) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i].toHex().toStdString());
+            const ParsedLine fast = ParseImportBytes(kind, lines[i], ImportEncoding::Windows1252, i + 1);
+            const ParsedLine slow = ParseImportLine(kind, vb::fromWindows1252(lines[i]), i + 1);
+            ASSERT_EQ(fast.refusal, slow.refusal);
+            ASSERT_EQ(fast.record.has_value(), slow.record.has_value());
+            if (!slow.record)
+                continue;
+            EXPECT_EQ(fast.record->code, slow.record->code);
+            EXPECT_EQ(fast.record->name, slow.record->name);
+            ASSERT_EQ(fast.record->utf8Ends, slow.record->utf8Ends);
+            ASSERT_EQ(fast.record->utf8, slow.record->utf8);
+            for (size_t v = 0; v < slow.record->utf8Ends.size(); ++v)
+                ASSERT_EQ(QString::fromUtf8(fast.record->utf8Value(v)), slow.record->values[static_cast<qsizetype>(v)]);
+        }
+    }
+}
+
 class MemoryStore : public ImportStore {
 public:
     QStringList codes, names, contacts;

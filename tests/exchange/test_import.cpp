@@ -335,6 +335,55 @@ TEST_F(ImportTest, ImportedCompaniesAreFoundThroughTheSearchIndex)
     EXPECT_EQ(search(true), search(false));
 }
 
+// Imports of several blocks leave the search index in parts, merged once at each import's end: a search
+// then finds what it finds once the index is built anew from the rows.
+TEST_F(ImportTest, TheSearchAfterImportsFindsWhatARebuiltIndexFinds)
+{
+    startBrowsing();
+    const auto import = [&](int from, int to) {
+        QStringList lines;
+        for (int i = from; i <= to; ++i)
+            lines << companyLine(QStringLiteral("C%1").arg(i), QStringLiteral("COMPANY %1").arg(i),
+                                 QStringLiteral("note %1\u00B1more").arg(i % 97), QStringLiteral("%1 MAIN ST").arg(i % 13));
+        const QString path = this->path(QStringLiteral("part.txt"));
+        writeFile(path, file(lines));
+        int added = 0;
+        ASSERT_TRUE(RunImport(exchange::ImportKind::Company, path, [&](const QString& s) { added += s.startsWith(u"SUCCESS"); }));
+        ASSERT_EQ(added, to - from + 1);
+    };
+    import(1, 5001);  // two blocks
+    import(5002, 5010);
+    import(5011, 5020);  // the fourth part: these are merged
+    exec(QStringLiteral("DELETE * FROM Listing WHERE Vendor_Number = 'C12'"));
+
+    const QStringList texts{"company 12", "12 main", "note 4", "c501", "ORE", "te 96"};
+    const auto searchAll = [&] {
+        QList<QStringList> all;
+        for (const QString& text : texts) {
+            QStringList found;
+            EXPECT_TRUE(RunSearch({text, false, false}, found, {}));
+            all << found;
+        }
+        return all;
+    };
+    const QList<QStringList> afterImports = searchAll();
+    EXPECT_EQ(afterImports[0].size(), 110);  // COMPANY 12, 120-129, 1200-1299 but C12 itself is gone
+    dao::Database db = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+    db.executeNative(QStringLiteral("INSERT INTO Listing_search(Listing_search, rank) VALUES ('integrity-check', 0)"));
+    for (const char* drop : {"DROP TRIGGER Listing_search_insert", "DROP TRIGGER Listing_search_delete",
+                             "DROP TRIGGER Listing_search_update", "DROP TABLE Listing_search"})
+        db.executeNative(QString::fromLatin1(drop));
+    db.beginTrans();
+    search_index::Create(db);
+    db.commitTrans();
+    db.close();
+
+    EXPECT_EQ(searchAll(), afterImports);
+    SetSearchIndexUse(false);
+    EXPECT_EQ(searchAll(), afterImports);
+    SetSearchIndexUse(true);
+}
+
 TEST_F(ImportTest, AFileThatCannotBeReadIsAnInvalidFileAndTheLogSaysSo)
 {
     startBrowsing();

@@ -130,6 +130,9 @@ public:
     // Binds the parameters and runs the statement. One that returns no rows runs to its end and gives
     // the rows affected; a SELECT then stands before its first row and gives 0.
     long run(const Params& params = {});
+    // The same for a statement whose parameters are all texts, given in UTF-8 (none Null): no value is
+    // converted or copied on the way.
+    long runTexts(const std::vector<QByteArrayView>& utf8);
     bool next();                          // the SELECT's next row; false after the last
     int fieldCount() const;
     QString fieldName(int index) const;

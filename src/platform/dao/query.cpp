@@ -83,6 +83,34 @@ long Query::run(const Params& params)
     return detail::rowsChangedSince(db, before);
 }
 
+long Query::runTexts(const std::vector<QByteArrayView>& utf8)
+{
+    if (!d)
+        objectInvalid();
+    sqlite3_reset(d->st());
+    sqlite3_clear_bindings(d->st());
+    d->onRow = false;
+    const auto given = static_cast<qsizetype>(utf8.size());
+    const int expected = sqlite3_bind_parameter_count(d->st());
+    if (given < expected)
+        fail(source::database, jet::TooFewParameters, QStringLiteral("Too few parameters. Expected %1.").arg(expected - given));
+    if (given > expected)
+        fail(source::database, jet::InvalidArgument, QStringLiteral("Invalid argument."));
+    int index = 0;
+    for (const QByteArrayView text : utf8) {
+        // The statement runs to its end before this returns, so the texts need no copy; an empty one
+        // still needs an address, or it would be Null.
+        sqlite3_bind_text(d->st(), ++index, text.isEmpty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+    if (!d->names.isEmpty())
+        return 0;
+    sqlite3* db = sqlite3_db_handle(d->st());
+    const int before = sqlite3_total_changes(db);
+    while (d->statement->step()) {
+    }
+    return detail::rowsChangedSince(db, before);
+}
+
 bool Query::next()
 {
     if (!d)
