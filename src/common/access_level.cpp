@@ -1,25 +1,12 @@
 #include "common/access_level.h"
 
+#include "platform/vb/variant.h"
+
 #include <QRegularExpression>
-
-namespace {
-
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
-}  // namespace
 
 std::optional<int> AccessLevelOf(const QString& text)
 {
-    const QString level = trimBlanks(text);
+    const QString level = vb::Trim(text);
     if (level == QLatin1String("0"))
         return 0;
     if (level == QLatin1String("1"))
@@ -35,5 +22,5 @@ bool AccessLevelIsNumeric(const QString& text)
     // are all accepted; anything else (the empty text included) is not a number.
     static const QRegularExpression number(
         QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?$"));
-    return number.match(trimBlanks(text)).hasMatch();
+    return number.match(vb::Trim(text)).hasMatch();
 }
