@@ -69,8 +69,6 @@ public:
     void setEnabled(bool enabled);
     QString toolTipText() const { return toolTip_; }
     void setToolTipText(const QString& text);
-    QString tag() const { return tag_; }
-    void setTag(const QString& tag) { tag_ = tag; }
     int tabIndex() const { return tabIndex_; }
     void setTabIndex(int index) { tabIndex_ = index; }
     bool tabStop() const { return tabStop_; }
@@ -159,7 +157,6 @@ private:
     double left_ = 0, top_ = 0, width_ = 1215, height_ = 495;
     QString toolTip_;
     QString buddyName_;
-    QString tag_;
     int tabIndex_ = 0;
     bool tabStop_ = true;
     bool takesFocus_ = false;
@@ -218,8 +215,6 @@ public:
     void setLocked(bool locked);
     int maxLength() const { return maxLength_; }
     void setMaxLength(int length);       // 0 = no limit; limits what the user types, not setText
-    QString passwordChar() const { return passwordChar_; }
-    void setPasswordChar(const QString& ch);
     int scrollBars() const { return scrollBars_; }
     void setScrollBars(int bars);
     int alignment() const { return alignment_; }
@@ -248,7 +243,6 @@ private:
     bool multiLine_ = false;
     bool locked_ = false;
     int maxLength_ = 0;
-    QString passwordChar_;
     int scrollBars_ = vbSBNone;
     int alignment_ = vbLeftJustify;
     int borderStyle_ = vbBSFixedSingle;
@@ -346,8 +340,6 @@ public:
     long itemData(int index) const;
     void setItemData(int index, long data);
     int newIndex() const { return newIndex_; }
-    int topIndex() const;
-    void setTopIndex(int index);
     Event<int> ItemCheck;                  // Item
 
     void userChose(int index);             // the user clicked an entry
@@ -544,7 +536,6 @@ public:
     double y1() const { return y1_; }
     double x2() const { return x2_; }
     double y2() const { return y2_; }
-    void setX1(double twips);
     void setY1(double twips);
     void setX2(double twips);
     void setY2(double twips);
@@ -575,10 +566,6 @@ public:
     void setMax(int value);
     int value() const;
     void setValue(int value);   // outside Min..Max is runtime error 380
-    int smallChange() const;
-    void setSmallChange(int step);
-    int largeChange() const;
-    void setLargeChange(int step);
     Event<> Change;
     Event<> Scroll;
 
@@ -595,10 +582,6 @@ private:
 class HScrollBar : public ScrollBar {
 public:
     explicit HScrollBar(Form* form) : ScrollBar(form, true) {}
-};
-class VScrollBar : public ScrollBar {
-public:
-    explicit VScrollBar(Form* form) : ScrollBar(form, false) {}
 };
 
 // ---- Timer: Tick (VB's Timer event) every Interval ms while Enabled ------------------------------------
