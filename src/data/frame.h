@@ -67,10 +67,11 @@ enum class FailureReport { WithError, SentenceOnly, LogOnly };
 // (intRetryCount 1 or less) that meets a lock runs it again after the pauses of a ten-attempt
 // operation (2.6 to 5.3 s in all) before it fails: a lock held briefly by another user is waited out.
 // `beforeReport`, when given, runs once the attempts have run out, before the log line and the box
-// (a wait notice taken down before the box goes up).
+// (a wait notice taken down before the box goes up). `attempts`, when above 0, is the operation's
+// own count in place of intRetryCount (1 for a write that is made once).
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
                           const DatabaseAttempt& attempt, FailureReport report = FailureReport::WithError,
-                          const std::function<void()>& beforeReport = {});
+                          const std::function<void()>& beforeReport = {}, int16_t attempts = 0);
 
 // The pause after attempt `attempt` (1 for the first) of an operation allowed `retryCount` attempts
 // met a lock. The pauses of one operation come to 2.6 to 5.3 s for ten attempts and 3.7 to 7.5 s for
