@@ -1,5 +1,7 @@
 #include "common/access_level.h"
 
+#include "common/host_context.h"
+#include "platform/forms/msgbox.h"
 #include "platform/vb/variant.h"
 
 #include <QRegularExpression>
@@ -23,4 +25,20 @@ bool AccessLevelIsNumeric(const QString& text)
     static const QRegularExpression number(
         QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?$"));
     return number.match(vb::Trim(text)).hasMatch();
+}
+
+bool MayCreateReminders()
+{
+    const HostContext& host = Host();
+    if (host.bytRemindersDisabled != 0) {
+        forms::MsgBox(QStringLiteral("Reminder creation has been disabled.\r\nContact your administrator for details."),
+                      forms::vbInformation, QStringLiteral("Inactive Feature"));
+        return false;
+    }
+    if (host.strAccessLevel == QLatin1String("0") && host.bytReadOnlyReminders != 1) {
+        forms::MsgBox(QStringLiteral("You are not allowed to create reminders."), forms::vbCritical,
+                      QStringLiteral("Invalid Access"));
+        return false;
+    }
+    return true;
 }
