@@ -7,12 +7,12 @@ function(pl_add_library name)
 endfunction()
 
 # pl_add_test(name SOURCES ... LIBS ...): one GoogleTest executable; its cases run in parallel under CTest,
-# offscreen, named "<executable>.<suite>.<case>".
+# offscreen, named "<executable>.<suite>.<case>". Every test links the test doubles (tests/support/doubles).
 function(pl_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} pl_test_doubles GTest::gmock GTest::gtest)
   if(NOT "pl_test_main" IN_LIST A_LIBS)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()

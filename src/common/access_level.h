@@ -9,3 +9,7 @@ std::optional<int> AccessLevelOf(const QString& text);
 
 // Whether the text reads as a number at all (the system-closed gate refuses a level that does not).
 bool AccessLevelIsNumeric(const QString& text);
+
+// Whether the user may create a reminder in the host: reminders not disabled for the site, and a
+// read-only user only where the host allows them reminders. Says why not in a box.
+bool MayCreateReminders();

@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "companies/companies.h"
 #include "companies/frmAddEntry.h"
+#include "data/company_rows.h"
 #include "data/frame.h"
 #include "platform/vb/variant.h"
 
@@ -51,12 +52,6 @@ QSet<long> takenBetween(dao::Database& db, long first, long last)
     return taken;
 }
 
-bool isTaken(dao::Database& db, const QString& code)
-{
-    return !db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Vendor_Number = ?"), {vb::Trim(code)})
-                .eof();
-}
-
 void emptyTheOtherBoxes(frmAddEntry& f)
 {
     for (forms::TextBox* box : {&f.Text3, &f.Text4, &f.Text5, &f.Text6, &f.Text8, &f.Text10, &f.Text11, &f.Text12,
@@ -86,7 +81,7 @@ FreeCodeSearch SearchFreeCompanyCode(dao::Database& contacts, const QString& fir
     };
     while (search.found.isEmpty() && !search.exhausted) {
         if (!isPlainNumber(candidate)) {
-            probe(candidate, isTaken(contacts, candidate));
+            probe(candidate, CompanyExists(contacts, candidate));
             candidate = offered(after(candidate));
             continue;
         }

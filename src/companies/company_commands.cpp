@@ -66,16 +66,25 @@ void copyAttributes(frmAddEntry& f, const frmMain& m)
         resume([&] { to->setCaption(from->caption()); });
 }
 
-}  // namespace
-
-void AddCompany()
+// A new company starts from the next free code and the lists filled; nothing when the codes have run out.
+frmAddEntry* entryWithNextCode()
 {
     Companies().bytCodesExhausted = 0;
     resume([] { AssignNextCompanyCode(); });
     if (Companies().bytCodesExhausted == 1)
-        return;
+        return nullptr;
     fillLists();
-    frmAddEntry& f = forms::get<frmAddEntry>();
+    return &forms::get<frmAddEntry>();
+}
+
+}  // namespace
+
+void AddCompany()
+{
+    frmAddEntry* entry = entryWithNextCode();
+    if (!entry)
+        return;
+    frmAddEntry& f = *entry;
     setMode(f, QStringLiteral("Add Entry"), false);
     select(f.Combo3, QStringLiteral("GENERAL"));
     const QString country = AppSettings().strStCountry;
@@ -86,12 +95,10 @@ void AddCompany()
 
 void CopyCompany()
 {
-    Companies().bytCodesExhausted = 0;
-    resume([] { AssignNextCompanyCode(); });
-    if (Companies().bytCodesExhausted == 1)
+    frmAddEntry* entry = entryWithNextCode();
+    if (!entry)
         return;
-    fillLists();
-    frmAddEntry& f = forms::get<frmAddEntry>();
+    frmAddEntry& f = *entry;
     const frmMain& m = forms::get<frmMain>();
     const std::array<std::pair<forms::Control*, const forms::Label*>, 11> first{{
         {&f.Text4, &m.Label19}, {&f.Text5, &m.Label20}, {&f.Text6, &m.Label21}, {&f.Combo1, &m.Label26},

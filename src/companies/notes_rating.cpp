@@ -15,18 +15,6 @@
 
 namespace {
 
-// Spaces only: line breaks and tabs at either end are part of the notes.
-QString trimSpaces(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
 bool isRatingDigit(const QString& rating)
 {
     return rating.size() == 1 && rating.at(0) >= QLatin1Char('0') && rating.at(0) <= QLatin1Char('5');
@@ -61,8 +49,9 @@ void SaveNotesAndRating()
                 notes.replace(QLatin1Char('\''), QLatin1Char('`'));
                 m.Text1.setText(notes);
                 ++statements;
+                // spaces only: line breaks and tabs at either end are part of the notes
                 changed += db.execute(QStringLiteral("Update Listing SET Notes = ? where Vendor_Number = ?"),
-                                      {trimSpaces(notes), code});
+                                      {vb::Trim(notes), code});
             }
             const QString rating = Shown().strRating;
             if (mayRate && isRatingDigit(rating)) {

@@ -86,17 +86,8 @@ void frmAddContact::Command25_Click()
     if (vb::Trim(Text1.text()).isEmpty())
         return;
     const HostContext& host = Host();
-    if (host.bytRemindersDisabled != 0) {
-        forms::MsgBox(QStringLiteral("Reminder creation has been disabled.") + kCrLf +
-                          QStringLiteral("Contact your administrator for details."),
-                      forms::vbInformation, QStringLiteral("Inactive Feature"));
+    if (!MayCreateReminders())
         return;
-    }
-    if (host.strAccessLevel == QLatin1String("0") && host.bytReadOnlyReminders != 1) {
-        forms::MsgBox(QStringLiteral("You are not allowed to create reminders."), forms::vbCritical,
-                      QStringLiteral("Invalid Access"));
-        return;
-    }
     // Whatever fails from here on leaves no reminder and says nothing.
     try {
         automation::ObjectPtr morv = automation::CreateObject(kHostLibrary);

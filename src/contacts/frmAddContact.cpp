@@ -8,7 +8,6 @@
 #include "common/host_context.h"
 #include "common/host_log.h"
 #include "common/resume.h"
-#include "common/retry_state.h"
 #include "common/settings.h"
 #include "companies/last_update.h"
 #include "contacts/contact_state.h"
@@ -55,20 +54,6 @@ const forms::Picture& noImage()
 {
     static const forms::Picture picture = artwork::NoImage();
     return picture;
-}
-
-// The write of a save is made once: the frame with a retry count of one for it.
-bool runSingleAttempt(const QString& code, const QString& title, const QString& sentence, const DatabaseAttempt& attempt)
-{
-    RetryState& retry = Retry();
-    const int16_t count = retry.intRetryCount;
-    retry.intRetryCount = 1;
-    struct Restore {
-        RetryState& retry;
-        int16_t count;
-        ~Restore() { retry.intRetryCount = count; }
-    } restore{retry, count};
-    return RunDatabaseOperation(code, title, sentence, attempt);
 }
 
 void fieldLabel(forms::Label& label, const char* caption, double top)
@@ -463,7 +448,8 @@ void frmAddContact::Command16_Click()
     bool gone = false;
     bool personGone = false;
     QString storedCompany;
-    const bool written = runSingleAttempt(
+    // The write of a save is made once.
+    const bool written = RunDatabaseOperation(
         QStringLiteral("PL309"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
             try {
@@ -502,7 +488,8 @@ void frmAddContact::Command16_Click()
                 showSelectors();
                 throw;
             }
-        });
+        },
+        FailureReport::WithError, {}, 1);
     if (!written) {
         showSelectors();
         return;

@@ -169,9 +169,11 @@ void PauseAfterLock(std::chrono::milliseconds pause)
 }
 
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
-                          const DatabaseAttempt& attempt, FailureReport report, const std::function<void()>& beforeReport)
+                          const DatabaseAttempt& attempt, FailureReport report, const std::function<void()>& beforeReport,
+                          int16_t allowed)
 {
     RetryState& retry = Retry();
+    const int16_t retryCount = allowed > 0 ? allowed : retry.intRetryCount;
     const QString lastErrorBefore = retry.strLastError;
     const int16_t outerAttempts = retry.intAttempts;  // an operation run inside another's attempt
     int16_t attempts = 0;
@@ -197,7 +199,7 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
         reportSentence = session.sentence();
         reportBoxTitle = session.boxTitle();
         session.abandon();
-        if (locked && retry.intRetryCount <= 1 && lockWaits < kLockWaitsOfOneAttempt) {
+        if (locked && retryCount <= 1 && lockWaits < kLockWaitsOfOneAttempt) {
             pauseBeforeNextAttempt(++lockWaits, kLockWaitsOfOneAttempt + 1);
             continue;
         }
@@ -205,11 +207,11 @@ bool RunDatabaseOperation(const QString& code, const QString& title, const QStri
             ++attempts;
         retry.intAttempts = attempts;
         // a retry count of 0, 1 or less still gives the one attempt already made
-        if (attempts >= retry.intRetryCount)
+        if (attempts >= retryCount)
             break;
         // What the attempt opened is closed by now, so this instance holds none of it while it waits.
         if (locked)
-            pauseBeforeNextAttempt(attempts, retry.intRetryCount);
+            pauseBeforeNextAttempt(attempts, retryCount);
     }
     if (report == FailureReport::SentenceOnly)
         retry.strLastError = lastErrorBefore;

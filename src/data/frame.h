@@ -67,10 +67,11 @@ enum class FailureReport { WithError, SentenceOnly, LogOnly };
 // (intRetryCount 1 or less) that meets a lock runs it again after the pauses of a ten-attempt
 // operation (2.6 to 5.3 s in all) before it fails: a lock held briefly by another user is waited out.
 // `beforeReport`, when given, runs once the attempts have run out, before the log line and the box
-// (a wait notice taken down before the box goes up).
+// (a wait notice taken down before the box goes up). `attempts`, when above 0, is the operation's
+// own count in place of intRetryCount (1 for a write that is made once).
 bool RunDatabaseOperation(const QString& code, const QString& title, const QString& sentence,
                           const DatabaseAttempt& attempt, FailureReport report = FailureReport::WithError,
-                          const std::function<void()>& beforeReport = {});
+                          const std::function<void()>& beforeReport = {}, int16_t attempts = 0);
 
 // A step that follows an operation's attempts and must not be repeated with them (it shows a box, or
 // runs other operations through the controls it sets): it runs once, and its failure is reported as

@@ -16,9 +16,9 @@
 
 namespace {
 
-upgrade_testing::Hook& hook()
+upgrade_points::Hook& hook()
 {
-    static upgrade_testing::Hook h;
+    static upgrade_points::Hook h;
     return h;
 }
 
@@ -158,9 +158,9 @@ constexpr std::array<Step, 7> kSteps{{
 
 }  // namespace
 
-namespace upgrade_testing {
+namespace upgrade_points {
 void setHook(Hook h) { hook() = std::move(h); }
-}  // namespace upgrade_testing
+}  // namespace upgrade_points
 
 namespace upgrade_steps {
 

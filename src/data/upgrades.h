@@ -31,10 +31,10 @@ void CoverCategoryIndex(const std::function<void()>& beforeBuilding = {});
 void BuildOnce(const std::function<bool(dao::Database&)>& done, const std::function<void(dao::Database&)>& build,
                const std::function<void()>& beforeBuilding);
 
-namespace upgrade_testing {
+namespace upgrade_points {
 // Called at named points: "<step>.missing" when a start-up finds a marker missing (before the step
 // runs), and inside the steps ("V20.columns", "V20.marker", "V20.copy", "V33.table", "<step>.end"
 // just before the step commits). A hook that throws vb::RuntimeError injects a fault there.
 using Hook = std::function<void(const QString& where)>;
 void setHook(Hook hook);
-}  // namespace upgrade_testing
+}  // namespace upgrade_points

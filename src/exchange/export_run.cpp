@@ -1,7 +1,6 @@
 #include "exchange/exchange_runs.h"
 
 #include "common/host_context.h"
-#include "common/retry_state.h"
 #include "data/frame.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
@@ -62,13 +61,6 @@ bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange:
     const exchange::ExportWriter writer(type, kind);
     const int fields = static_cast<int>(exchange::ExportFields(kind).size());
     // An export is tried once: the administrator sees the failure at once and runs it again.
-    RetryState& retry = Retry();
-    struct RestoreCount {
-        RetryState& retry;
-        int16_t count;
-        ~RestoreCount() { retry.intRetryCount = count; }
-    } restore{retry, retry.intRetryCount};
-    retry.intRetryCount = 1;
     std::optional<ExportFile> file;
     QStringList leftOut;
     bool allShifted = true;
@@ -97,12 +89,13 @@ bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange:
             writer.end(bytes);
             file->write(bytes);
             rows.close();
-        });
+        },
+        FailureReport::WithError, {}, 1);
     if (!written)
         return false;
     // The file is not in its place yet: rows left out are told while the user can still drop it.
     if (!leftOut.isEmpty() && !(keepWithout && keepWithout(leftOut, allShifted)))
         return false;
     return RunDatabaseOperation(QStringLiteral("PL311"), QStringLiteral("Export Error"), QStringLiteral("Could not export data."),
-                                [&](DbSession&) { file->commit(); });
+                                [&](DbSession&) { file->commit(); }, FailureReport::WithError, {}, 1);
 }

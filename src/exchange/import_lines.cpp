@@ -103,16 +103,6 @@ QStringView trimmedView(QStringView v)
 
 }  // namespace
 
-QStringList SplitImportLine(const QString& line, int fields)
-{
-    std::vector<QStringView> views;
-    splitInto(line, fields, views);
-    QStringList out;
-    for (const QStringView v : views)
-        out << v.toString();
-    return out;
-}
-
 ParsedLine ParseImportLine(ImportKind kind, const QString& text, qint64 lineNumber)
 {
     const int count = ImportFieldCount(kind);

@@ -49,10 +49,6 @@ struct ParsedLine {
     QString refusal;
 };
 
-// Splits a line at the middle dot into at most `fields` fields; the last takes the rest of the line,
-// delimiters included. Fewer when the line has fewer delimiters.
-QStringList SplitImportLine(const QString& line, int fields);
-
 // Reads one line (numbered from 1 in the file): a line with too few fields, a control character in a
 // field (line breaks and tabs in the notes excepted), an empty code or name, or a value too wide for its
 // column is refused; otherwise its record.

@@ -22,7 +22,5 @@ bool InWindows1252(char32_t c);
 
 // vb::UCase.
 QString UpperText(QStringView text);
-// vb::UCase of one UTF-16 unit that is not half of a surrogate pair.
-char16_t UpperUnit(char16_t c);
 
 }  // namespace exchange

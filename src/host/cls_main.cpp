@@ -5,7 +5,7 @@
 #include "common/site_secrets.h"
 #include "common/file_names.h"
 #include "data/site_files.h"
-#include "host/frm_logo.h"
+#include "host/frmLogo.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/services.h"
 

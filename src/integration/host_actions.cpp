@@ -117,17 +117,8 @@ void CreateCompanyReminder()
     if (shown(main.Label22).isEmpty())
         return;
     const HostContext& host = Host();
-    if (host.bytRemindersDisabled != 0) {
-        forms::MsgBox(QStringLiteral("Reminder creation has been disabled.") + kCrLf +
-                          QStringLiteral("Contact your administrator for details."),
-                      forms::vbInformation, QStringLiteral("Inactive Feature"));
+    if (!MayCreateReminders())
         return;
-    }
-    if (host.strAccessLevel == QLatin1String("0") && host.bytReadOnlyReminders != 1) {
-        forms::MsgBox(QStringLiteral("You are not allowed to create reminders."), forms::vbCritical,
-                      QStringLiteral("Invalid Access"));
-        return;
-    }
     // Every step is passed over when it fails; no reminder, no report.
     automation::ObjectPtr morv;
     resume([&] { morv = automation::CreateObject(kLibrary); });

@@ -28,9 +28,6 @@ public:
     forms::Label Label1{this};             // progress: "1 of 3  (33%)"
     forms::Shape Shape1{this};             // its frame
 
-    // The companies that the last run could not print, in the order tried.
-    const QStringList& notPrinted() const { return notPrinted_; }
-
 private:
     void Form_Load();
     void Check1_Click();
@@ -40,7 +37,7 @@ private:
     void Command10_Click();
     void tickAll(bool ticked);
 
-    QStringList notPrinted_;
+    QStringList notPrinted_;  // the companies that the last run could not print, in the order tried
 };
 
 // Fills the bulk print list with the companies, inactive ones only when asked, and its count.

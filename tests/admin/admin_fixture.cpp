@@ -18,11 +18,7 @@
 
 void AdminTest::SetUp()
 {
-    ResetRetryState();
-    ResetSettings();
-    ResetShownCompany();
-    ResetBrowserState();
-    ResetRatingTexts();
+    AddInTest::SetUp();
     Neighbours() = BrowserNeighbours{};
     AdminNeighbours() = AdminNeighbourWindows{};
     site.handOverHostContext();

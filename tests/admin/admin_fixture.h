@@ -5,6 +5,7 @@
 #include "common/host_context.h"
 #include "common/settings.h"
 #include "platform/forms/testing.h"
+#include "support/addin_test.h"
 #include "support/site_fixture.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@
 // A site as the start-up leaves it for a system administrator: the data folder and the settings
 // loaded, the main window browsing, a recording host library, scripted boxes and dialogs, and the
 // modal windows played by the test.
-class AdminTest : public ::testing::Test {
+class AdminTest : public testsupport::AddInTest {
 protected:
     // How long compaction, backup and restore wait for a database in use here.
     static constexpr std::chrono::milliseconds kPatience{300};
@@ -25,7 +26,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    frmMain& main() { return forms::get<frmMain>(); }
     frmAdmin& admin() { return forms::get<frmAdmin>(); }
 
     // The main window's administration button: `user` plays the user while the screen is shown.

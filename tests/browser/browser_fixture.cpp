@@ -15,11 +15,7 @@
 
 void BrowserTest::SetUp()
 {
-    ResetRetryState();
-    ResetSettings();
-    ResetShownCompany();
-    ResetBrowserState();
-    ResetRatingTexts();
+    AddInTest::SetUp();
     Neighbours() = BrowserNeighbours{};
     site.handOverHostContext();
     Retry().intRetryCount = 2;
@@ -34,19 +30,6 @@ void BrowserTest::TearDown()
     SetEndProcessHook(nullptr);
 }
 
-frmMain& BrowserTest::main() { return forms::get<frmMain>(); }
-
-void BrowserTest::startBrowsing(const QString& accessLevel)
-{
-    Host().strAccessLevel = accessLevel;
-    LoadRatingTexts();
-    ApplyAccessRights();
-    LoadCategoryCombos();
-    main().Form_Resize();
-    main().show();
-    QApplication::processEvents();  // the window becomes the active one, so focus can move
-}
-
 void BrowserTest::exec(const QString& sql, const dao::Params& params)
 {
     testsupport::TempSite::exec(site.contactFile(), sql, params);
@@ -55,46 +38,6 @@ void BrowserTest::exec(const QString& sql, const dao::Params& params)
 QStringList BrowserTest::rows(const QString& sql, const dao::Params& params)
 {
     return testsupport::TempSite::rows(site.contactFile(), sql, params);
-}
-
-void BrowserTest::chooseCategory(const QString& category)
-{
-    forms::ComboBox& combo = main().Combo1;
-    for (int i = 0; i < combo.listCount(); ++i) {
-        if (combo.list(i) == category) {
-            forms::testing::choose(combo, i);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no category " << category.toStdString();
-}
-
-void BrowserTest::chooseCompany(const QString& name)
-{
-    forms::ComboBox& combo = main().Combo2;
-    for (int i = 0; i < combo.listCount(); ++i) {
-        if (combo.list(i) == name) {
-            forms::testing::choose(combo, i);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no company " << name.toStdString();
-}
-
-QStringList BrowserTest::comboEntries(const forms::ComboBox& combo) const
-{
-    QStringList entries;
-    for (int i = 0; i < combo.listCount(); ++i)
-        entries << combo.list(i);
-    return entries;
-}
-
-QStringList BrowserTest::listEntries(const forms::ListBox& list) const
-{
-    QStringList entries;
-    for (int i = 0; i < list.listCount(); ++i)
-        entries << list.list(i);
-    return entries;
 }
 
 QStringList BrowserTest::windowState()

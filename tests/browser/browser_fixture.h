@@ -3,6 +3,7 @@
 #include "browser/frmMain.h"
 #include "common/host_context.h"
 #include "platform/forms/testing.h"
+#include "support/addin_test.h"
 #include "support/site_fixture.h"
 
 #include <QColor>
@@ -10,23 +11,17 @@
 #include <vector>
 
 // A site with the main window browsing it, as the start-up leaves it, and a user at the keyboard.
-class BrowserTest : public ::testing::Test {
+class BrowserTest : public testsupport::AddInTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    frmMain& main();
-    // The refresh the start-up runs (rights, categories and the first company, rating names), then
-    // the window shown.
-    void startBrowsing(const QString& accessLevel = QStringLiteral("2"));
     void addCompanies(const std::vector<site::Company>& companies) { site.addCompanies(companies); }
     void addPeople(const std::vector<site::Person>& people) { site.addPeople(people); }
     void exec(const QString& sql, const dao::Params& params = {});
     QStringList rows(const QString& sql, const dao::Params& params = {});
-    void chooseCategory(const QString& category);
-    void chooseCompany(const QString& name);
-    QStringList comboEntries(const forms::ComboBox& combo) const;
-    QStringList listEntries(const forms::ListBox& list) const;
+    QStringList comboEntries(const forms::ComboBox& combo) const { return entries(combo); }
+    QStringList listEntries(const forms::ListBox& list) const { return entries(list); }
     // What the user sees of the window's lists, selection and shown company, one "what: value" a line.
     QStringList windowState();
     // The lists read again whole, as a save once refreshed the window: rights, categories, the list,

@@ -10,8 +10,6 @@
 void CompanyTest::SetUp()
 {
     BrowserTest::SetUp();
-    ResetCompanyState();
-    ResetLookupHandover();
     CompanyHooks().cascadeCompanyRename = [this] {
         ++renames;
         return true;

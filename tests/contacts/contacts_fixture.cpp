@@ -8,8 +8,6 @@ void ContactsTest::SetUp()
 {
     configHome = std::make_unique<testsupport::EnvGuard>("XDG_CONFIG_HOME", scratch.path() + QStringLiteral("/config"));
     BrowserTest::SetUp();
-    ResetContactState();
-    ResetRegistryVariables();
     ContactHooks() = ContactNeighbours{};
     addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS")},
                   {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("VENDORS")},

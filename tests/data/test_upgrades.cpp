@@ -73,12 +73,12 @@ QStringList withAttributeReport()
 }
 
 struct HookGuard {
-    explicit HookGuard(upgrade_testing::Hook hook) { upgrade_testing::setHook(std::move(hook)); }
-    ~HookGuard() { upgrade_testing::setHook({}); }
+    explicit HookGuard(upgrade_points::Hook hook) { upgrade_points::setHook(std::move(hook)); }
+    ~HookGuard() { upgrade_points::setHook({}); }
 };
 
 // A fault injected at one point of a step, on every attempt.
-upgrade_testing::Hook faultAt(const QString& point)
+upgrade_points::Hook faultAt(const QString& point)
 {
     return [point](const QString& where) {
         if (where == point)

@@ -22,11 +22,7 @@ vb::Variant value(const std::optional<QString>& v) { return v ? vb::Variant(*v) 
 
 void ExchangeTest::SetUp()
 {
-    ResetRetryState();
-    ResetSettings();
-    ResetShownCompany();
-    ResetBrowserState();
-    ResetRatingTexts();
+    AddInTest::SetUp();
     Neighbours() = BrowserNeighbours{};
     site.handOverHostContext();
     Host().strDateFormat = QStringLiteral("MM/DD/YYYY");
@@ -40,19 +36,6 @@ void ExchangeTest::TearDown()
 {
     forms::discardAllForms();
     SetEndProcessHook(nullptr);
-}
-
-frmMain& ExchangeTest::main() { return forms::get<frmMain>(); }
-
-void ExchangeTest::startBrowsing(const QString& accessLevel)
-{
-    Host().strAccessLevel = accessLevel;
-    LoadRatingTexts();
-    ApplyAccessRights();
-    LoadCategoryCombos();
-    main().Form_Resize();
-    main().show();
-    QApplication::processEvents();
 }
 
 void ExchangeTest::addCompany(const FullCompany& c)
@@ -115,20 +98,4 @@ void ExchangeTest::writeFile(const QString& file, const QByteArray& bytes)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-QStringList ExchangeTest::entries(const forms::ListBox& list)
-{
-    QStringList out;
-    for (int i = 0; i < list.listCount(); ++i)
-        out << list.list(i);
-    return out;
-}
-
-QStringList ExchangeTest::entries(const forms::ComboBox& combo)
-{
-    QStringList out;
-    for (int i = 0; i < combo.listCount(); ++i)
-        out << combo.list(i);
-    return out;
 }

@@ -3,6 +3,7 @@
 
 #include "browser/frmMain.h"
 #include "platform/forms/testing.h"
+#include "support/addin_test.h"
 #include "support/site_fixture.h"
 
 #include <QByteArray>
@@ -24,13 +25,11 @@ struct FullPerson {
 
 // A site with the main window browsing it, as the start-up leaves it, an administrator signed in, and
 // the boxes, dialogs and modal windows scripted.
-class ExchangeTest : public ::testing::Test {
+class ExchangeTest : public testsupport::AddInTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    frmMain& main();
-    void startBrowsing(const QString& accessLevel = QStringLiteral("2"));
     void addCompany(const FullCompany& c);
     void addPerson(const FullPerson& p);
     void addCategory(const QString& category);
@@ -42,8 +41,6 @@ protected:
     QString path(const QString& name) const { return site.root() + QLatin1Char('/') + name; }
     static QByteArray fileBytes(const QString& file);
     static void writeFile(const QString& file, const QByteArray& bytes);
-    static QStringList entries(const forms::ListBox& list);
-    static QStringList entries(const forms::ComboBox& combo);
     QStringList hostLog() const { return host.logLines(); }
 
     testsupport::TempSite site;

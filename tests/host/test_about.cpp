@@ -5,7 +5,7 @@
 #include "common/host_context.h"
 #include "common/retry_state.h"
 #include "common/settings.h"
-#include "host/frm_about.h"
+#include "host/frmAbout.h"
 
 #include <gmock/gmock.h>
 

@@ -4,7 +4,7 @@
 #include "common/host_context.h"
 #include "common/site_secrets.h"
 #include "host/cls_main.h"
-#include "host/frm_logo.h"
+#include "host/frmLogo.h"
 #include "platform/forms/testing.h"
 #include "support/site_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "browser/frmDataZoom.h"
 #include "common/retry_state.h"
 #include "host/cls_main.h"
-#include "host/frm_comp_view.h"
+#include "host/frmCompView.h"
 
 #include <QFile>
 #include <gmock/gmock.h>

@@ -9,9 +9,7 @@
 
 void HostWindowTest::SetUp()
 {
-    ResetRetryState();
-    ResetSettings();
-    ResetRatingTexts();
+    AddInTest::SetUp();
     Neighbours() = BrowserNeighbours{};
     site.handOverHostContext();
     Retry().intRetryCount = 2;

@@ -2,6 +2,7 @@
 #include <QWidget>  // before the forms headers
 
 #include "platform/forms/testing.h"
+#include "support/addin_test.h"
 #include "support/site_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 // A site whose host context the host has handed over, with a recording host library, scripted boxes
 // and modal windows, and the windows' hooks wired as the add-in wires them. The process's end is
 // counted, not taken.
-class HostWindowTest : public ::testing::Test {
+class HostWindowTest : public testsupport::AddInTest {
 protected:
     void SetUp() override;
     void TearDown() override;

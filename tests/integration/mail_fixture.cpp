@@ -35,14 +35,6 @@ void MailTest::installAddIn(const QString& answer)
 
 QList<automation::testing::Call> MailTest::sent() const { return addIn->callsTo(QStringLiteral("SendMail")); }
 
-QStringList MailTest::entries(const forms::ComboBox& combo)
-{
-    QStringList list;
-    for (int i = 0; i < combo.listCount(); ++i)
-        list << combo.list(i);
-    return list;
-}
-
 void MailTest::mailCompany(std::function<void(frmEMail&)> user)
 {
     modals.onNext<frmEMail>(std::move(user));

@@ -16,8 +16,6 @@ protected:
     void installAddIn(const QString& answer = QString());
     void uninstallAddIn() { registration_.reset(); }
     QList<automation::testing::Call> sent() const;
-    // The combo box's entries.
-    static QStringList entries(const forms::ComboBox& combo);
     // The e-mail form about the shown company, played by `user`.
     void mailCompany(std::function<void(frmEMail&)> user);
 

@@ -24,13 +24,7 @@ const QStringList kSiteDetails = {
 
 void PrintTest::SetUp()
 {
-    ResetRetryState();
-    ResetSettings();
-    ResetShownCompany();
-    ResetBrowserState();
-    ResetRatingTexts();
-    ResetPrintState();
-    ResetReportHeader();
+    AddInTest::SetUp();
     Neighbours() = BrowserNeighbours{};
     OutputHooks() = OutputNeighbours{};
     site.handOverHostContext();
@@ -62,43 +56,6 @@ void PrintTest::TearDown()
     SetEndProcessHook(nullptr);
     OutputHooks() = OutputNeighbours{};
     ResetPrintState();
-}
-
-frmMain& PrintTest::main() { return forms::get<frmMain>(); }
-
-void PrintTest::startBrowsing(const QString& accessLevel)
-{
-    Host().strAccessLevel = accessLevel;
-    LoadRatingTexts();
-    ApplyAccessRights();
-    LoadCategoryCombos();
-    main().Form_Resize();
-    main().show();
-    QApplication::processEvents();
-}
-
-void PrintTest::chooseCompany(const QString& name)
-{
-    forms::ComboBox& combo = main().Combo2;
-    for (int i = 0; i < combo.listCount(); ++i) {
-        if (combo.list(i) == name) {
-            forms::testing::choose(combo, i);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no company " << name.toStdString();
-}
-
-void PrintTest::chooseCategory(const QString& category)
-{
-    forms::ComboBox& combo = main().Combo1;
-    for (int i = 0; i < combo.listCount(); ++i) {
-        if (combo.list(i) == category) {
-            forms::testing::choose(combo, i);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no category " << category.toStdString();
 }
 
 void PrintTest::exec(const QString& sql, const dao::Params& params)

@@ -3,6 +3,7 @@
 #include "output/printouts.h"
 #include "platform/forms/print_testing.h"
 #include "platform/forms/testing.h"
+#include "support/addin_test.h"
 #include "support/site_fixture.h"
 
 #include <QByteArray>
@@ -15,15 +16,11 @@
 // A site with the main window browsing it, the program folder holding the shipped print templates,
 // a recording host library that knows the site's details, a printer that prints PDF files, and a
 // user at the keyboard who answers the boxes and plays the modal windows.
-class PrintTest : public ::testing::Test {
+class PrintTest : public testsupport::AddInTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    frmMain& main();
-    void startBrowsing(const QString& accessLevel = QStringLiteral("2"));
-    void chooseCompany(const QString& name);
-    void chooseCategory(const QString& category);
     void addCompanies(const std::vector<site::Company>& companies) { site.addCompanies(companies); }
     void addPeople(const std::vector<site::Person>& people) { site.addPeople(people); }
     void exec(const QString& sql, const dao::Params& params = {});

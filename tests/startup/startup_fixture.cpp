@@ -13,6 +13,7 @@
 
 void StartupTest::SetUp()
 {
+    AddInTest::SetUp();
     configHome_ = std::make_unique<testsupport::EnvGuard>("XDG_CONFIG_HOME", scratch_.path() + QStringLiteral("/config"));
     host = std::make_unique<testsupport::RecordingHost>();
     SetEndProcessHook([this] { ++ends; });
@@ -20,10 +21,6 @@ void StartupTest::SetUp()
     win32::setScreenOverride(win32::ScreenInfo{QSize(1024, 768), 96, 96});
     win32::setRegionalShortDateOverride(QStringLiteral("M/d/yyyy"));
     forms::testing::setInstanceLockFile(scratch_.path() + QStringLiteral("/pellorin.lock"));
-    ResetSettings();
-    ResetRetryState();
-    ResetRatingTexts();
-    ResetRegistryVariables();
 }
 
 void StartupTest::TearDown()

@@ -5,6 +5,7 @@
 #include "data/schema.h"
 #include "platform/forms/testing.h"
 #include "support/qt_printers.h"
+#include "support/addin_test.h"
 #include "support/site_fixture.h"
 
 #include <QLockFile>
@@ -16,7 +17,7 @@
 // Every case starts the add-in's process state afresh: settings, retry state, rating names, the
 // registry, the instance lock, the screen and the regional date. The end of the process is recorded
 // instead of ending the test program.
-class StartupTest : public ::testing::Test {
+class StartupTest : public testsupport::AddInTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -40,7 +41,6 @@ protected:
     // n companies "COMPANY 00000" .. of category GENERAL, written in one transaction.
     void addNumberedCompanies(int n);
 
-    frmMain& main() { return forms::get<frmMain>(); }
     QStringList boxTitles() const;
     QStringList shownBoxes() const;  // "title: text" of every box shown
 

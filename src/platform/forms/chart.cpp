@@ -1,7 +1,6 @@
 #include "platform/forms/chart.h"
 
 #include "platform/forms/internal.h"
-#include "platform/forms/testing.h"
 #include "platform/vb/variant.h"
 
 #include <QAccessible>
@@ -553,18 +552,5 @@ void Chart::pressBar(int series, int row)
     QMouseEvent up(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &up);
 }
-
-namespace testing {
-
-void clickSeries(Chart& chart, int series, int row)
-{
-    const QPointF at = chart.barCentre(series, row);
-    if (at.isNull())
-        return;
-    click(chart, vbLeftButton, static_cast<float>(pixelsToTwipsX(qRound(at.x()))),
-          static_cast<float>(pixelsToTwipsY(qRound(at.y()))));
-}
-
-}  // namespace testing
 
 }  // namespace forms

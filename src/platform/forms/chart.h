@@ -86,9 +86,4 @@ private:
     std::unique_ptr<Data> d;
 };
 
-namespace testing {
-// A left click on the middle of a series' bar, as the user makes it.
-void clickSeries(Chart& chart, int series, int row = 1);
-}  // namespace testing
-
 }  // namespace forms

@@ -276,7 +276,6 @@ void TextBox::buildWidget()
                     detail::guarded([this] { raiseChange(); });
             });
         line->setReadOnly(locked_);
-        line->setEchoMode(passwordChar_.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
         line->setFrame(borderStyle_ != vbBSNoBorder);
         line->setAlignment((alignment_ == vbRightJustify ? Qt::AlignRight
                             : alignment_ == vbCenter     ? Qt::AlignHCenter
@@ -358,12 +357,6 @@ void TextBox::setMaxLength(int length)
     if (length < 0)
         invalidValue();
     maxLength_ = length;
-    buildWidget();
-}
-
-void TextBox::setPasswordChar(const QString& ch)
-{
-    passwordChar_ = ch.left(1);
     buildWidget();
 }
 
@@ -1092,7 +1085,6 @@ void Line::placeWidget()
     updateSight();
 }
 
-void Line::setX1(double twips) { setPoints(twips, y1_, x2_, y2_); }
 void Line::setY1(double twips) { setPoints(x1_, twips, x2_, y2_); }
 void Line::setX2(double twips) { setPoints(x1_, y1_, twips, y2_); }
 void Line::setY2(double twips) { setPoints(x1_, y1_, x2_, twips); }
@@ -1187,20 +1179,6 @@ void ScrollBar::setValue(int value)
     Change();
 }
 
-int ScrollBar::smallChange() const { return static_cast<QScrollBar*>(widget())->singleStep(); }
-void ScrollBar::setSmallChange(int step)
-{
-    if (step < 1)
-        invalidValue();
-    static_cast<QScrollBar*>(widget())->setSingleStep(step);
-}
-int ScrollBar::largeChange() const { return static_cast<QScrollBar*>(widget())->pageStep(); }
-void ScrollBar::setLargeChange(int step)
-{
-    if (step < 1)
-        invalidValue();
-    static_cast<QScrollBar*>(widget())->setPageStep(step);
-}
 
 // ---- CommonDialog ----------------------------------------------------------------------------------
 namespace {

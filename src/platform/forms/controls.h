@@ -70,8 +70,6 @@ public:
     void setEnabled(bool enabled);
     QString toolTipText() const { return toolTip_; }
     void setToolTipText(const QString& text);
-    QString tag() const { return tag_; }
-    void setTag(const QString& tag) { tag_ = tag; }
     int tabIndex() const { return tabIndex_; }
     void setTabIndex(int index) { tabIndex_ = index; }
     bool tabStop() const { return tabStop_; }
@@ -174,7 +172,6 @@ private:
     double left_ = 0, top_ = 0, width_ = 1215, height_ = 495;
     QString toolTip_;
     QString buddyName_;
-    QString tag_;
     int tabIndex_ = 0;
     bool tabStop_ = true;
     bool takesFocus_ = false;
@@ -235,8 +232,6 @@ public:
     void setLocked(bool locked);
     int maxLength() const { return maxLength_; }
     void setMaxLength(int length);       // 0 = no limit; limits what the user types, not setText
-    QString passwordChar() const { return passwordChar_; }
-    void setPasswordChar(const QString& ch);
     int scrollBars() const { return scrollBars_; }
     void setScrollBars(int bars);
     int alignment() const { return alignment_; }
@@ -265,7 +260,6 @@ private:
     bool multiLine_ = false;
     bool locked_ = false;
     int maxLength_ = 0;
-    QString passwordChar_;
     int scrollBars_ = vbSBNone;
     int alignment_ = vbLeftJustify;
     int borderStyle_ = vbBSFixedSingle;
@@ -363,8 +357,6 @@ public:
     long itemData(int index) const;
     void setItemData(int index, long data);
     int newIndex() const { return newIndex_; }
-    int topIndex() const;
-    void setTopIndex(int index);
     Event<int> ItemCheck;                  // Item
 
     void userChose(int index);             // the user clicked an entry
@@ -567,7 +559,6 @@ public:
     double y1() const { return y1_; }
     double x2() const { return x2_; }
     double y2() const { return y2_; }
-    void setX1(double twips);
     void setY1(double twips);
     void setX2(double twips);
     void setY2(double twips);
@@ -598,10 +589,6 @@ public:
     void setMax(int value);
     int value() const;
     void setValue(int value);   // outside Min..Max is runtime error 380
-    int smallChange() const;
-    void setSmallChange(int step);
-    int largeChange() const;
-    void setLargeChange(int step);
     Event<> Change;
     Event<> Scroll;
 
@@ -618,10 +605,6 @@ private:
 class HScrollBar : public ScrollBar {
 public:
     explicit HScrollBar(Form* form) : ScrollBar(form, true) {}
-};
-class VScrollBar : public ScrollBar {
-public:
-    explicit VScrollBar(Form* form) : ScrollBar(form, false) {}
 };
 
 // ---- Timer: Tick (VB's Timer event) every Interval ms while Enabled ------------------------------------

@@ -106,8 +106,6 @@ public:
     void setMouseIcon(const Picture& icon);
     bool keyPreview() const { return keyPreview_; }
     void setKeyPreview(bool preview) { keyPreview_ = preview; }
-    QString tag() const { return tag_; }
-    void setTag(const QString& tag) { tag_ = tag; }
     // Always on top of other windows (the Win32 helpers' SetWindowPos HWND_TOPMOST).
     void setTopMost(bool topMost);
 
@@ -183,7 +181,6 @@ private:
     Color backColor_ = vbButtonFace;
     Color foreColor_ = vbButtonText;
     bool keyPreview_ = false;
-    QString tag_;
     std::vector<Control*> controls_;
     std::vector<Timer*> timers_;
     std::vector<Menu*> menus_;

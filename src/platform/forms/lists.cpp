@@ -1028,21 +1028,6 @@ void ListBox::setItemData(int index, long data)
     --quiet_;
 }
 
-int ListBox::topIndex() const
-{
-    auto* list = listOf(this);
-    const QModelIndex top = list->indexAt(QPoint(1, 1));
-    return top.isValid() ? top.row() : 0;
-}
-
-void ListBox::setTopIndex(int index)
-{
-    auto* list = listOf(this);
-    if (index < 0 || index >= listCount())
-        invalidValue();
-    list->scrollTo(entriesOf(this)->indexOf(index), QAbstractItemView::PositionAtTop);
-}
-
 void ListBox::userChose(int index)
 {
     auto* list = listOf(this);

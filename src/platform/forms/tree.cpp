@@ -1,7 +1,6 @@
 #include "platform/forms/tree.h"
 
 #include "platform/forms/internal.h"
-#include "platform/forms/testing.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
@@ -508,29 +507,5 @@ void TreeView::colorsChanged()
     palette.setColor(QPalette::Text, toQColor(foreColor()));
     view->setPalette(palette);
 }
-
-// ---- The user ---------------------------------------------------------------------------------------------
-
-namespace testing {
-
-void clickNode(TreeView& tree, const Node& node)
-{
-    const QRect rect = tree.nodeRect(node);
-    if (rect.isEmpty())
-        return;
-    click(tree, vbLeftButton, static_cast<float>(pixelsToTwipsX(rect.center().x())),
-          static_cast<float>(pixelsToTwipsY(rect.center().y())));
-}
-
-void clickExpander(TreeView& tree, const Node& node)
-{
-    const QRect rect = tree.nodeRect(node);
-    if (rect.isEmpty())
-        return;
-    const int x = rect.left() - static_cast<QTreeView*>(tree.widget())->indentation() / 2;
-    click(tree, vbLeftButton, static_cast<float>(pixelsToTwipsX(x)), static_cast<float>(pixelsToTwipsY(rect.center().y())));
-}
-
-}  // namespace testing
 
 }  // namespace forms

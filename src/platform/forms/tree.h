@@ -112,11 +112,4 @@ private:
     friend class Node;
 };
 
-namespace testing {
-// A left click on a node's text, as the user makes it; nothing when the node is not in sight.
-void clickNode(TreeView& tree, const Node& node);
-// A click on the button that expands or collapses a node.
-void clickExpander(TreeView& tree, const Node& node);
-}  // namespace testing
-
 }  // namespace forms

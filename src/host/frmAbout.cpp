@@ -1,4 +1,4 @@
-#include "host/frm_about.h"
+#include "host/frmAbout.h"
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
@@ -9,7 +9,7 @@
 #include "common/resume.h"
 #include "common/retry_state.h"
 #include "common/settings.h"
-#include "host/frm_logo.h"
+#include "host/frmLogo.h"
 #include "platform/automation/automation.h"
 #include "platform/vb/variant.h"
 

@@ -1,4 +1,4 @@
-#include "host/frm_logo.h"
+#include "host/frmLogo.h"
 
 #include <QFont>
 #include <QLinearGradient>

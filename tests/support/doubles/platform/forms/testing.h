@@ -12,7 +12,13 @@
 #include <vector>
 
 // Test doubles for the forms' services, and a user at the keyboard and mouse. Each double installs
-// itself while it lives and puts back the service it replaced.
+// itself while it lives and puts back the service it replaced. Only tests and benchmarks link them.
+namespace forms {
+class Chart;
+class Node;
+class TreeView;
+}  // namespace forms
+
 namespace forms::testing {
 
 // ---- Message and input boxes: records every box, answers from a queue ----------------------------
@@ -174,5 +180,12 @@ void choose(ListBox& list, int index);                           // clicks an en
 void check(ListBox& list, int index, bool checked);              // clicks an entry's check box
 void clickForm(Form& form, int button = vbLeftButton, float xTwips = -1, float yTwips = -1);
 void closeBox(Form& form);                                       // the window's close box
+
+// A left click on a node's text, as the user makes it; nothing when the node is not in sight.
+void clickNode(TreeView& tree, const Node& node);
+// A click on the button that expands or collapses a node.
+void clickExpander(TreeView& tree, const Node& node);
+// A left click on the middle of a series' bar, as the user makes it (library pl_chart_doubles).
+void clickSeries(Chart& chart, int series, int row = 1);
 
 }  // namespace forms::testing

@@ -1,5 +1,6 @@
 #include "platform/forms/testing.h"
 #include "platform/forms/internal.h"
+#include "platform/forms/tree.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTreeView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -426,6 +428,24 @@ void closeBox(Form& form)
 {
     QCloseEvent event;
     QApplication::sendEvent(form.widget(), &event);
+}
+
+void clickNode(TreeView& tree, const Node& node)
+{
+    const QRect rect = tree.nodeRect(node);
+    if (rect.isEmpty())
+        return;
+    click(tree, vbLeftButton, static_cast<float>(pixelsToTwipsX(rect.center().x())),
+          static_cast<float>(pixelsToTwipsY(rect.center().y())));
+}
+
+void clickExpander(TreeView& tree, const Node& node)
+{
+    const QRect rect = tree.nodeRect(node);
+    if (rect.isEmpty())
+        return;
+    const int x = rect.left() - static_cast<QTreeView*>(tree.widget())->indentation() / 2;
+    click(tree, vbLeftButton, static_cast<float>(pixelsToTwipsX(x)), static_cast<float>(pixelsToTwipsY(rect.center().y())));
 }
 
 }  // namespace forms::testing

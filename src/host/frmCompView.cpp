@@ -1,4 +1,4 @@
-#include "host/frm_comp_view.h"
+#include "host/frmCompView.h"
 
 #include "browser/artwork.h"
 #include "browser/browser.h"
