@@ -132,6 +132,8 @@ bool InWindows1252(char32_t c)
     return c < 0x10000 && !QChar::isSurrogate(c) && tables().encode[c] != kUnmapped;
 }
 
+char16_t UpperUnit(char16_t c) { return tables().upper[c]; }
+
 QString UpperText(QStringView text)
 {
     const Tables& t = tables();

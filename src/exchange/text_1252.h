@@ -20,6 +20,9 @@ bool AppendUtf8AsWindows1252(QByteArray& out, QByteArrayView utf8);
 // Whether the code page has the character.
 bool InWindows1252(char32_t c);
 
+// vb::UCase of one UTF-16 unit that is not half of a surrogate pair.
+char16_t UpperUnit(char16_t c);
+
 // vb::UCase.
 QString UpperText(QStringView text);
 
