@@ -83,10 +83,40 @@ BrowserState& Browser()
 
 void ResetBrowserState() { Browser() = BrowserState{}; }
 
-BrowserNeighbours& Neighbours()
+CategoryListNeighbours& CategoryListHooks()
 {
-    static BrowserNeighbours neighbours;
-    return neighbours;
+    static CategoryListNeighbours hooks;
+    return hooks;
+}
+
+LifecycleNeighbours& LifecycleHooks()
+{
+    static LifecycleNeighbours hooks;
+    return hooks;
+}
+
+CompanyCommandNeighbours& CompanyCommandHooks()
+{
+    static CompanyCommandNeighbours hooks;
+    return hooks;
+}
+
+PeopleListNeighbours& PeopleListHooks()
+{
+    static PeopleListNeighbours hooks;
+    return hooks;
+}
+
+ToolNeighbours& ToolHooks()
+{
+    static ToolNeighbours hooks;
+    return hooks;
+}
+
+HostActionNeighbours& HostActionHooks()
+{
+    static HostActionNeighbours hooks;
+    return hooks;
 }
 
 // ---- Category filter -----------------------------------------------------------------------------------
@@ -114,11 +144,8 @@ void LoadCategoryCombos()
                 rs.close();
                 db.close();  // choosing the filter below reloads the list, which opens it again
             }
-            if (Neighbours().fillOtherCategoryLists)
-                Neighbours().fillOtherCategoryLists(withAll, withoutAll);
-            std::optional<QString> entryCategory;
-            if (Neighbours().entryFormCategory)
-                entryCategory = Neighbours().entryFormCategory();
+            CategoryListHooks().fillOtherCategoryLists(withAll, withoutAll);
+            const std::optional<QString> entryCategory = CategoryListHooks().entryFormCategory();
             m.Combo1.setText(entryCategory.value_or(kAllCategories));
             m.Combo1.setVisible(true);
         });
@@ -282,10 +309,7 @@ void ShowCategory(const QString& category)
 bool RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QString& added, bool selectAdded)
 {
     frmMain& m = main();
-    std::optional<QString> entryCategory;
-    if (Neighbours().entryFormCategory)
-        entryCategory = Neighbours().entryFormCategory();
-    const QString category = entryCategory.value_or(kAllCategories);
+    const QString category = CategoryListHooks().entryFormCategory().value_or(kAllCategories);
     if (!CategoryShown(category)) {
         m.Combo1.setText(category);
         return false;

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-SettingsScreens& SettingsScreenHooks()
+SettingsScreenNeighbours& SettingsScreenHooks()
 {
-    static SettingsScreens screens;
+    static SettingsScreenNeighbours screens;
     return screens;
 }
 
@@ -339,6 +339,6 @@ void LoadSecuritySettings()
             readKeys(s);
             applyMailAndNotesRules();
         });
-    if (loaded && SettingsScreenHooks().loadReportHeaderSettings)
+    if (loaded)
         SettingsScreenHooks().loadReportHeaderSettings();
 }

@@ -23,14 +23,19 @@ void AdminTest::SetUp()
     ResetShownCompany();
     ResetBrowserState();
     ResetRatingTexts();
-    Neighbours() = BrowserNeighbours{};
-    AdminNeighbours() = AdminNeighbourWindows{};
+    CategoryListHooks() = CategoryListNeighbours{};
+    LifecycleHooks() = LifecycleNeighbours{};
+    CompanyCommandHooks() = CompanyCommandNeighbours{};
+    PeopleListHooks() = PeopleListNeighbours{};
+    ToolHooks() = ToolNeighbours{};
+    HostActionHooks() = HostActionNeighbours{};
+    AdminHooks() = AdminNeighbours{};
     site.handOverHostContext();
     Host().strAccessLevel = QStringLiteral("2");
     Retry().intRetryCount = 2;
     SetLockPause([](std::chrono::milliseconds) {});
     SetSoleUsePatience(kPatience);
-    SetEndProcessHook([this] { ++ends; });
+    ClsMainHooks().endProcess = [this] { ++ends; };
     RegisterWindowHooks();
     LoadDataPath();
     LoadSecuritySettings();
@@ -45,10 +50,10 @@ void AdminTest::SetUp()
 void AdminTest::TearDown()
 {
     forms::discardAllForms();
-    SetEndProcessHook(nullptr);
+    ClsMainHooks().endProcess = nullptr;
     SetLockPause(nullptr);
     SetSoleUsePatience(std::chrono::milliseconds(10000));
-    AdminNeighbours() = AdminNeighbourWindows{};
+    AdminHooks() = AdminNeighbours{};
 }
 
 void AdminTest::settle() { QApplication::processEvents(); }

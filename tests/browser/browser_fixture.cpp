@@ -20,18 +20,23 @@ void BrowserTest::SetUp()
     ResetShownCompany();
     ResetBrowserState();
     ResetRatingTexts();
-    Neighbours() = BrowserNeighbours{};
+    CategoryListHooks() = CategoryListNeighbours{};
+    LifecycleHooks() = LifecycleNeighbours{};
+    CompanyCommandHooks() = CompanyCommandNeighbours{};
+    PeopleListHooks() = PeopleListNeighbours{};
+    ToolHooks() = ToolNeighbours{};
+    HostActionHooks() = HostActionNeighbours{};
     site.handOverHostContext();
     Retry().intRetryCount = 2;
     Retry().strDataPath = site.dataDir();
-    SetEndProcessHook([this] { ++ends; });
+    ClsMainHooks().endProcess = [this] { ++ends; };
     RegisterWindowHooks();
 }
 
 void BrowserTest::TearDown()
 {
     forms::discardAllForms();
-    SetEndProcessHook(nullptr);
+    ClsMainHooks().endProcess = nullptr;
 }
 
 frmMain& BrowserTest::main() { return forms::get<frmMain>(); }

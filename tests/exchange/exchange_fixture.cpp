@@ -27,19 +27,24 @@ void ExchangeTest::SetUp()
     ResetShownCompany();
     ResetBrowserState();
     ResetRatingTexts();
-    Neighbours() = BrowserNeighbours{};
+    CategoryListHooks() = CategoryListNeighbours{};
+    LifecycleHooks() = LifecycleNeighbours{};
+    CompanyCommandHooks() = CompanyCommandNeighbours{};
+    PeopleListHooks() = PeopleListNeighbours{};
+    ToolHooks() = ToolNeighbours{};
+    HostActionHooks() = HostActionNeighbours{};
     site.handOverHostContext();
     Host().strDateFormat = QStringLiteral("MM/DD/YYYY");
     Retry().intRetryCount = 2;
     Retry().strDataPath = site.dataDir();
-    SetEndProcessHook([] {});
+    ClsMainHooks().endProcess = [] {};
     RegisterWindowHooks();
 }
 
 void ExchangeTest::TearDown()
 {
     forms::discardAllForms();
-    SetEndProcessHook(nullptr);
+    ClsMainHooks().endProcess = nullptr;
 }
 
 frmMain& ExchangeTest::main() { return forms::get<frmMain>(); }

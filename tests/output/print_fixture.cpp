@@ -31,12 +31,17 @@ void PrintTest::SetUp()
     ResetRatingTexts();
     ResetPrintState();
     ResetReportHeader();
-    Neighbours() = BrowserNeighbours{};
+    CategoryListHooks() = CategoryListNeighbours{};
+    LifecycleHooks() = LifecycleNeighbours{};
+    CompanyCommandHooks() = CompanyCommandNeighbours{};
+    PeopleListHooks() = PeopleListNeighbours{};
+    ToolHooks() = ToolNeighbours{};
+    HostActionHooks() = HostActionNeighbours{};
     OutputHooks() = OutputNeighbours{};
     site.handOverHostContext();
     Retry().intRetryCount = 2;
     Retry().strDataPath = site.dataDir();
-    SetEndProcessHook([this] { ++ends; });
+    ClsMainHooks().endProcess = [this] { ++ends; };
     RegisterWindowHooks();
     OutputHooks().contactForm = [this] { return contactForm; };
     Printing().clock = [this] { return stamp; };
@@ -59,7 +64,7 @@ void PrintTest::SetUp()
 void PrintTest::TearDown()
 {
     forms::discardAllForms();
-    SetEndProcessHook(nullptr);
+    ClsMainHooks().endProcess = nullptr;
     OutputHooks() = OutputNeighbours{};
     ResetPrintState();
 }
