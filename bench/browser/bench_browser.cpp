@@ -145,7 +145,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     directory();
     benchmark::RunSpecifiedBenchmarks();
-    SetEndProcessHook([] {});  // closing the main window would end the process before the report
+    ClsMainHooks().endProcess = [] {};  // closing the main window would end the process before the report
     forms::discardAllForms();
     benchmark::Shutdown();
     return 0;

@@ -173,7 +173,7 @@ void BM_LoadCopyTargets(benchmark::State& state)
             dialog.Command5.click();
         });
         const Clock::time_point start = Clock::now();
-        Neighbours().copyContacts(QStringLiteral("1"));
+        PeopleListHooks().copyContacts(QStringLiteral("1"));
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
         backInTheEventLoop();
     }
@@ -197,7 +197,7 @@ void BM_CopyTwentyToThousand(benchmark::State& state)
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
             closed = !dialog.isLoaded();
         });
-        Neighbours().copyContacts(QStringLiteral("1"));
+        PeopleListHooks().copyContacts(QStringLiteral("1"));
         if (!closed)
             state.SkipWithError("the copy did not finish");
         state.SetIterationTime(seconds);
@@ -233,7 +233,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     directory();
     benchmark::RunSpecifiedBenchmarks();
-    SetEndProcessHook([] {});  // closing the main window would end the process before the report
+    ClsMainHooks().endProcess = [] {};  // closing the main window would end the process before the report
     forms::discardAllForms();
     benchmark::Shutdown();
     return 0;

@@ -396,7 +396,7 @@ int main(int argc, char** argv)
         std::printf("index build: %.0f ms\n", m.at("index build"));
     if (m.count("search") && m.count("shell scan"))
         std::printf("search / shell scan of the same fields: %.2f\n", m.at("search") / m.at("shell scan"));
-    SetEndProcessHook([] {});
+    ClsMainHooks().endProcess = [] {};
     forms::discardAllForms();
     benchmark::Shutdown();
     return 0;

@@ -65,7 +65,7 @@ struct PrintSite {
         site.handOverHostContext();
         Retry().intRetryCount = 2;
         Retry().strDataPath = site.dataDir();
-        SetEndProcessHook([] {});
+        ClsMainHooks().endProcess = [] {};
         RegisterWindowHooks();
         printer = std::make_unique<forms::testing::PdfPrinter>(QDir(site.root()).filePath(QStringLiteral("printed")));
         LoadRatingTexts();

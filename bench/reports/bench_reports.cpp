@@ -179,7 +179,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     directory();
     benchmark::RunSpecifiedBenchmarks();
-    SetEndProcessHook([] {});
+    ClsMainHooks().endProcess = [] {};
     forms::discardAllForms();
     benchmark::Shutdown();
     return 0;

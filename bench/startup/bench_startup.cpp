@@ -72,7 +72,7 @@ struct Bench {
     Bench()
     {
         fillSite(site);
-        SetEndProcessHook([this] { ++ends; });
+        ClsMainHooks().endProcess = [this] { ++ends; };
         RegisterStartupHook();
         win32::setScreenOverride(win32::ScreenInfo{QSize(1280, 1024), 96, 96});
         win32::setRegionalShortDateOverride(QStringLiteral("M/d/yyyy"));
@@ -150,8 +150,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     std::fprintf(stderr, "peak memory (max RSS): %.1f MB\n", static_cast<double>(maxRssKb()) / 1024.0);
     forms::discardAllForms();
-    SetStartupHook({});
-    SetEndProcessHook({});
+    ClsMainHooks().startup = nullptr;
+    ClsMainHooks().endProcess = nullptr;
     benchHolder().reset();
     benchmark::Shutdown();
     return 0;

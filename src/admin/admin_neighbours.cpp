@@ -1,8 +1,8 @@
 #include "admin/admin_neighbours.h"
 
 
-AdminNeighbourWindows& AdminNeighbours()
+AdminNeighbours& AdminHooks()
 {
-    static AdminNeighbourWindows windows;
+    static AdminNeighbours windows;
     return windows;
 }

@@ -1,13 +1,12 @@
 #pragma once
+#include "common/hook.h"
 #include "platform/forms/services.h"
-
-#include <functional>
 
 // Windows of other subsystems that the administration screens open. Each opener receives the
 // opening screen's header picture for the header of the window it shows modally; an unset opener
 // does nothing, so the screens can be tested alone.
-struct AdminNeighbourWindows {
-    using Opener = std::function<void(const forms::Picture& header)>;
+struct AdminNeighbours {
+    using Opener = Hook<void(const forms::Picture& header)>;
     Opener bulkDelete;            // frmBulkDelete (the category lists are refilled first)
     Opener dataExport;            // frmExport
     Opener dataImport;            // frmImport
@@ -16,6 +15,6 @@ struct AdminNeighbourWindows {
     Opener summaryReport;         // frmSummary after LoadSummaryCounts
     Opener attributeDefinitions;  // frmAddParamsHdr after LoadAttributeHeaders
     // frmMailConfig, opened from the defaults screen, which hands over its fade strip as well.
-    std::function<void(const forms::Picture& header, const forms::Picture& fade)> mailParameters;
+    Hook<void(const forms::Picture& header, const forms::Picture& fade)> mailParameters;
 };
-AdminNeighbourWindows& AdminNeighbours();
+AdminNeighbours& AdminHooks();

@@ -350,12 +350,11 @@ void frmAdmin::Command15_Click()
 
 namespace {
 
-void openNeighbour(const AdminNeighbourWindows::Opener& opener, const forms::Picture& header)
+void openNeighbour(const AdminNeighbours::Opener& opener, const forms::Picture& header)
 {
     if (!RequireAdministrator())
         return;
-    if (opener)
-        resume([&] { opener(header); });
+    resume([&] { opener(header); });
 }
 
 }  // namespace
@@ -387,23 +386,23 @@ void frmAdmin::Command5_Click()
     if (!RequireAdministrator())
         return;
     resume([] { LoadCategoryCombos(); });
-    openNeighbour(AdminNeighbours().bulkDelete, Picture1.picture());
+    openNeighbour(AdminHooks().bulkDelete, Picture1.picture());
 }
 
-void frmAdmin::Command3_Click() { openNeighbour(AdminNeighbours().dataExport, Picture1.picture()); }
-void frmAdmin::Command8_Click() { openNeighbour(AdminNeighbours().dataImport, Picture1.picture()); }
+void frmAdmin::Command3_Click() { openNeighbour(AdminHooks().dataExport, Picture1.picture()); }
+void frmAdmin::Command8_Click() { openNeighbour(AdminHooks().dataImport, Picture1.picture()); }
 void frmAdmin::Command7_Click() { resume([&] { ShowDefaults(Picture1.picture()); }); }
 void frmAdmin::Command9_Click() { resume([&] { ShowAlertConditions(Picture1.picture()); }); }
-void frmAdmin::Command18_Click() { openNeighbour(AdminNeighbours().reportingOptions, Picture1.picture()); }
-void frmAdmin::Command10_Click() { openNeighbour(AdminNeighbours().reportEditor, Picture1.picture()); }
+void frmAdmin::Command18_Click() { openNeighbour(AdminHooks().reportingOptions, Picture1.picture()); }
+void frmAdmin::Command10_Click() { openNeighbour(AdminHooks().reportEditor, Picture1.picture()); }
 void frmAdmin::Command4_Click() { resume([&] { ShowBackupRestore(Picture1.picture(), Text6.text(), Text2.text()); }); }
-void frmAdmin::Command11_Click() { openNeighbour(AdminNeighbours().summaryReport, Picture1.picture()); }
+void frmAdmin::Command11_Click() { openNeighbour(AdminHooks().summaryReport, Picture1.picture()); }
 
 void frmAdmin::Command12_Click()
 {
     // The attribute headers' load reports its own failures.
-    if (RequireAdministrator() && AdminNeighbours().attributeDefinitions)
-        AdminNeighbours().attributeDefinitions(Picture1.picture());
+    if (RequireAdministrator())
+        AdminHooks().attributeDefinitions(Picture1.picture());
 }
 
 void ShowAdministration()

@@ -279,8 +279,8 @@ void frmDefaults::Command9_Click()
 
 void frmDefaults::Command10_Click()
 {
-    if (RequireAdministrator() && AdminNeighbours().mailParameters)
-        resume([&] { AdminNeighbours().mailParameters(Picture1.picture(), picFade.picture()); });
+    if (RequireAdministrator())
+        resume([&] { AdminHooks().mailParameters(Picture1.picture(), picFade.picture()); });
 }
 
 void frmDefaults::Command5_Click() { unload(); }

@@ -1,9 +1,10 @@
 #pragma once
+#include "common/hook.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 namespace forms {
@@ -110,66 +111,84 @@ struct ShownContactForm {
     QString imagePath;
 };
 
-// Windows of other subsystems that the browser reaches. Each subsystem sets its part when it starts;
-// an unset part does nothing.
-struct BrowserNeighbours {
-    // Category lists filled with the filter: called with each list's new entries.
-    std::function<void(const QStringList& withAll, const QStringList& withoutAll)> fillOtherCategoryLists;
-    // The entry form's category while the entry form is shown and the lookup editor is not.
-    std::function<std::optional<QString>()> entryFormCategory;
-    // The category chart, shown modally; `transfer` sets its transfer button (nullopt: unchanged).
-    std::function<void(std::optional<bool> transfer)> showCategoryBreakdown;
-    // The start-up that the main window's timer runs, and the way out of its exit button and closing.
-    std::function<void()> startupTick;
-    std::function<void()> closeDatabaseAndEnd;
+// Windows of other subsystems that the main window reaches, one table for each purpose. Each
+// subsystem sets its part when the add-in wires its windows; an unset hook does nothing.
 
-    // The company commands' windows. The main window has found the command allowed and, where the
-    // command needs one, a company shown; these prepare their window and show it.
-    std::function<void()> addCompany;         // the entry form in add mode
-    std::function<void()> copyCompany;        // ... in copy mode
-    std::function<void()> editCompany;        // ... in edit mode
-    std::function<void()> deleteCompany;      // DeleteCompany: asks, then deletes the shown company
-    std::function<void()> saveNotesAndRating;  // SaveNotesAndRating
-    std::function<void()> showRatingPicker;    // frmRatings, the header picture copied
-    std::function<void()> showAttributes;      // the shown company's attributes, read-only
-    // The associated companies; `mayEdit` enables their editor's button.
-    std::function<void(bool mayEdit)> showAssociatedCompanies;
-    // The people list's commands: an empty contact form for the shown company, the contact form on
-    // the selected person, the selected person deleted (the main window has asked), and the copy
-    // dialog for the selected person ("0") or all people ("1").
-    std::function<void()> addContact;
-    std::function<void()> openContact;
-    std::function<void()> deleteContact;
-    std::function<void(const QString& type)> copyContacts;
-    // The contact form, while it is shown.
-    std::function<std::optional<ShownContactForm>()> shownContactForm;
-    // ---- The tool commands, the About box and the host actions of the main window ----
-    // Each opener copies the main window's header picture into its window and shows it modally,
-    // except the call timer, which stays modeless and top-most.
-    std::function<void()> showAbout;                 // frmAbout, filled from the host context
-    std::function<void()> showMainClip;              // frmMainClip
-    std::function<void()> showSearch;                // frmSearch emptied, shown, then its box focused
-    std::function<void()> showBulkPrint;             // frmBulkPrint with the active companies
-    std::function<void(bool maximise)> showReports;  // frmRepQuery with the titles the level may run
-    std::function<void()> showLinks;                 // frmLinks
-    std::function<void(int addIn)> viewInAddIn;      // frmLinks.Command<addIn>_Click without its window
-    std::function<void()> showCallTimer;             // frmTimer: colours, Record rule, top-most, modeless
-    std::function<void()> showAdmin;                 // frmAdmin
-    std::function<void()> mailCompany;               // the e-mail form of the shown company
-    std::function<void()> createReminder;            // the host actions of the panel's buttons and icons
-    std::function<void()> openCalendar;
-    std::function<void()> openMap;
-    std::function<void()> openWebSite;
-    std::function<void()> openMailLink;
-    // The attributes window read-only, its six boxes holding `values`.
-    std::function<void(const QStringList& values)> showAttributeValues;
-    // The data zoom's write-back into the report editor's SQL box.
-    std::function<void(const QString& sql)> overwriteReportSql;
-    // The image zoom's picture file while the contact form is shown (nullopt while it is not), and the
-    // contact form's picture that its Refresh reloads.
-    std::function<std::optional<QString>()> contactImagePath;
-    std::function<void(const QPixmap& picture)> setContactPicture;
-    // The print button: the shown company's sheet.
-    std::function<void()> printCompanySheet;
+// The category lists kept with the filter, and the category chart.
+struct CategoryListNeighbours {
+    // Category lists filled with the filter: called with each list's new entries.
+    Hook<void(const QStringList& withAll, const QStringList& withoutAll)> fillOtherCategoryLists;
+    // The entry form's category while the entry form is shown and the lookup editor is not.
+    Hook<std::optional<QString>()> entryFormCategory;
+    // The category chart, shown modally; `transfer` sets its transfer button (nullopt: unchanged).
+    Hook<void(std::optional<bool> transfer)> showCategoryBreakdown;
 };
-BrowserNeighbours& Neighbours();
+CategoryListNeighbours& CategoryListHooks();
+
+// The start-up that the main window's timer runs, and the way out of its exit button and closing.
+struct LifecycleNeighbours {
+    Hook<void()> startupTick;
+    Hook<void()> closeDatabaseAndEnd;
+};
+LifecycleNeighbours& LifecycleHooks();
+
+// The company commands' windows. The main window has found the command allowed and, where the
+// command needs one, a company shown; these prepare their window and show it.
+struct CompanyCommandNeighbours {
+    Hook<void()> addCompany;          // the entry form in add mode
+    Hook<void()> copyCompany;         // ... in copy mode
+    Hook<void()> editCompany;         // ... in edit mode
+    Hook<void()> deleteCompany;       // DeleteCompany: asks, then deletes the shown company
+    Hook<void()> saveNotesAndRating;  // SaveNotesAndRating
+    Hook<void()> showRatingPicker;    // frmRatings, the header picture copied
+    Hook<void()> showAttributes;      // the shown company's attributes, read-only
+    // The associated companies; `mayEdit` enables their editor's button.
+    Hook<void(bool mayEdit)> showAssociatedCompanies;
+    // The attributes window read-only, its six boxes holding `values` (the host's company view).
+    Hook<void(const QStringList& values)> showAttributeValues;
+};
+CompanyCommandNeighbours& CompanyCommandHooks();
+
+// The people list's commands: an empty contact form for the shown company, the contact form on the
+// selected person, the selected person deleted (the main window has asked), and the copy dialog for
+// the selected person ("0") or all people ("1"); and the contact form while it is shown.
+struct PeopleListNeighbours {
+    Hook<void()> addContact;
+    Hook<void()> openContact;
+    Hook<void()> deleteContact;
+    Hook<void(const QString& type)> copyContacts;
+    Hook<std::optional<ShownContactForm>()> shownContactForm;
+};
+PeopleListNeighbours& PeopleListHooks();
+
+// The windows of the tool commands and the About box. Each opener copies the main window's header
+// picture into its window and shows it modally, except the call timer, which stays modeless and
+// top-most.
+struct ToolNeighbours {
+    Hook<void()> showAbout;                 // frmAbout, filled from the host context
+    Hook<void()> showMainClip;              // frmMainClip
+    Hook<void()> showSearch;                // frmSearch emptied, shown, then its box focused
+    Hook<void()> showBulkPrint;             // frmBulkPrint with the active companies
+    Hook<void(bool maximise)> showReports;  // frmRepQuery with the titles the level may run
+    Hook<void()> showLinks;                 // frmLinks
+    Hook<void()> showCallTimer;             // frmTimer: colours, Record rule, top-most, modeless
+    Hook<void()> showAdmin;                 // frmAdmin
+    // The print button: the shown company's sheet.
+    Hook<void()> printCompanySheet;
+    // The data zoom's write-back into the report editor's SQL box.
+    Hook<void(const QString& sql)> overwriteReportSql;
+};
+ToolNeighbours& ToolHooks();
+
+// What the main window asks of the host, the sibling add-ins and the e-mail add-in about the shown
+// company: the host actions of the panel's buttons and icons.
+struct HostActionNeighbours {
+    Hook<void(int addIn)> viewInAddIn;  // frmLinks.Command<addIn>_Click without its window
+    Hook<void()> mailCompany;           // the e-mail form of the shown company
+    Hook<void()> createReminder;
+    Hook<void()> openCalendar;
+    Hook<void()> openMap;
+    Hook<void()> openWebSite;
+    Hook<void()> openMailLink;
+};
+HostActionNeighbours& HostActionHooks();

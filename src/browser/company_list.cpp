@@ -85,10 +85,40 @@ BrowserState& Browser()
 
 void ResetBrowserState() { Browser() = BrowserState{}; }
 
-BrowserNeighbours& Neighbours()
+CategoryListNeighbours& CategoryListHooks()
 {
-    static BrowserNeighbours neighbours;
-    return neighbours;
+    static CategoryListNeighbours hooks;
+    return hooks;
+}
+
+LifecycleNeighbours& LifecycleHooks()
+{
+    static LifecycleNeighbours hooks;
+    return hooks;
+}
+
+CompanyCommandNeighbours& CompanyCommandHooks()
+{
+    static CompanyCommandNeighbours hooks;
+    return hooks;
+}
+
+PeopleListNeighbours& PeopleListHooks()
+{
+    static PeopleListNeighbours hooks;
+    return hooks;
+}
+
+ToolNeighbours& ToolHooks()
+{
+    static ToolNeighbours hooks;
+    return hooks;
+}
+
+HostActionNeighbours& HostActionHooks()
+{
+    static HostActionNeighbours hooks;
+    return hooks;
 }
 
 // ---- Category filter -----------------------------------------------------------------------------------
@@ -119,11 +149,8 @@ void LoadCategoryCombos()
     // Choosing the filter reloads the list and shows a company, with boxes of their own: not part of
     // the work the frame repeats.
     RunFollowingStep(code, title, sentence, [&] {
-        if (Neighbours().fillOtherCategoryLists)
-            Neighbours().fillOtherCategoryLists(withAll, withoutAll);
-        std::optional<QString> entryCategory;
-        if (Neighbours().entryFormCategory)
-            entryCategory = Neighbours().entryFormCategory();
+        CategoryListHooks().fillOtherCategoryLists(withAll, withoutAll);
+        const std::optional<QString> entryCategory = CategoryListHooks().entryFormCategory();
         m.Combo1.setText(entryCategory.value_or(kAllCategories));
         m.Combo1.setVisible(true);
     });
@@ -303,10 +330,7 @@ void ShowCategory(const QString& category)
 bool RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QString& added, bool selectAdded)
 {
     frmMain& m = main();
-    std::optional<QString> entryCategory;
-    if (Neighbours().entryFormCategory)
-        entryCategory = Neighbours().entryFormCategory();
-    const QString category = entryCategory.value_or(kAllCategories);
+    const QString category = CategoryListHooks().entryFormCategory().value_or(kAllCategories);
     if (!CategoryShown(category)) {
         m.Combo1.setText(category);
         return false;

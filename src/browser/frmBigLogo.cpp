@@ -21,10 +21,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 // The contact form's picture file while that form is shown, else the shown company's.
 QString pictureFile()
 {
-    if (const auto& contact = Neighbours().contactImagePath) {
-        if (const std::optional<QString> path = contact())
-            return *path;
-    }
+    if (const std::optional<ShownContactForm> contact = PeopleListHooks().shownContactForm())
+        return contact->imagePath;
     return Shown().strLogoPath;
 }
 
@@ -144,10 +142,9 @@ void frmBigLogo::menRefresh_Click()
     }
     resume([&] { Image1.setPicture(picture); });
     resume([&] {
-        const auto& contact = Neighbours().contactImagePath;
-        if (contact && contact()) {
-            if (Neighbours().setContactPicture)
-                Neighbours().setContactPicture(picture);
+        if (const std::optional<ShownContactForm> contact = PeopleListHooks().shownContactForm()) {
+            if (contact->picture)
+                contact->picture->setPicture(picture);
         } else {
             forms::get<frmMain>().Image1.setPicture(picture);
         }

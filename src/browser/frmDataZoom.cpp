@@ -89,10 +89,7 @@ void frmDataZoom::Command1_Click()
 // Only the report editor shows this button; its SQL box takes the edited text.
 void frmDataZoom::Command17_Click()
 {
-    resume([&] {
-        if (Neighbours().overwriteReportSql)
-            Neighbours().overwriteReportSql(Text1.text());
-    });
+    resume([&] { ToolHooks().overwriteReportSql(Text1.text()); });
     unload();
 }
 

@@ -11,17 +11,13 @@
 #include "common/settings.h"
 #include "platform/vb/variant.h"
 
-#include <functional>
 
 namespace {
 
 template <typename... Args>
-void run(const std::function<void(Args...)>& hook, Args... args)
+void run(const Hook<void(Args...)>& hook, Args... args)
 {
-    resume([&] {
-        if (hook)
-            hook(args...);
-    });
+    resume([&] { hook(args...); });
 }
 
 }  // namespace
@@ -46,28 +42,28 @@ void frmMain::Command14_Click()
 {
     if (!MayAddCompanies())
         return;
-    run(Neighbours().addCompany);
+    run(CompanyCommandHooks().addCompany);
 }
 
 void frmMain::Command12_Click()
 {
     if (!MayEditCompanies() || !CompanyShown())
         return;
-    run(Neighbours().editCompany);
+    run(CompanyCommandHooks().editCompany);
 }
 
 void frmMain::Command19_Click()
 {
     if (!MayAddCompanies() || !CompanyShown())
         return;
-    run(Neighbours().copyCompany);
+    run(CompanyCommandHooks().copyCompany);
 }
 
 void frmMain::Command13_Click()
 {
     if (!MayDeleteCompanies() || !CompanyShown())
         return;
-    run(Neighbours().deleteCompany);
+    run(CompanyCommandHooks().deleteCompany);
 }
 
 void frmMain::Command17_Click()
@@ -78,7 +74,7 @@ void frmMain::Command17_Click()
                       forms::vbCritical, QStringLiteral("No Company"));
         return;
     }
-    run(Neighbours().saveNotesAndRating);
+    run(CompanyCommandHooks().saveNotesAndRating);
 }
 
 void frmMain::Picture12_Click()
@@ -89,12 +85,12 @@ void frmMain::Picture12_Click()
     const QString& level = Host().strAccessLevel;
     if (level == QLatin1String("0") || (level == QLatin1String("1") && AppSettings().bytModRate == 0))
         return;
-    run(Neighbours().showRatingPicker);
+    run(CompanyCommandHooks().showRatingPicker);
 }
 
 void frmMain::menAttributes_Click()
 {
-    run(Neighbours().showAttributes);
+    run(CompanyCommandHooks().showAttributes);
 }
 
 void frmMain::Command2_Click()
@@ -103,5 +99,5 @@ void frmMain::Command2_Click()
         return;
     const std::optional<int> level = AccessLevelOf(Host().strAccessLevel);
     const bool mayEdit = level == 2 || (level == 1 && AppSettings().bytConAssoc == 1);
-    run(Neighbours().showAssociatedCompanies, mayEdit);
+    run(CompanyCommandHooks().showAssociatedCompanies, mayEdit);
 }

@@ -125,18 +125,10 @@ void frmMain::Command5_Click()
     EndAddIn();
 }
 
-void frmMain::Timer1_Timer()
-{
-    if (Neighbours().startupTick)
-        Neighbours().startupTick();
-}
+void frmMain::Timer1_Timer() { LifecycleHooks().startupTick(); }
 
 // The start-up layer ends the process; without it (a window under test) closing just closes.
-void frmMain::EndAddIn()
-{
-    if (Neighbours().closeDatabaseAndEnd)
-        Neighbours().closeDatabaseAndEnd();
-}
+void frmMain::EndAddIn() { LifecycleHooks().closeDatabaseAndEnd(); }
 
 // ---- Selection and navigation ------------------------------------------------------------------------
 
@@ -241,10 +233,7 @@ void frmMain::Label35_Click()
         transfer = true;
     else if (level == 1)
         transfer = settings.bytCatTrans != 0;
-    resume([&] {
-        if (Neighbours().showCategoryBreakdown)
-            Neighbours().showCategoryBreakdown(transfer);
-    });
+    resume([&] { CategoryListHooks().showCategoryBreakdown(transfer); });
 }
 
 void frmMain::Label2_DblClick()
@@ -285,10 +274,7 @@ void frmMain::List1_DblClick()
 {
     if (vb::Trim(List1.text()).isEmpty())
         return;
-    resume([&] {
-        if (Neighbours().openContact)
-            Neighbours().openContact();
-    });
+    resume([&] { PeopleListHooks().openContact(); });
 }
 
 void frmMain::List1_KeyDown(int& KeyCode, int)
@@ -301,10 +287,7 @@ void frmMain::List1_KeyDown(int& KeyCode, int)
 
 void frmMain::Picture6_Click()
 {
-    resume([&] {
-        if (Neighbours().addContact)
-            Neighbours().addContact();
-    });
+    resume([&] { PeopleListHooks().addContact(); });
 }
 
 void frmMain::Picture7_Click()
@@ -318,26 +301,17 @@ void frmMain::Picture7_Click()
                                      QStringLiteral("Delete Contact?"));
     if (answer != forms::vbYes)
         return;
-    resume([&] {
-        if (Neighbours().deleteContact)
-            Neighbours().deleteContact();
-    });
+    resume([&] { PeopleListHooks().deleteContact(); });
 }
 
 void frmMain::menCopySelected_Click()
 {
-    resume([&] {
-        if (Neighbours().copyContacts)
-            Neighbours().copyContacts(QStringLiteral("0"));
-    });
+    resume([&] { PeopleListHooks().copyContacts(QStringLiteral("0")); });
 }
 
 void frmMain::menCopyAllContacts_Click()
 {
-    resume([&] {
-        if (Neighbours().copyContacts)
-            Neighbours().copyContacts(QStringLiteral("1"));
-    });
+    resume([&] { PeopleListHooks().copyContacts(QStringLiteral("1")); });
 }
 
 // ---- The families ----------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The main window's tool commands, its banner, the host actions of its panel and its picture zooms.
-// Windows of other subsystems are reached through Neighbours(); an unset one does nothing.
+// Windows of other subsystems are reached through ToolHooks() and HostActionHooks(); an unset one
+// does nothing.
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/access_level.h"
@@ -12,7 +13,6 @@
 #include "platform/vb/variant.h"
 
 #include <QFileInfo>
-#include <functional>
 #include <optional>
 
 namespace {
@@ -43,12 +43,9 @@ bool isAdministrator()
 }
 
 template <typename... Args>
-void run(const std::function<void(Args...)>& hook, Args... args)
+void run(const Hook<void(Args...)>& hook, Args... args)
 {
-    resume([&] {
-        if (hook)
-            hook(args...);
-    });
+    resume([&] { hook(args...); });
 }
 
 constexpr double kZoomMinWidth = 2800;
@@ -84,7 +81,7 @@ void frmMain::connectToolEvents()
 
 void frmMain::Picture3_Click()
 {
-    run(Neighbours().showAbout);
+    run(ToolHooks().showAbout);
 }
 
 // ---- Tool commands -------------------------------------------------------------------------------------
@@ -92,24 +89,24 @@ void frmMain::Picture3_Click()
 void frmMain::Command1_Click()
 {
     if (companyShown(*this))
-        run(Neighbours().showMainClip);
+        run(ToolHooks().showMainClip);
 }
 
 void frmMain::Command11_Click()
 {
-    run(Neighbours().showSearch);
+    run(ToolHooks().showSearch);
 }
 
 void frmMain::Command3_Click()
 {
     if (mayPrint())
-        run(Neighbours().showBulkPrint);
+        run(ToolHooks().showBulkPrint);
 }
 
 void frmMain::Command10_Click()
 {
     if (mayPrint())
-        run(Neighbours().printCompanySheet);
+        run(ToolHooks().printCompanySheet);
 }
 
 void frmMain::Command20_Click()
@@ -124,13 +121,13 @@ void frmMain::Command20_Click()
         GetRegistryValue(QStringLiteral("Software\\") + QStringLiteral("MorvConsole"), QStringLiteral("PL_RPMax"));
         maximise = vb::Val(QStringLiteral("0") + RegVars().varRegValue.textOrEmpty()) == 1;
     });
-    run(Neighbours().showReports, maximise);
+    run(ToolHooks().showReports, maximise);
 }
 
 void frmMain::Command21_Click()
 {
     if (companyShown(*this) && mayUseLinks())
-        run(Neighbours().showLinks);
+        run(ToolHooks().showLinks);
 }
 
 void frmMain::Command22_Click()
@@ -154,7 +151,7 @@ void frmMain::Command22_Click()
 void frmMain::Command4_Click()
 {
     if (companyShown(*this))
-        run(Neighbours().showCallTimer);
+        run(ToolHooks().showCallTimer);
 }
 
 void frmMain::Command7_Click()
@@ -165,29 +162,29 @@ void frmMain::Command7_Click()
     resume([&] { settings.bytNextWasEnabled = Command8.enabled() ? 1 : 0; });
     resume([&] { settings.bytPrevWasEnabled = Command9.enabled() ? 1 : 0; });
     resume([] { LoadSecuritySettings(); });
-    run(Neighbours().showAdmin);
+    run(ToolHooks().showAdmin);
 }
 
 // The right-click menu's entries into the sibling add-ins; the menu is offered only while the links
 // command may run.
-void frmMain::menEquip_Click() { run(Neighbours().viewInAddIn, 1); }
-void frmMain::menInv_Click() { run(Neighbours().viewInAddIn, 2); }
-void frmMain::menMaint_Click() { run(Neighbours().viewInAddIn, 3); }
-void frmMain::menPurch_Click() { run(Neighbours().viewInAddIn, 4); }
+void frmMain::menEquip_Click() { run(HostActionHooks().viewInAddIn, 1); }
+void frmMain::menInv_Click() { run(HostActionHooks().viewInAddIn, 2); }
+void frmMain::menMaint_Click() { run(HostActionHooks().viewInAddIn, 3); }
+void frmMain::menPurch_Click() { run(HostActionHooks().viewInAddIn, 4); }
 
 void frmMain::cmdMail_Click()
 {
     if (!vb::Trim(Label2.caption()).isEmpty())
-        run(Neighbours().mailCompany);
+        run(HostActionHooks().mailCompany);
 }
 
 // ---- Host actions: each checks its own rights --------------------------------------------------------
 
-void frmMain::Command25_Click() { run(Neighbours().createReminder); }
-void frmMain::Command26_Click() { run(Neighbours().openCalendar); }
-void frmMain::Command29_Click() { run(Neighbours().openMap); }
-void frmMain::Picture24_Click() { run(Neighbours().openWebSite); }
-void frmMain::Picture25_Click() { run(Neighbours().openMailLink); }
+void frmMain::Command25_Click() { run(HostActionHooks().createReminder); }
+void frmMain::Command26_Click() { run(HostActionHooks().openCalendar); }
+void frmMain::Command29_Click() { run(HostActionHooks().openMap); }
+void frmMain::Picture24_Click() { run(HostActionHooks().openWebSite); }
+void frmMain::Picture25_Click() { run(HostActionHooks().openMailLink); }
 
 // ---- Picture zooms -----------------------------------------------------------------------------------
 

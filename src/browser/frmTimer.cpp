@@ -162,9 +162,8 @@ void frmTimer::Command1_Click()
         return;
     forms::TextBox* notes = &main.Text1;
     resume([&] {
-        if (Neighbours().shownContactForm)
-            if (const std::optional<ShownContactForm> contact = Neighbours().shownContactForm())
-                notes = contact->notes;
+        if (const std::optional<ShownContactForm> contact = PeopleListHooks().shownContactForm())
+            notes = contact->notes;
     });
     const HostContext& host = Host();
     resume([&] {

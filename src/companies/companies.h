@@ -1,13 +1,9 @@
 #pragma once
+#include "common/hook.h"
 #include "platform/forms/services.h"
 
 #include <QString>
 #include <cstdint>
-#include <functional>
-
-namespace forms {
-class ComboBox;
-}
 
 // The company records' module: its state, and the windows of other subsystems it reaches.
 
@@ -23,16 +19,15 @@ void ResetCompanyState();
 struct CompanyNeighbours {
     // The lookup-table editor over a stored query ("qryState" ...), shown modally; the pick comes
     // back in strLookupResult.
-    std::function<void(const QString& recordSource)> showLookupEditor;
+    Hook<void(const QString& recordSource)> showLookupEditor;
     // The attributes window for the entry form's attribute values LH1 .. LH6, with its save button.
-    std::function<void()> editEntryAttributes;
+    Hook<void()> editEntryAttributes;
     // Carries the entry form's rename (lblOrgCo to Text2) into the sibling add-ins' databases.
-    // False when a sibling's data may still name the company (the user has been told).
-    std::function<bool()> cascadeCompanyRename;
+    // False when a sibling's data may still name the company (the user has been told); unset, there
+    // is nothing to carry it to.
+    Hook<bool()> cascadeCompanyRename{[] { return true; }};
     // Carries the deletion of the company the main window still shows into the sibling add-ins'
-    // databases. False as for the rename.
-    std::function<bool()> cascadeCompanyDelete;
-    // The defaults screen's default-country list, which the country list's refill fills as well.
-    std::function<forms::ComboBox*()> defaultsCountryList;
+    // databases. False and unset as for the rename.
+    Hook<bool()> cascadeCompanyDelete{[] { return true; }};
 };
 CompanyNeighbours& CompanyHooks();

@@ -42,10 +42,7 @@ void DeleteCompany()
 
     // Siblings left naming the company have been reported; a plain success would hide that.
     bool siblingsDone = true;
-    resume([&] {
-        if (CompanyHooks().cascadeCompanyDelete)
-            siblingsDone = CompanyHooks().cascadeCompanyDelete();
-    });
+    resume([&] { siblingsDone = CompanyHooks().cascadeCompanyDelete(); });
     WriteHostLog(QStringLiteral("Deleted Entry: ") + vb::UCase(m.Label2.caption()));
     resume([&] { m.Combo1.setVisible(false); });
     const QString category = m.Combo1.text();

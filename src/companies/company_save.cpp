@@ -420,10 +420,7 @@ void UpdateCompany()
     // Siblings left naming the old name have been reported; a plain success would hide that.
     bool siblingsDone = true;
     if (upperTrimmed(f.lblOrgCo.caption()) != name)
-        resume([&] {
-            if (CompanyHooks().cascadeCompanyRename)
-                siblingsDone = CompanyHooks().cascadeCompanyRename();
-        });
+        resume([&] { siblingsDone = CompanyHooks().cascadeCompanyRename(); });
     resume([&] { main.Combo2.setText(stored); });
     WriteHostLog(QStringLiteral("Updated Entry: ") + stored);
     if (!AppSettings().blnBypassConfirm && siblingsDone)

@@ -293,10 +293,7 @@ void frmAddEntry::OpenLookup(const QString& table, const QString& recordSource, 
     LookupHandover& lookup = Lookup();
     lookup.strLookupTable = table;
     lookup.strLookupResult.clear();
-    resume([&] {
-        if (CompanyHooks().showLookupEditor)
-            CompanyHooks().showLookupEditor(recordSource);
-    });
+    resume([&] { CompanyHooks().showLookupEditor(recordSource); });
     if (!lookup.strLookupResult.isEmpty())
         resume([&] { box.setText(lookup.strLookupResult); });
 }
@@ -307,10 +304,7 @@ void frmAddEntry::Command4_Click() { OpenLookup(QStringLiteral("Categories"), QS
 
 void frmAddEntry::cmdAttributes_Click()
 {
-    resume([&] {
-        if (CompanyHooks().editEntryAttributes)
-            CompanyHooks().editEntryAttributes();
-    });
+    resume([&] { CompanyHooks().editEntryAttributes(); });
 }
 
 void frmAddEntry::Command5_Click() { unload(); }

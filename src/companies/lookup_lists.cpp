@@ -1,7 +1,6 @@
 #include "companies/lookup_lists.h"
 
 #include "common/resume.h"
-#include "companies/companies.h"
 #include "companies/frmAddEntry.h"
 #include "data/frame.h"
 #include "platform/vb/variant.h"
@@ -48,14 +47,8 @@ void LoadStateList()
 void LoadCountryList()
 {
     frmAddEntry& f = forms::get<frmAddEntry>();
-    std::vector<forms::ComboBox*> lists{&f.Combo2};
-    resume([&] {
-        if (CompanyHooks().defaultsCountryList)
-            if (forms::ComboBox* defaults = CompanyHooks().defaultsCountryList())
-                lists.push_back(defaults);
-    });
     RunDatabaseOperation(QStringLiteral("PL329"), QStringLiteral("Retrieval Error"), kSentence, [&](DbSession& s) {
-        refill(s, QStringLiteral("SELECT Country FROM gCountry order by Country ASC"), QStringLiteral("Country"), lists);
+        refill(s, QStringLiteral("SELECT Country FROM gCountry order by Country ASC"), QStringLiteral("Country"), {&f.Combo2});
     });
 }
 

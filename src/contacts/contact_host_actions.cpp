@@ -145,9 +145,7 @@ void frmAddContact::cmdMail_Click()
     if (!mailAllowed())
         return;
     resume([&] {
-        if (ContactHooks().prepareEMailForm)
-            ContactHooks().prepareEMailForm(
-                {vb::Trim(Text1.text()), Picture1.picture(), picFade.picture(), QStringLiteral("X")});
+        ContactHooks().prepareEMailForm({vb::Trim(Text1.text()), Picture1.picture(), picFade.picture(), QStringLiteral("X")});
     });
     bool installed = false;
     try {
@@ -163,8 +161,5 @@ void frmAddContact::cmdMail_Click()
                       forms::vbCritical, QStringLiteral("Missing Add-In"));
         return;
     }
-    resume([&] {
-        if (ContactHooks().showEMailForm)
-            ContactHooks().showEMailForm();
-    });
+    resume([&] { ContactHooks().showEMailForm(); });
 }

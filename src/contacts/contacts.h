@@ -1,9 +1,9 @@
 #pragma once
 #include "browser/browser.h"
+#include "common/hook.h"
 #include "platform/forms/services.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 // The people of the shown company: the procedures the main window's people list runs.
@@ -31,9 +31,9 @@ struct EMailFormRequest {
     QString lblWO;  // "X": the person in the contact form
 };
 struct ContactNeighbours {
-    std::function<void(const EMailFormRequest&)> prepareEMailForm;
-    std::function<void()> showEMailForm;
+    Hook<void(const EMailFormRequest&)> prepareEMailForm;
+    Hook<void()> showEMailForm;
     // The contact card of the person in the contact form.
-    std::function<void()> printContactCard;
+    Hook<void()> printContactCard;
 };
 ContactNeighbours& ContactHooks();

@@ -602,8 +602,5 @@ void frmAddContact::Command7_Click()
 
 void frmAddContact::Command10_Click()
 {
-    resume([&] {
-        if (ContactHooks().printContactCard)
-            ContactHooks().printContactCard();
-    });
+    resume([&] { ContactHooks().printContactCard(); });
 }

@@ -1,11 +1,10 @@
 #pragma once
+#include "common/hook.h"
 #include "platform/forms/forms.h"
-
-#include <functional>
 
 // The controls the settings load writes. Their windows belong to the layers above this one, which
 // set these accessors when the add-in wires its windows. Asking for a window's controls loads it
-// hidden, as touching an unloaded form does; an accessor left unset fails the settings load.
+// hidden, as touching an unloaded form does; the load cannot run without them.
 
 struct AdminSettingsControls {
     forms::OptionButton& Option1;  // codes typed by the user
@@ -52,13 +51,13 @@ struct MainSettingsControls {
     forms::CommandButton& Command17;  // the notes save button
 };
 
-struct SettingsScreens {
-    std::function<AdminSettingsControls()> admin;       // frmAdmin
-    std::function<DefaultsSettingsControls()> defaults;  // frmDefaults
-    std::function<void(double points)> setOutputFontSize;  // frmOutput.MFG1's font size
-    std::function<MainSettingsControls()> main;         // frmMain
+struct SettingsScreenNeighbours {
+    RequiredHook<AdminSettingsControls()> admin{"SettingsScreenHooks().admin"};           // frmAdmin
+    RequiredHook<DefaultsSettingsControls()> defaults{"SettingsScreenHooks().defaults"};  // frmDefaults
+    RequiredHook<void(double points)> setOutputFontSize{"SettingsScreenHooks().setOutputFontSize"};  // frmOutput.MFG1
+    RequiredHook<MainSettingsControls()> main{"SettingsScreenHooks().main"};              // frmMain
     // Run as the last step of a load that went through.
-    std::function<void()> loadReportHeaderSettings;
+    Hook<void()> loadReportHeaderSettings;
 };
 
-SettingsScreens& SettingsScreenHooks();
+SettingsScreenNeighbours& SettingsScreenHooks();

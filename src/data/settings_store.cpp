@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-SettingsScreens& SettingsScreenHooks()
+SettingsScreenNeighbours& SettingsScreenHooks()
 {
-    static SettingsScreens screens;
+    static SettingsScreenNeighbours screens;
     return screens;
 }
 
@@ -340,7 +340,7 @@ void LoadSecuritySettings()
             readKeys(s);
             applyMailAndNotesRules();
         });
-    if (loaded && SettingsScreenHooks().loadReportHeaderSettings)
+    if (loaded)
         SettingsScreenHooks().loadReportHeaderSettings();
 }
 

@@ -10,30 +10,10 @@
 #include "platform/forms/services.h"
 
 #include <QFileInfo>
-#include <cstdlib>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 namespace {
-
-StartupHook& startupHook()
-{
-    static StartupHook hook;
-    return hook;
-}
-
-CompanyViewHook& companyViewHook()
-{
-    static CompanyViewHook hook;
-    return hook;
-}
-
-EndProcessHook& endProcessHook()
-{
-    static EndProcessHook hook;
-    return hook;
-}
 
 // ---- host context ---------------------------------------------------------------------------
 
@@ -210,17 +190,13 @@ bool compactInPlace(const Compaction& c)
 
 }  // namespace
 
-void SetStartupHook(StartupHook hook) { startupHook() = std::move(hook); }
-void SetCompanyViewHook(CompanyViewHook hook) { companyViewHook() = std::move(hook); }
-void SetEndProcessHook(EndProcessHook hook) { endProcessHook() = std::move(hook); }
-
-void EndProcessAtOnce()
+ClsMainNeighbours& ClsMainHooks()
 {
-    if (endProcessHook())
-        endProcessHook()();
-    else
-        std::_Exit(0);
+    static ClsMainNeighbours hooks;
+    return hooks;
 }
+
+void EndProcessAtOnce() { ClsMainHooks().endProcess(); }
 
 QString clsMain::Identify() const { return QStringLiteral("&290Pellorin"); }
 
@@ -259,19 +235,13 @@ Collection clsMain::Register() const
 void clsMain::M_Execute() const
 {
     resume([] { Host().strAlertTarget.clear(); });
-    resume([] {
-        if (startupHook())
-            startupHook()();
-    });
+    resume([] { ClsMainHooks().startup(); });
 }
 
 void clsMain::M_ExecAlert(const QString& strOX) const
 {
     resume([&] { Host().strAlertTarget = strOX; });
-    resume([] {
-        if (startupHook())
-            startupHook()();
-    });
+    resume([] { ClsMainHooks().startup(); });
 }
 
 void clsMain::R_PATH(const Collection& gPaths) const { takeItems(pathItems(), gPaths); }
@@ -331,10 +301,7 @@ uint8_t clsMain::cView(const QString& strCID, const QString& strCName) const
     if (vb::Trim(strCID).isEmpty() && vb::Trim(strCName).isEmpty())
         return 0;
     uint8_t shown = 0;
-    resume([&] {
-        if (companyViewHook())
-            shown = companyViewHook()(strCID, strCName);
-    });
+    resume([&] { shown = ClsMainHooks().companyView(strCID, strCName); });
     return shown;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
+#include "common/hook.h"
 #include "platform/vb/variant.h"
 
 #include <QList>
 #include <QString>
 #include <cstdint>
-#include <functional>
+#include <cstdlib>
 
 // An automation collection as the host hands it over: items read by position (Item(1) is first()).
 using Collection = QList<vb::Variant>;
@@ -35,16 +36,16 @@ public:
     void SetOverride(const QString& strSitePath, const QString& strKey) const;
 };
 
-// What the host's start and view commands lead to. The main window and the company view set these
-// when they exist; until then M_Execute and M_ExecAlert only record the alert target and cView
-// finds nothing (0).
-using StartupHook = std::function<void()>;  // enables frmMain.Timer1
-using CompanyViewHook = std::function<uint8_t(const QString& code, const QString& name)>;  // ShowCompanyView
-void SetStartupHook(StartupHook hook);
-void SetCompanyViewHook(CompanyViewHook hook);
+struct ClsMainNeighbours {
+    // What the host's start and view commands lead to. The main window and the company view set
+    // these when they exist; until then M_Execute and M_ExecAlert only record the alert target and
+    // cView finds nothing (0).
+    Hook<void()> startup;                                                 // enables frmMain.Timer1
+    Hook<uint8_t(const QString& code, const QString& name)> companyView;  // ShowCompanyView
+    // How EndProcessAtOnce ends the process: unset, std::_Exit(0); tests replace it.
+    Hook<void()> endProcess{[] { std::_Exit(0); }};
+};
+ClsMainNeighbours& ClsMainHooks();
 
 // Ends the process at once, saving and asking nothing (Drop; the start-up's hard stops).
-// By default std::_Exit(0); tests replace it.
-using EndProcessHook = std::function<void()>;
-void SetEndProcessHook(EndProcessHook hook);
 void EndProcessAtOnce();

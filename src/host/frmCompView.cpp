@@ -198,10 +198,7 @@ void frmCompView::cmdAttributes_Click()
     QStringList values;
     for (const forms::Label* l : {&LH1, &LH2, &LH3, &LH4, &LH5, &LH6})
         values << l->caption();
-    resume([&] {
-        if (Neighbours().showAttributeValues)
-            Neighbours().showAttributeValues(values);
-    });
+    resume([&] { CompanyCommandHooks().showAttributeValues(values); });
 }
 
 uint8_t ShowCompanyView(const QString& code, const QString& name)

@@ -239,5 +239,5 @@ void CloseDatabaseAndEnd()
 void RegisterStartupHook()
 {
     RegisterWindowHooks();
-    SetStartupHook([] { mainWindow().Timer1.setEnabled(true); });
+    ClsMainHooks().startup = [] { mainWindow().Timer1.setEnabled(true); };
 }

@@ -48,7 +48,7 @@
 
 void RegisterWindowHooks()
 {
-    SettingsScreens& screens = SettingsScreenHooks();
+    SettingsScreenNeighbours& screens = SettingsScreenHooks();
     screens.admin = [] { return forms::get<frmAdmin>().settingsControls(); };
     screens.defaults = [] { return forms::get<frmDefaults>().settingsControls(); };
     screens.setOutputFontSize = [](double points) { forms::get<frmOutput>().MFG1.setFontSize(points); };
@@ -58,25 +58,30 @@ void RegisterWindowHooks()
     };
     screens.loadReportHeaderSettings = [] { LoadReportHeaderSettings(); };
 
-    BrowserNeighbours& browser = Neighbours();
-    browser.startupTick = [] { StartupTick(); };
-    browser.closeDatabaseAndEnd = [] { CloseDatabaseAndEnd(); };
+    CategoryListNeighbours& categories = CategoryListHooks();
+    LifecycleNeighbours& lifecycle = LifecycleHooks();
+    CompanyCommandNeighbours& commands = CompanyCommandHooks();
+    PeopleListNeighbours& people = PeopleListHooks();
+    ToolNeighbours& tools = ToolHooks();
+    HostActionNeighbours& actions = HostActionHooks();
+    lifecycle.startupTick = [] { StartupTick(); };
+    lifecycle.closeDatabaseAndEnd = [] { CloseDatabaseAndEnd(); };
 
     // The company records: the entry form in its three modes, and its category while it is shown
     // and the lookup editor is not.
-    browser.addCompany = [] { AddCompany(); };
-    browser.copyCompany = [] { CopyCompany(); };
-    browser.editCompany = [] { EditCompany(); };
-    browser.deleteCompany = [] { DeleteCompany(); };
-    browser.saveNotesAndRating = [] { SaveNotesAndRating(); };
-    browser.showRatingPicker = [] { ShowRatingPicker(); };
-    browser.showAttributes = [] { ShowShownCompanyAttributes(); };
-    browser.showAttributeValues = [](const QStringList& values) { ShowAttributeValues(values); };
+    commands.addCompany = [] { AddCompany(); };
+    commands.copyCompany = [] { CopyCompany(); };
+    commands.editCompany = [] { EditCompany(); };
+    commands.deleteCompany = [] { DeleteCompany(); };
+    commands.saveNotesAndRating = [] { SaveNotesAndRating(); };
+    commands.showRatingPicker = [] { ShowRatingPicker(); };
+    commands.showAttributes = [] { ShowShownCompanyAttributes(); };
+    commands.showAttributeValues = [](const QStringList& values) { ShowAttributeValues(values); };
     CompanyHooks().editEntryAttributes = [] { EditEntryAttributes(); };
     CompanyHooks().cascadeCompanyRename = [] { return CascadeCompanyRename(); };
     CompanyHooks().cascadeCompanyDelete = [] { return CascadeCompanyDelete(); };
     ClipboardHooks().applyAttributeHeaders = [] { return ApplyAttributeHeaders(); };
-    browser.entryFormCategory = []() -> std::optional<QString> {
+    categories.entryFormCategory = []() -> std::optional<QString> {
         const frmAddEntry* entry = forms::holder<frmAddEntry>().peek();
         const frmLookup* lookup = forms::holder<frmLookup>().peek();
         if (!entry || !entry->visible() || (lookup && lookup->visible()))
@@ -84,14 +89,14 @@ void RegisterWindowHooks()
         return entry->Combo3.text();
     };
     CompanyHooks().showLookupEditor = [](const QString& recordSource) { ShowLookupEditor(recordSource); };
-    browser.addContact = [] { OpenNewContact(); };
-    browser.openContact = [] { OpenSelectedContact(); };
-    browser.deleteContact = [] { DeleteContact(); };
-    browser.copyContacts = [](const QString& type) { OpenCopyContacts(type); };
-    browser.shownContactForm = [] { return ShownContact(); };
-    browser.showMainClip = [] { ShowCompanyClipboard(); };
-    browser.showReports = [](bool maximise) { ShowReports(maximise); };
-    browser.overwriteReportSql = [](const QString& sql) {
+    people.addContact = [] { OpenNewContact(); };
+    people.openContact = [] { OpenSelectedContact(); };
+    people.deleteContact = [] { DeleteContact(); };
+    people.copyContacts = [](const QString& type) { OpenCopyContacts(type); };
+    people.shownContactForm = [] { return ShownContact(); };
+    tools.showMainClip = [] { ShowCompanyClipboard(); };
+    tools.showReports = [](bool maximise) { ShowReports(maximise); };
+    tools.overwriteReportSql = [](const QString& sql) {
         if (frmRepEdit* editor = forms::holder<frmRepEdit>().peek(); editor && editor->isLoaded())
             editor->Text1.setText(sql);
     };
@@ -99,7 +104,7 @@ void RegisterWindowHooks()
     automation::RegisterExcelApplication(automation::PrivateReportFolder(),
                                          [](const QString& file) { return forms::shellOpen(file); });
     // From the main window the call timer stays modeless, above the other windows.
-    browser.showCallTimer = [] {
+    tools.showCallTimer = [] {
         const Settings& st = AppSettings();
         frmTimer& timer = forms::get<frmTimer>();
         resume([&] { timer.Picture1.setBackColor(st.lngCallBG); });
@@ -109,32 +114,22 @@ void RegisterWindowHooks()
         timer.show(forms::vbModeless);
         resume([&] { SetWindowTopMost(timer.widget(), -1); });
     };
-    browser.contactImagePath = []() -> std::optional<QString> {
-        const std::optional<ShownContactForm> contact = ShownContact();
-        if (!contact)
-            return std::nullopt;
-        return contact->imagePath;
-    };
-    browser.setContactPicture = [](const QPixmap& picture) {
-        if (const std::optional<ShownContactForm> contact = ShownContact(); contact && contact->picture)
-            contact->picture->setPicture(picture);
-    };
     // The About box, the host actions of the main window and the host's company view.
-    browser.showAbout = [] { ShowAboutBox(); };
-    browser.createReminder = [] { CreateCompanyReminder(); };
-    browser.openCalendar = [] { OpenHostCalendar(); };
-    browser.openMap = [] { OpenCompanyMap(); };
-    browser.openWebSite = [] { OpenCompanyWebSite(); };
-    browser.openMailLink = [] { MailCompanyAddress(); };
-    SetCompanyViewHook([](const QString& code, const QString& name) { return ShowCompanyView(code, name); });
-    browser.printCompanySheet = [] { PrintCompanySheet(); };
+    tools.showAbout = [] { ShowAboutBox(); };
+    actions.createReminder = [] { CreateCompanyReminder(); };
+    actions.openCalendar = [] { OpenHostCalendar(); };
+    actions.openMap = [] { OpenCompanyMap(); };
+    actions.openWebSite = [] { OpenCompanyWebSite(); };
+    actions.openMailLink = [] { MailCompanyAddress(); };
+    ClsMainHooks().companyView = [](const QString& code, const QString& name) { return ShowCompanyView(code, name); };
+    tools.printCompanySheet = [] { PrintCompanySheet(); };
     OutputWindowHooks().printReport = [](frmOutput& output) { PrintReport(output); };
-    browser.showBulkPrint = [] { OpenBulkPrint(); };
-    browser.mailCompany = [] { MailShownCompany(); };
-    browser.showLinks = [] { ShowLinks(); };
-    browser.viewInAddIn = [](int addIn) { ViewInSiblingAddIn(addIn); };
+    tools.showBulkPrint = [] { OpenBulkPrint(); };
+    actions.mailCompany = [] { MailShownCompany(); };
+    tools.showLinks = [] { ShowLinks(); };
+    actions.viewInAddIn = [](int addIn) { ViewInSiblingAddIn(addIn); };
 
-    AdminNeighbourWindows& admin = AdminNeighbours();
+    AdminNeighbours& admin = AdminHooks();
     admin.reportingOptions = [](const forms::Picture& header) { OpenReportingOptions(header); };
     admin.mailParameters = [](const forms::Picture& header, const forms::Picture& fade) {
         OpenMailConfig(header, fade);
@@ -144,7 +139,7 @@ void RegisterWindowHooks()
     admin.reportEditor = [](const forms::Picture& header) { ShowReportEditor(header); };
     admin.summaryReport = [](const forms::Picture& header) { ShowSummary(header); };
     admin.attributeDefinitions = [](const forms::Picture&) { ShowAttributeHeaderEditor(); };
-    browser.showAdmin = [] { ShowAdministration(); };
+    tools.showAdmin = [] { ShowAdministration(); };
 
     // The contact form's print and e-mail buttons, and what the contact card reads of the form.
     ContactHooks().printContactCard = [] { PrintContactCard(); };
@@ -160,12 +155,12 @@ void RegisterWindowHooks()
                                f->Text6.text(), f->Text7.text(), f->Text8.text(), ContactState().strContactImagePath, f};
     };
     ReportOptionsHooks().showPictureZoom = [](const forms::Picture& picture) { ShowImageZoom(picture, 2800, 1650); };
-    browser.showSearch = [] { OpenSearch(); };
+    tools.showSearch = [] { OpenSearch(); };
     // The other windows that keep a category list with " ALL CATEGORIES".
-    browser.showCategoryBreakdown = [](std::optional<bool> transfer) { OpenCategoryBreakdown(transfer); };
+    categories.showCategoryBreakdown = [](std::optional<bool> transfer) { OpenCategoryBreakdown(transfer); };
     admin.bulkDelete = [](const forms::Picture& header) { ShowBulkDelete(header); };
-    browser.showAssociatedCompanies = [](bool mayEdit) { ShowAssociatedCompanies(mayEdit); };
-    browser.fillOtherCategoryLists = [](const QStringList& withAll, const QStringList& withoutAll) {
+    commands.showAssociatedCompanies = [](bool mayEdit) { ShowAssociatedCompanies(mayEdit); };
+    categories.fillOtherCategoryLists = [](const QStringList& withAll, const QStringList& withoutAll) {
         resume([&] { forms::get<frmDefaults>().fillCategories(withAll); });
         resume([&] { FillExportCategoryList(withAll); });
         resume([&] { FillBulkDeleteCategories(withoutAll); });

@@ -184,9 +184,8 @@ void frmEMail::SetDefault(const QString& mode)
                 QStringLiteral(" (*)");
     } else {
         ContactFormView contact;
-        if (OutputHooks().contactForm)
-            if (const auto shown = OutputHooks().contactForm())
-                contact = *shown;
+        if (const auto shown = OutputHooks().contactForm())
+            contact = *shown;
         entry = m.Label2.caption() + QLatin1Char(' ') + kDot + QLatin1Char(' ') + vb::Trim(contact.Text7) +
                 QStringLiteral(" (") + vb::Trim(contact.Text1) + QStringLiteral(" - ") + vb::Trim(contact.Text2) +
                 QStringLiteral(")");

@@ -102,9 +102,8 @@ void frmEMail::cmdSend_Click()
         return;
     }
     ContactFormView contact;
-    if (OutputHooks().contactForm)
-        if (const auto shown = OutputHooks().contactForm())
-            contact = *shown;
+    if (const auto shown = OutputHooks().contactForm())
+        contact = *shown;
     const QString subject = contactMode ? QStringLiteral("Contact Information: ") + vb::Trim(contact.Text1)
                                         : QStringLiteral("Company Information: ") + vb::Trim(m.Label2.caption());
     if (hasLineBreak(subject)) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/hook.h"
 #include "platform/forms/forms.h"
 
 #include <QString>
@@ -31,8 +32,8 @@ void PlaceClipFields(const std::vector<ClipField>& fields, double left, double t
 // empty for a missing Keys row, "(Undefined)" for a blank one, else the trimmed header and ":". The
 // attribute form sets this hook once it exists; until then the headers are read here. A read that
 // fails only logs "ERROR: PL390 : Retrieval Error" and gives the captions of the last read.
+std::array<QString, 6> ReadAttributeHeaderCaptions();
 struct ClipboardNeighbours {
-    std::function<std::array<QString, 6>()> applyAttributeHeaders;
+    Hook<std::array<QString, 6>()> applyAttributeHeaders{ReadAttributeHeaderCaptions};
 };
 ClipboardNeighbours& ClipboardHooks();
-std::array<QString, 6> ReadAttributeHeaderCaptions();

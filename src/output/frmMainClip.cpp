@@ -133,10 +133,7 @@ QString frmMainClip::attributeLines(bool titled)
     QString text;
     if (titled) {
         std::array<QString, 6> captions;
-        resume([&] {
-            captions = ClipboardHooks().applyAttributeHeaders ? ClipboardHooks().applyAttributeHeaders()
-                                                              : ReadAttributeHeaderCaptions();
-        });
+        resume([&] { captions = ClipboardHooks().applyAttributeHeaders(); });
         for (std::size_t n = 0; n < values.size(); ++n)
             if (vb::Trim(captions[n]) != QLatin1String("(Undefined)"))
                 text += vb::UCase(captions[n]) + QLatin1Char(' ') + values[n]->caption() + kCrLf;

@@ -287,8 +287,4 @@ void frmOutput::Command3_Click()
 
 void frmOutput::Command5_Click() { unload(); }
 
-void frmOutput::Command10_Click()
-{
-    if (OutputWindowHooks().printReport)
-        OutputWindowHooks().printReport(*this);
-}
+void frmOutput::Command10_Click() { OutputWindowHooks().printReport(*this); }

@@ -1,11 +1,11 @@
 #pragma once
 #include <QWidget>  // controls.h returns QWidget* from inline members
 
+#include "common/hook.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/grid.h"
 
 #include <QByteArray>
-#include <functional>
 
 // The report output window: the result grid of a report, the copy of its current cell, the
 // spreadsheet and CSV exports and the print button.
@@ -45,6 +45,6 @@ QByteArray ReportCsv(const forms::FlexGrid& grid);
 
 // The report printout behind the print button; the printing module sets it.
 struct OutputWindowNeighbours {
-    std::function<void(frmOutput& output)> printReport;
+    Hook<void(frmOutput& output)> printReport;
 };
 OutputWindowNeighbours& OutputWindowHooks();

@@ -130,9 +130,8 @@ void pointers(int pointer)
     resume([&] { forms::get<frmPrint>().setMousePointer(pointer); });
     resume([&] { forms::get<frmMain>().setMousePointer(pointer); });
     resume([&] {
-        if (OutputHooks().contactForm)
-            if (const auto contact = OutputHooks().contactForm(); contact && contact->form)
-                contact->form->setMousePointer(pointer);
+        if (const auto contact = OutputHooks().contactForm(); contact && contact->form)
+            contact->form->setMousePointer(pointer);
     });
 }
 }  // namespace

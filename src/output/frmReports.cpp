@@ -141,11 +141,7 @@ void frmReports::Command1_Click()
 }
 
 namespace {
-void showZoom(const forms::Picture& picture)
-{
-    if (ReportOptionsHooks().showPictureZoom)
-        ReportOptionsHooks().showPictureZoom(picture);
-}
+void showZoom(const forms::Picture& picture) { ReportOptionsHooks().showPictureZoom(picture); }
 }  // namespace
 
 void frmReports::Command2_Click()

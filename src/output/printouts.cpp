@@ -131,10 +131,8 @@ TagTable PrintoutTags(const PrintoutMember& member)
     tags.set(tag(33), HtmlEscape(app.path()));
 
     ContactFormView contact;
-    if (OutputHooks().contactForm) {
-        if (const auto shown = OutputHooks().contactForm())
-            contact = *shown;
-    }
+    if (const auto shown = OutputHooks().contactForm())
+        contact = *shown;
     const std::array<const QString*, 7> contactFields{&contact.Text1, &contact.Text2, &contact.Text3, &contact.Text4,
                                                       &contact.Text5, &contact.Text6, &contact.Text7};
     for (std::size_t i = 0; i < contactFields.size(); ++i)
@@ -232,8 +230,6 @@ PrintoutResult PrintContactCard()
     card.templateName = QStringLiteral("cntpnt.htm");
     card.failureCode = QStringLiteral("PL338");
     card.entryTest = [] {
-        if (!OutputHooks().contactForm)
-            return false;
         const auto contact = OutputHooks().contactForm();
         return contact && !vb::Trim(contact->Text1).isEmpty();
     };

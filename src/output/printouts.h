@@ -1,4 +1,5 @@
 #pragma once
+#include "common/hook.h"
 #include "output/print_page.h"
 
 #include <QDateTime>
@@ -42,7 +43,7 @@ struct ContactFormView {
 };
 struct OutputNeighbours {
     // The contact form's values; nullopt while it is not loaded (its values then read empty).
-    std::function<std::optional<ContactFormView>()> contactForm;
+    Hook<std::optional<ContactFormView>()> contactForm;
 };
 OutputNeighbours& OutputHooks();
 

@@ -1,9 +1,9 @@
 #pragma once
+#include "common/hook.h"
 #include "platform/forms/services.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // The report header settings in memory, which every printout reads: the values last loaded from
 // gSecurity (repHeader, RepImage) or last saved by the reporting options. Closing the window, saved
@@ -31,6 +31,6 @@ void OpenReportingOptions(const forms::Picture& header);
 // What the reporting options reach of other windows; unset, that step does nothing.
 struct ReportOptionsNeighbours {
     // The image zoom window with a picture in it, shown modally.
-    std::function<void(const forms::Picture&)> showPictureZoom;
+    Hook<void(const forms::Picture&)> showPictureZoom;
 };
 ReportOptionsNeighbours& ReportOptionsHooks();

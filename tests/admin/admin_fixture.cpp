@@ -19,14 +19,14 @@
 void AdminTest::SetUp()
 {
     AddInTest::SetUp();
-    Neighbours() = BrowserNeighbours{};
-    AdminNeighbours() = AdminNeighbourWindows{};
+    testsupport::ResetBrowserHooks();
+    AdminHooks() = AdminNeighbours{};
     site.handOverHostContext();
     Host().strAccessLevel = QStringLiteral("2");
     Retry().intRetryCount = 2;
     SetLockPause([](std::chrono::milliseconds) {});
     SetSoleUsePatience(kPatience);
-    SetEndProcessHook([this] { ++ends; });
+    ClsMainHooks().endProcess = [this] { ++ends; };
     RegisterWindowHooks();
     LoadDataPath();
     LoadSecuritySettings();
@@ -41,10 +41,10 @@ void AdminTest::SetUp()
 void AdminTest::TearDown()
 {
     forms::discardAllForms();
-    SetEndProcessHook(nullptr);
+    ClsMainHooks().endProcess = nullptr;
     SetLockPause(nullptr);
     SetSoleUsePatience(std::chrono::milliseconds(10000));
-    AdminNeighbours() = AdminNeighbourWindows{};
+    AdminHooks() = AdminNeighbours{};
 }
 
 void AdminTest::settle() { QApplication::processEvents(); }

@@ -257,7 +257,7 @@ TEST_F(AdminScreenTest, HubButtonsOpenTheirWindowsWithTheHeaderPicture)
             EXPECT_EQ(picture.toImage(), header) << name;
         };
     };
-    AdminNeighbourWindows& hooks = AdminNeighbours();
+    AdminNeighbours& hooks = AdminHooks();
     hooks.bulkDelete = opener("bulk delete");
     hooks.dataExport = opener("export");
     hooks.dataImport = opener("import");

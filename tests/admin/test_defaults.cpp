@@ -247,7 +247,7 @@ TEST_F(DefaultsTest, AFailedSaveKeepsTheScreenAndTheSettingsInMemory)
 TEST_F(DefaultsTest, TheMailParametersOpenWithThisScreensHeaderAndFade)
 {
     int opened = 0;
-    AdminNeighbours().mailParameters = [&](const forms::Picture& header, const forms::Picture& fade) {
+    AdminHooks().mailParameters = [&](const forms::Picture& header, const forms::Picture& fade) {
         ++opened;
         EXPECT_EQ(header.toImage(), main().Picture1.picture().toImage());
         EXPECT_EQ(fade.toImage(), main().picFade.picture().toImage());

@@ -16,18 +16,18 @@
 void BrowserTest::SetUp()
 {
     AddInTest::SetUp();
-    Neighbours() = BrowserNeighbours{};
+    testsupport::ResetBrowserHooks();
     site.handOverHostContext();
     Retry().intRetryCount = 2;
     Retry().strDataPath = site.dataDir();
-    SetEndProcessHook([this] { ++ends; });
+    ClsMainHooks().endProcess = [this] { ++ends; };
     RegisterWindowHooks();
 }
 
 void BrowserTest::TearDown()
 {
     forms::discardAllForms();
-    SetEndProcessHook(nullptr);
+    ClsMainHooks().endProcess = nullptr;
 }
 
 void BrowserTest::exec(const QString& sql, const dao::Params& params)

@@ -17,7 +17,7 @@ protected:
     {
         BrowserTest::SetUp();
         addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME")}});
-        BrowserNeighbours& n = Neighbours();
+        CompanyCommandNeighbours& n = CompanyCommandHooks();
         n.addCompany = [this] { opened << "add"; };
         n.copyCompany = [this] { opened << "copy"; };
         n.editCompany = [this] { opened << "edit"; };

@@ -231,8 +231,9 @@ TEST_F(ImageZoomTest, WhileTheContactFormIsShownItsPictureFileIsUsed)
     const QString photo = pictures.path() + QStringLiteral("/anna.png");
     ASSERT_TRUE(savePicture(photo, 20, 20, Qt::yellow));
     QList<QImage> contactPictures;
-    Neighbours().contactImagePath = [&]() -> std::optional<QString> { return photo; };
-    Neighbours().setContactPicture = [&](const QPixmap& p) { contactPictures << p.toImage(); };
+    forms::Form contactForm;
+    forms::Image contactPicture{&contactForm};
+    PeopleListHooks().shownContactForm = [&] { return std::optional(ShownContactForm{nullptr, &contactPicture, photo}); };
     forms::testing::RecordingShell shell;
     startBrowsing();
 
@@ -240,6 +241,8 @@ TEST_F(ImageZoomTest, WhileTheContactFormIsShownItsPictureFileIsUsed)
         zoom.menRefresh.click();
         zoom.menEdit.click();
     });
+    if (!contactPicture.picture().isNull())
+        contactPictures << contactPicture.picture().toImage();
 
     ASSERT_EQ(contactPictures.size(), 1);
     EXPECT_EQ(contactPictures[0].pixelColor(0, 0), QColor(Qt::yellow));

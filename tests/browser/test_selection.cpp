@@ -444,7 +444,7 @@ TEST_F(SelectionTest, TheCompanyCountOpensTheCategoryChartByRights)
         AppSettings().bytCatTrans = c.catTrans;
         int shown = 0;
         std::optional<bool> transfer;
-        Neighbours().showCategoryBreakdown = [&](std::optional<bool> t) {
+        CategoryListHooks().showCategoryBreakdown = [&](std::optional<bool> t) {
             ++shown;
             transfer = t;
         };

@@ -30,17 +30,18 @@ protected:
                       {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS")}});
         site::addCategory(site.contactFile(), QStringLiteral("EMPTY"));
         // Every window of another subsystem records its opening.
-        BrowserNeighbours& n = Neighbours();
-        const std::map<QString, std::function<void()>*> hooks{
+        ToolNeighbours& n = ToolHooks();
+        HostActionNeighbours& a = HostActionHooks();
+        const std::map<QString, Hook<void()>*> hooks{
             {"showAbout", &n.showAbout},         {"showMainClip", &n.showMainClip}, {"showSearch", &n.showSearch},
             {"showBulkPrint", &n.showBulkPrint}, {"showLinks", &n.showLinks},       {"showCallTimer", &n.showCallTimer},
-            {"showAdmin", &n.showAdmin},         {"mailCompany", &n.mailCompany},   {"openWebSite", &n.openWebSite},
-            {"openMailLink", &n.openMailLink},
+            {"showAdmin", &n.showAdmin},         {"mailCompany", &a.mailCompany},   {"openWebSite", &a.openWebSite},
+            {"openMailLink", &a.openMailLink},
         };
         for (const auto& [name, hook] : hooks)
             *hook = [this, name = name] { opened << name; };
         n.showReports = [this](bool maximise) { opened << (maximise ? "showReports maximised" : "showReports"); };
-        n.viewInAddIn = [this](int addIn) { opened << QStringLiteral("viewInAddIn %1").arg(addIn); };
+        a.viewInAddIn = [this](int addIn) { opened << QStringLiteral("viewInAddIn %1").arg(addIn); };
     }
 
     QStringList opened;
@@ -278,7 +279,7 @@ TEST_F(ToolsTest, TheWebAndMailValuesOpenOnlyWhenTheyHoldSomething)
 TEST_F(ToolsTest, TheDataZoomWritesTheEditedSqlBackOnlyForTheReportEditor)
 {
     QStringList written;
-    Neighbours().overwriteReportSql = [&](const QString& sql) { written << sql; };
+    ToolHooks().overwriteReportSql = [&](const QString& sql) { written << sql; };
     startBrowsing();
     modals.onNext<frmDataZoom>([](frmDataZoom& zoom) {
         zoom.Text1.setText(QStringLiteral("SELECT * FROM Listing WHERE City = 'BERN'"));

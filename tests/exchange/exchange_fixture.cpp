@@ -23,19 +23,19 @@ vb::Variant value(const std::optional<QString>& v) { return v ? vb::Variant(*v) 
 void ExchangeTest::SetUp()
 {
     AddInTest::SetUp();
-    Neighbours() = BrowserNeighbours{};
+    testsupport::ResetBrowserHooks();
     site.handOverHostContext();
     Host().strDateFormat = QStringLiteral("MM/DD/YYYY");
     Retry().intRetryCount = 2;
     Retry().strDataPath = site.dataDir();
-    SetEndProcessHook([] {});
+    ClsMainHooks().endProcess = [] {};
     RegisterWindowHooks();
 }
 
 void ExchangeTest::TearDown()
 {
     forms::discardAllForms();
-    SetEndProcessHook(nullptr);
+    ClsMainHooks().endProcess = nullptr;
 }
 
 void ExchangeTest::addCompany(const FullCompany& c)

@@ -214,9 +214,9 @@ class HooksTest : public HostContextTest {
 protected:
     void TearDown() override
     {
-        SetStartupHook({});
-        SetCompanyViewHook({});
-        SetEndProcessHook({});
+        ClsMainHooks().startup = nullptr;
+        ClsMainHooks().companyView = nullptr;
+        ClsMainHooks().endProcess = nullptr;
         HostContextTest::TearDown();
     }
 };
@@ -225,10 +225,10 @@ TEST_F(HooksTest, ExecuteAndExecAlertRecordTheTargetAndStartEveryTime)
 {
     int starts = 0;
     QStringList targets;
-    SetStartupHook([&] {
+    ClsMainHooks().startup = [&] {
         ++starts;
         targets << Host().strAlertTarget;
-    });
+    };
 
     cls.M_ExecAlert(QStringLiteral(" ACME "));
     cls.M_Execute();
@@ -247,10 +247,10 @@ TEST_F(HooksTest, WithoutAMainWindowExecAlertOnlyRecordsTheTarget)
 TEST_F(HooksTest, CompanyViewIsAskedOnlyWhenACodeOrNameIsGiven)
 {
     QStringList asked;
-    SetCompanyViewHook([&](const QString& code, const QString& name) {
+    ClsMainHooks().companyView = [&](const QString& code, const QString& name) {
         asked << code + "|" + name;
         return uint8_t{1};
-    });
+    };
 
     EXPECT_EQ(cls.cView(QString(), QString()), 0);
     EXPECT_EQ(cls.cView(QStringLiteral("  "), QStringLiteral(" ")), 0);
@@ -267,7 +267,7 @@ TEST_F(HooksTest, CompanyViewWithoutTheWindowFindsNothing)
 TEST_F(HooksTest, DropEndsTheProcess)
 {
     int ends = 0;
-    SetEndProcessHook([&] { ++ends; });
+    ClsMainHooks().endProcess = [&] { ++ends; };
     cls.Drop();
     EXPECT_EQ(ends, 1);
 }

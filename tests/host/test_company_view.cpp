@@ -156,7 +156,7 @@ TEST_F(CompanyViewTest, ACaptionZoomsItsValue)
 TEST_F(CompanyViewTest, TheAttributesOpenReadOnlyWithTheUpperCasedValues)
 {
     QList<QStringList> shown;
-    Neighbours().showAttributeValues = [&](const QStringList& values) { shown << values; };
+    CompanyCommandHooks().showAttributeValues = [&](const QStringList& values) { shown << values; };
     ASSERT_EQ(cls.cView(QStringLiteral("A1"), QString()), 1);
 
     forms::testing::click(view().cmdAttributes);

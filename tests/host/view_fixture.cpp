@@ -10,17 +10,22 @@
 void HostWindowTest::SetUp()
 {
     AddInTest::SetUp();
-    Neighbours() = BrowserNeighbours{};
+    testsupport::ResetBrowserHooks();
     site.handOverHostContext();
     Retry().intRetryCount = 2;
-    SetEndProcessHook([this] { ++ends; });
+    ClsMainHooks().endProcess = [this] { ++ends; };
     RegisterWindowHooks();
 }
 
 void HostWindowTest::TearDown()
 {
     forms::discardAllForms();
-    SetEndProcessHook(nullptr);
-    SetCompanyViewHook(nullptr);
-    Neighbours() = BrowserNeighbours{};
+    ClsMainHooks().endProcess = nullptr;
+    ClsMainHooks().companyView = nullptr;
+    CategoryListHooks() = CategoryListNeighbours{};
+    LifecycleHooks() = LifecycleNeighbours{};
+    CompanyCommandHooks() = CompanyCommandNeighbours{};
+    PeopleListHooks() = PeopleListNeighbours{};
+    ToolHooks() = ToolNeighbours{};
+    HostActionHooks() = HostActionNeighbours{};
 }

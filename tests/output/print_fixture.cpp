@@ -25,12 +25,12 @@ const QStringList kSiteDetails = {
 void PrintTest::SetUp()
 {
     AddInTest::SetUp();
-    Neighbours() = BrowserNeighbours{};
+    testsupport::ResetBrowserHooks();
     OutputHooks() = OutputNeighbours{};
     site.handOverHostContext();
     Retry().intRetryCount = 2;
     Retry().strDataPath = site.dataDir();
-    SetEndProcessHook([this] { ++ends; });
+    ClsMainHooks().endProcess = [this] { ++ends; };
     RegisterWindowHooks();
     OutputHooks().contactForm = [this] { return contactForm; };
     Printing().clock = [this] { return stamp; };
@@ -53,7 +53,7 @@ void PrintTest::SetUp()
 void PrintTest::TearDown()
 {
     forms::discardAllForms();
-    SetEndProcessHook(nullptr);
+    ClsMainHooks().endProcess = nullptr;
     OutputHooks() = OutputNeighbours{};
     ResetPrintState();
 }

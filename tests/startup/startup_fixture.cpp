@@ -16,7 +16,7 @@ void StartupTest::SetUp()
     AddInTest::SetUp();
     configHome_ = std::make_unique<testsupport::EnvGuard>("XDG_CONFIG_HOME", scratch_.path() + QStringLiteral("/config"));
     host = std::make_unique<testsupport::RecordingHost>();
-    SetEndProcessHook([this] { ++ends; });
+    ClsMainHooks().endProcess = [this] { ++ends; };
     RegisterStartupHook();
     win32::setScreenOverride(win32::ScreenInfo{QSize(1024, 768), 96, 96});
     win32::setRegionalShortDateOverride(QStringLiteral("M/d/yyyy"));
@@ -26,8 +26,8 @@ void StartupTest::SetUp()
 void StartupTest::TearDown()
 {
     forms::discardAllForms();  // closing the main window ends the process: still recorded here
-    SetStartupHook({});
-    SetEndProcessHook({});
+    ClsMainHooks().startup = nullptr;
+    ClsMainHooks().endProcess = nullptr;
     forms::testing::setInstanceLockFile(QString());
     otherInstance_.reset();
     win32::setScreenOverride(std::nullopt);

@@ -38,6 +38,16 @@ void ResetModuleStates()
     ResetReportHeader();
 }
 
+void ResetBrowserHooks()
+{
+    CategoryListHooks() = CategoryListNeighbours{};
+    LifecycleHooks() = LifecycleNeighbours{};
+    CompanyCommandHooks() = CompanyCommandNeighbours{};
+    PeopleListHooks() = PeopleListNeighbours{};
+    ToolHooks() = ToolNeighbours{};
+    HostActionHooks() = HostActionNeighbours{};
+}
+
 void AddInTest::SetUp() { ResetModuleStates(); }
 
 frmMain& AddInTest::main() { return forms::get<frmMain>(); }

@@ -15,6 +15,9 @@ namespace testsupport {
 // chart, the printouts and the report header.
 void ResetModuleStates();
 
+// Empties the main window's hook tables, for a fixture that sets only the hooks its cases need.
+void ResetBrowserHooks();
+
 // The base of every fixture: each case starts from the module states of a new process. Beside it,
 // what a user does in the main window, which every fixture that browses shares.
 class AddInTest : public ::testing::Test {
