@@ -250,6 +250,8 @@ void frmAdmin::Form_Load()
         resume([&] { Picture2.move(scaleWidth() - Picture2.width() - 190, 360); });
         resume([&] { Text5.setLeft(2960); });
     }
+    // what the settings load wrote while the window was not built
+    SettingsScreenHooks().admin.pending.applyTo(settingsControls());
 }
 
 void frmAdmin::Option1_Click() { Text5.setEnabled(false); }

@@ -156,13 +156,8 @@ void frmDefaults::Form_Load()
     resume([&] { Combo2.setDropDownHeight(300); });
     if (forms::twipsPerPixelX() == 12)
         resume([&] { Picture2.move(scaleWidth() - Picture2.width() - 190, 360); });
-}
-
-void frmDefaults::fillCategories(const QStringList& withAll)
-{
-    Combo1.clear();
-    for (const QString& category : withAll)
-        Combo1.addItem(category);
+    // what the settings and category loads wrote while the window was not built
+    SettingsScreenHooks().defaults.pending.applyTo(settingsControls());
 }
 
 void frmDefaults::LoadCountries()

@@ -61,10 +61,8 @@ public:
     // What the settings load writes.
     DefaultsSettingsControls settingsControls()
     {
-        return {Check1, Picture3, Picture4, Picture5, Picture6, Picture7, Picture8, Picture9};
+        return {Combo1, Check1, Picture3, Picture4, Picture5, Picture6, Picture7, Picture8, Picture9};
     }
-    // Refills the start-up category list (LoadCategoryCombos hands it its entries).
-    void fillCategories(const QStringList& withAll);
     // Refills the country list from gCountry, keeping the chosen country where the list still has it.
     void LoadCountries();
 

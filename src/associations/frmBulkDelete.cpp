@@ -1,5 +1,6 @@
 #include "associations/frmBulkDelete.h"
 
+
 #include "associations/associations.h"
 #include "associations/window_look.h"
 #include "browser/access_rights.h"
@@ -12,6 +13,9 @@
 #include "data/frame.h"
 #include "platform/vb/variant.h"
 
+#include <optional>
+#include <utility>
+
 namespace {
 const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
 }
@@ -23,12 +27,31 @@ void ShowBulkDelete(const forms::Picture& headerPicture)
     dialog.show(forms::vbModal);
 }
 
-void FillBulkDeleteCategories(const QStringList& categories)
+namespace {
+
+// The categories handed over while the dialog was not built: it takes them when it is built.
+std::optional<QStringList>& pendingCategories()
 {
-    frmBulkDelete& dialog = forms::get<frmBulkDelete>();
+    static std::optional<QStringList> categories;
+    return categories;
+}
+
+void fillCategories(frmBulkDelete& dialog, const QStringList& categories)
+{
     dialog.Combo1.clear();
     for (const QString& category : categories)
         dialog.Combo1.addItem(category);
+}
+
+}  // namespace
+
+void FillBulkDeleteCategories(const QStringList& categories)
+{
+    frmBulkDelete* dialog = forms::holder<frmBulkDelete>().peek();
+    if (dialog && dialog->isLoaded())
+        fillCategories(*dialog, categories);
+    else
+        pendingCategories() = categories;
 }
 
 frmBulkDelete::frmBulkDelete()
@@ -84,6 +107,8 @@ void frmBulkDelete::Form_Load()
     if (look::LargeFonts())
         resume([&] { Picture2.move(width() - Picture2.width() - 190, 360); });
     resume([&] { Combo1.setDropDownHeight(240); });
+    if (std::optional<QStringList> categories = std::exchange(pendingCategories(), std::nullopt))
+        fillCategories(*this, *categories);
 }
 
 // The administration screen opens only for administrators; the deletion asks again itself.

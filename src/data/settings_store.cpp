@@ -12,6 +12,7 @@
 #include "common/registry_settings.h"
 #include "platform/vb/error.h"
 #include "platform/dao/text_order.h"
+#include "platform/forms/grid.h"
 #include "platform/vb/variant.h"
 
 #include <algorithm>
@@ -56,37 +57,75 @@ forms::Color swatchColour(int32_t value)
 
 void setCheck(forms::CheckBox& box, bool on) { box.setValue(on ? forms::vbChecked : forms::vbUnchecked); }
 
+SettingsScreen<AdminSettingsControls>& adminScreen() { return SettingsScreenHooks().admin; }
+SettingsScreen<DefaultsSettingsControls>& defaultsScreen() { return SettingsScreenHooks().defaults; }
+
+forms::CheckBox& adminCheck(const AdminSettingsControls& c, int number)
+{
+    forms::CheckBox* const boxes[] = {&c.Check1,  &c.Check2,  &c.Check3,  &c.Check4,  &c.Check5,  &c.Check6,
+                                      &c.Check7,  &c.Check8,  &c.Check9,  &c.Check10, &c.Check11, &c.Check12,
+                                      &c.Check13, &c.Check14, &c.Check15, &c.Check16, &c.Check17, &c.Check18};
+    return *boxes[number - 1];
+}
+
+forms::PictureBox& defaultsSwatch(const DefaultsSettingsControls& c, int number)
+{
+    forms::PictureBox* const swatches[] = {&c.Picture3, &c.Picture4, &c.Picture5, &c.Picture6,
+                                           &c.Picture7, &c.Picture8, &c.Picture9};
+    return *swatches[number - 3];
+}
+
+const char* const kCheckKeys[] = {"Check1",  "Check2",  "Check3",  "Check4",  "Check5",  "Check6",
+                                  "Check7",  "Check8",  "Check9",  "Check10", "Check11", "Check12",
+                                  "Check13", "Check14", "Check15", "Check16", "Check17", "Check18"};
+const char* const kSwatchKeys[] = {"Picture3", "Picture4", "Picture5", "Picture6", "Picture7", "Picture8", "Picture9"};
+
+// The administration window's CheckN.
+void writeAdminCheck(int number, bool on)
+{
+    adminScreen().write(kCheckKeys[number - 1],
+                        [number, on](const AdminSettingsControls& c) { setCheck(adminCheck(c, number), on); });
+}
+
 // ---- gSecurity -----------------------------------------------------------------------------------
 
-void readFlag(const dao::Recordset& rs, const char* column, uint8_t Settings::*variable, forms::CheckBox& box)
+void readFlag(const dao::Recordset& rs, const char* column, uint8_t Settings::*variable, int check)
 {
     const uint8_t on = flagByte(rs[QString::fromLatin1(column)]);
     AppSettings().*variable = on;
-    setCheck(box, on == 1);
+    writeAdminCheck(check, on == 1);
+}
+
+// The defaults window's PictureN, a colour swatch.
+void setSwatch(int number, forms::Color colour)
+{
+    defaultsScreen().write(kSwatchKeys[number - 3], [number, colour](const DefaultsSettingsControls& c) {
+        defaultsSwatch(c, number).setBackColor(colour);
+    });
 }
 
 // A report colour: the variable keeps the text as stored, the swatch shows its number; blank is white.
 void readReportColour(const dao::Recordset& rs, const char* column, QString Settings::*variable,
-                      forms::PictureBox& swatch)
+                      int swatch)
 {
     const Variant v = rs[QString::fromLatin1(column)];
     if (isBlank(v)) {
         AppSettings().*variable = kWhite;
-        swatch.setBackColor(forms::vbWhite);
+        setSwatch(swatch, forms::vbWhite);
     } else {
         AppSettings().*variable = v.toText();
-        swatch.setBackColor(swatchColour(wholeNumber(v)));
+        setSwatch(swatch, swatchColour(wholeNumber(v)));
     }
 }
 
 // A call-timer colour: its number; blank is black.
 void readCallColour(const dao::Recordset& rs, const char* column, int32_t Settings::*variable,
-                    forms::PictureBox& swatch)
+                    int swatch)
 {
     const Variant v = rs[QString::fromLatin1(column)];
     const int32_t colour = isBlank(v) ? 0 : wholeNumber(v);
     AppSettings().*variable = colour;
-    swatch.setBackColor(swatchColour(colour));
+    setSwatch(swatch, swatchColour(colour));
 }
 
 // The user's notes font size: the number at the start of "0" followed by the registry value.
@@ -99,42 +138,44 @@ int16_t userNoteFontSize()
 void readSecurity(DbSession& s)
 {
     Settings& st = AppSettings();
-    const AdminSettingsControls admin = SettingsScreenHooks().admin();
     dao::Database& db = s.open(DataFile(QStringLiteral("gSecplg.mdb")));
     dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * from gSecurity"));
     if (rs.eof())
         throw vb::RuntimeError(QStringLiteral("Pellorin"), 11, QStringLiteral("Division by zero"));
 
     st.bytAutoInc = flagByte(rs[QStringLiteral("AutoInc")]);
-    if (st.bytAutoInc == 1) {
-        admin.Option2.setValue(true);
-        admin.Text5.setEnabled(true);
-    } else {
-        admin.Option1.setValue(true);
-        admin.Text5.setEnabled(false);
-    }
-    admin.Text5.setText(vb::Trim(rs[QStringLiteral("NextNum")].textOrEmpty()));
-    readFlag(rs, "DispInfo", &Settings::bytDispInfo, admin.Check2);
+    adminScreen().write("AutoInc", [automatic = st.bytAutoInc == 1](const AdminSettingsControls& admin) {
+        if (automatic) {
+            admin.Option2.setValue(true);
+            admin.Text5.setEnabled(true);
+        } else {
+            admin.Option1.setValue(true);
+            admin.Text5.setEnabled(false);
+        }
+    });
+    adminScreen().write("Text5", [next = vb::Trim(rs[QStringLiteral("NextNum")].textOrEmpty())](
+                                     const AdminSettingsControls& admin) { admin.Text5.setText(next); });
+    readFlag(rs, "DispInfo", &Settings::bytDispInfo, 2);
 
     const Variant sysClose = rs[QStringLiteral("SysClose")];
     const bool closed = flag(sysClose);
     st.bytSysClose = vb::CByte(vb::Val(sysClose.toText()));  // 0 to 255, else an error
     st.sysCloseRead = true;
-    setCheck(admin.Check10, closed);
+    writeAdminCheck(10, closed);
 
-    readFlag(rs, "RegAdd", &Settings::bytRegAdd, admin.Check7);
-    readFlag(rs, "RegEdit", &Settings::bytRegEdit, admin.Check8);
-    readFlag(rs, "RegDel", &Settings::bytRegDel, admin.Check6);
-    readFlag(rs, "Lookup", &Settings::bytLookup, admin.Check5);
-    readFlag(rs, "ROPrint", &Settings::bytROPrint, admin.Check3);
-    readFlag(rs, "WebLinks", &Settings::bytWebLinks, admin.Check1);
-    readFlag(rs, "AddNotes", &Settings::bytAddNotes, admin.Check9);
-    readFlag(rs, "MaxScreen", &Settings::bytMaxScreen, admin.Check4);
-    readFlag(rs, "ConAssoc", &Settings::bytConAssoc, admin.Check14);
-    readFlag(rs, "XLinks", &Settings::bytXLinks, admin.Check12);
-    readFlag(rs, "CatBK", &Settings::bytCatBK, admin.Check13);
-    readFlag(rs, "CatTrans", &Settings::bytCatTrans, admin.Check15);
-    readFlag(rs, "PPreview", &Settings::bytPPreview, admin.Check11);
+    readFlag(rs, "RegAdd", &Settings::bytRegAdd, 7);
+    readFlag(rs, "RegEdit", &Settings::bytRegEdit, 8);
+    readFlag(rs, "RegDel", &Settings::bytRegDel, 6);
+    readFlag(rs, "Lookup", &Settings::bytLookup, 5);
+    readFlag(rs, "ROPrint", &Settings::bytROPrint, 3);
+    readFlag(rs, "WebLinks", &Settings::bytWebLinks, 1);
+    readFlag(rs, "AddNotes", &Settings::bytAddNotes, 9);
+    readFlag(rs, "MaxScreen", &Settings::bytMaxScreen, 4);
+    readFlag(rs, "ConAssoc", &Settings::bytConAssoc, 14);
+    readFlag(rs, "XLinks", &Settings::bytXLinks, 12);
+    readFlag(rs, "CatBK", &Settings::bytCatBK, 13);
+    readFlag(rs, "CatTrans", &Settings::bytCatTrans, 15);
+    readFlag(rs, "PPreview", &Settings::bytPPreview, 11);
 
     const Variant category = rs[QStringLiteral("Stcat")];
     st.strStCat = isBlank(category) ? kAllCategories : category.toText();
@@ -151,30 +192,32 @@ void readSecurity(DbSession& s)
     const Variant country = rs[QStringLiteral("stCountry")];
     st.strStCountry = isBlank(country) ? QString() : vb::Trim(country.toText());
 
-    const DefaultsSettingsControls defaults = SettingsScreenHooks().defaults();
     st.intWMark = flagByte(rs[QStringLiteral("WMark")]);
-    setCheck(defaults.Check1, st.intWMark == 1);
-    readCallColour(rs, "CallBG", &Settings::lngCallBG, defaults.Picture3);
-    readCallColour(rs, "CallFG", &Settings::lngCallFG, defaults.Picture4);
-    readReportColour(rs, "OutBG", &Settings::strOutBG, defaults.Picture5);
-    readReportColour(rs, "RepBG", &Settings::strRepBG, defaults.Picture9);
-    readReportColour(rs, "OutBG2", &Settings::strOutBG2, defaults.Picture7);
-    readReportColour(rs, "OutFG", &Settings::strOutFG, defaults.Picture6);
-    readReportColour(rs, "OutFG2", &Settings::strOutFG2, defaults.Picture8);
+    defaultsScreen().write("Check1", [on = st.intWMark == 1](const DefaultsSettingsControls& c) { setCheck(c.Check1, on); });
+    readCallColour(rs, "CallBG", &Settings::lngCallBG, 3);
+    readCallColour(rs, "CallFG", &Settings::lngCallFG, 4);
+    readReportColour(rs, "OutBG", &Settings::strOutBG, 5);
+    readReportColour(rs, "RepBG", &Settings::strRepBG, 9);
+    readReportColour(rs, "OutBG2", &Settings::strOutBG2, 7);
+    readReportColour(rs, "OutFG", &Settings::strOutFG, 6);
+    readReportColour(rs, "OutFG2", &Settings::strOutFG2, 8);
 
     const Variant outFont = rs[QStringLiteral("OutFont")];
+    const auto setOutputFontSize = [](double points) {
+        SettingsScreenHooks().output.write("MFG1", [points](const OutputSettingsControls& c) { c.MFG1.setFontSize(points); });
+    };
     if (isBlank(outFont)) {
         st.strOutFont = QStringLiteral("8");
-        SettingsScreenHooks().setOutputFontSize(8);
+        setOutputFontSize(8);
     } else {
         st.strOutFont = outFont.toText();
-        SettingsScreenHooks().setOutputFontSize(Variant(outFont.toText()).toDouble());
+        setOutputFontSize(Variant(outFont.toText()).toDouble());
     }
     const Variant cellWidth = rs[QStringLiteral("OutCellWidth")];
     st.strOutCellWidth = isBlank(cellWidth) ? QStringLiteral("2500") : cellWidth.toText();
 
-    readFlag(rs, "ModRate", &Settings::bytModRate, admin.Check16);
-    readFlag(rs, "RepCreate", &Settings::bytRepCreate, admin.Check17);
+    readFlag(rs, "ModRate", &Settings::bytModRate, 16);
+    readFlag(rs, "RepCreate", &Settings::bytRepCreate, 17);
 
     rs.close();
     db.close();
@@ -192,16 +235,20 @@ QString cutTrailingSeparator(const QString& folder)
 void setFolders(DbSession& s)
 {
     RetryState& retry = Retry();
-    const AdminSettingsControls admin = SettingsScreenHooks().admin();
+    SettingsScreen<AdminSettingsControls>& admin = adminScreen();
+    // Text6 the active folder, Text2 the backup folder.
+    const auto setText = [&admin](const char* key, bool active, const QString& text) {
+        admin.write(key, [active, text](const AdminSettingsControls& c) { (active ? c.Text6 : c.Text2).setText(text); });
+    };
     const QString& overridePath = Host().strSiteOverridePath;
     if (!vb::Trim(overridePath).isEmpty()) {
         retry.strDataPath = overridePath;
-        admin.Text6.setLocked(true);
-        admin.Text2.setLocked(true);
-        admin.Text6.setText(retry.strDataPath);
-        admin.Text2.setText(retry.strDataPath);
-        admin.Command1.setEnabled(false);
-        admin.Command6.setEnabled(false);
+        admin.write("Text6.Locked", [](const AdminSettingsControls& c) { c.Text6.setLocked(true); });
+        admin.write("Text2.Locked", [](const AdminSettingsControls& c) { c.Text2.setLocked(true); });
+        setText("Text6", true, retry.strDataPath);
+        setText("Text2", false, retry.strDataPath);
+        admin.write("Command1.Enabled", [](const AdminSettingsControls& c) { c.Command1.setEnabled(false); });
+        admin.write("Command6.Enabled", [](const AdminSettingsControls& c) { c.Command6.setEnabled(false); });
         return;
     }
 
@@ -211,24 +258,30 @@ void setFolders(DbSession& s)
     const Variant dataFolder = rs[QStringLiteral("DozudiPath")];
     const Variant backupFolder = rs[QStringLiteral("DozudiBackup")];
 
-    admin.Text6.setText(vb::UCase(vb::Trim(isUnsetFolder(dataFolder) ? platformFolder : dataFolder.toText())));
-    retry.strDataPath = cutTrailingSeparator(admin.Text6.text());
-    admin.Text6.setText(vb::UCase(vb::Trim(retry.strDataPath)));
+    // What the boxes show is worked out here and written once: their window may not be built yet.
+    retry.strDataPath =
+        cutTrailingSeparator(vb::UCase(vb::Trim(isUnsetFolder(dataFolder) ? platformFolder : dataFolder.toText())));
+    setText("Text6", true, vb::UCase(vb::Trim(retry.strDataPath)));
     if (vb::UCase(vb::Trim(retry.strDataPath)) == QStringLiteral("$APP")) {
         retry.strDataPath = platformFolder;
-        admin.Text6.setToolTipText(QStringLiteral("The path of the active database. $APP = ") + platformFolder);
+        admin.write("Text6.ToolTipText", [tip = QStringLiteral("The path of the active database. $APP = ") +
+                                                platformFolder](const AdminSettingsControls& c) {
+            c.Text6.setToolTipText(tip);
+        });
     } else {
         // The folder is kept in upper case, as the box shows it; here names are case-sensitive, so the
         // data folder is the existing folder whose names fold equal to it.
         retry.strDataPath = ResolveFileName(retry.strDataPath);
     }
 
-    admin.Text2.setText(vb::UCase(vb::Trim(isUnsetFolder(backupFolder) ? platformFolder : backupFolder.toText())));
-    if (admin.Text2.text().endsWith(QLatin1Char('/')))
-        admin.Text2.setText(vb::UCase(cutTrailingSeparator(admin.Text2.text())));
-    if (admin.Text2.text() == QStringLiteral("$APP"))
-        admin.Text2.setToolTipText(QStringLiteral("The path where the backup database will be saved. $APP = ") +
-                                   platformFolder);
+    QString backup = vb::UCase(vb::Trim(isUnsetFolder(backupFolder) ? platformFolder : backupFolder.toText()));
+    if (backup.endsWith(QLatin1Char('/')))
+        backup = vb::UCase(cutTrailingSeparator(backup));
+    setText("Text2", false, backup);
+    if (backup == QStringLiteral("$APP"))
+        admin.write("Text2.ToolTipText",
+                    [tip = QStringLiteral("The path where the backup database will be saved. $APP = ") +
+                           platformFolder](const AdminSettingsControls& c) { c.Text2.setToolTipText(tip); });
     rs.close();
     db.close();
 }
@@ -271,15 +324,14 @@ void readKeys(DbSession& s)
     key("USEMAPS", [&](const Variant& v) { st.blnUseMaps = Variant(vb::Trim(v.toText())).toBool(); },
         [&] { st.blnUseMaps = false; });
 
-    const AdminSettingsControls admin = SettingsScreenHooks().admin();
     key("BCONF",
         [&](const Variant& v) {
             st.blnBypassConfirm = Variant(vb::Trim(v.toText())).toDouble() == 1;  // no number is an error
-            setCheck(admin.Check18, st.blnBypassConfirm);
+            writeAdminCheck(18, st.blnBypassConfirm);
         },
         [&] {
             st.blnBypassConfirm = false;
-            setCheck(admin.Check18, false);
+            writeAdminCheck(18, false);
         });
 
     const MainSettingsControls main = SettingsScreenHooks().main();
@@ -356,6 +408,6 @@ void LoadNextCompanyCode()
             const QString next = vb::Trim(rs[QStringLiteral("NextNum")].textOrEmpty());
             rs.close();
             db.close();
-            SettingsScreenHooks().admin().Text5.setText(next);
+            adminScreen().write("Text5", [next](const AdminSettingsControls& admin) { admin.Text5.setText(next); });
         });
 }

@@ -49,9 +49,22 @@
 void RegisterWindowHooks()
 {
     SettingsScreenNeighbours& screens = SettingsScreenHooks();
-    screens.admin = [] { return forms::get<frmAdmin>().settingsControls(); };
-    screens.defaults = [] { return forms::get<frmDefaults>().settingsControls(); };
-    screens.setOutputFontSize = [](double points) { forms::get<frmOutput>().MFG1.setFontSize(points); };
+    // A window not built is left so; it applies what was kept for it when it is built.
+    screens.admin.built = []() -> std::optional<AdminSettingsControls> {
+        if (frmAdmin* f = forms::holder<frmAdmin>().peek(); f && f->isLoaded())
+            return f->settingsControls();
+        return std::nullopt;
+    };
+    screens.defaults.built = []() -> std::optional<DefaultsSettingsControls> {
+        if (frmDefaults* f = forms::holder<frmDefaults>().peek(); f && f->isLoaded())
+            return f->settingsControls();
+        return std::nullopt;
+    };
+    screens.output.built = []() -> std::optional<OutputSettingsControls> {
+        if (frmOutput* f = forms::holder<frmOutput>().peek(); f && f->isLoaded())
+            return OutputSettingsControls{f->MFG1};
+        return std::nullopt;
+    };
     screens.main = [] {
         frmMain& main = forms::get<frmMain>();
         return MainSettingsControls{main.cmdMail, main.Text1, main.Command17};
@@ -161,7 +174,13 @@ void RegisterWindowHooks()
     admin.bulkDelete = [](const forms::Picture& header) { ShowBulkDelete(header); };
     commands.showAssociatedCompanies = [](bool mayEdit) { ShowAssociatedCompanies(mayEdit); };
     categories.fillOtherCategoryLists = [](const QStringList& withAll, const QStringList& withoutAll) {
-        resume([&] { forms::get<frmDefaults>().fillCategories(withAll); });
+        resume([&] {
+            SettingsScreenHooks().defaults.write("Combo1", [withAll](const DefaultsSettingsControls& c) {
+                c.Combo1.clear();
+                for (const QString& category : withAll)
+                    c.Combo1.addItem(category);
+            });
+        });
         resume([&] { FillExportCategoryList(withAll); });
         resume([&] { FillBulkDeleteCategories(withoutAll); });
     };

@@ -1,5 +1,7 @@
 #include "output/frmOutput.h"
 
+#include "data/settings_screens.h"
+
 #include "browser/artwork.h"
 #include "common/csv_cell.h"
 #include "common/host_log.h"
@@ -125,6 +127,7 @@ frmOutput::frmOutput()
     Label3.move(2800, Command10.top() + 135, 3000, 255);
     Picture4.move(2760, Command10.top() + 90, 255, 255);
 
+    Load.connect(this, &frmOutput::Form_Load);
     Resize.connect(this, &frmOutput::Form_Resize);
     MFG1.Click.connect(this, &frmOutput::MFG1_Click);
     Command1.Click.connect(this, &frmOutput::Command1_Click);
@@ -133,6 +136,9 @@ frmOutput::frmOutput()
     Command5.Click.connect(this, &frmOutput::Command5_Click);
     Command10.Click.connect(this, &frmOutput::Command10_Click);
 }
+
+// The grid's font size the settings load set while the window was not built.
+void frmOutput::Form_Load() { SettingsScreenHooks().output.pending.applyTo(OutputSettingsControls{MFG1}); }
 
 void frmOutput::Form_Resize()
 {

@@ -29,6 +29,7 @@ public:
     forms::CommonDialog CD1{this};
 
 private:
+    void Form_Load();
     void Form_Resize();
     void MFG1_Click();
     void Command1_Click();

@@ -197,3 +197,22 @@ TEST_F(BulkDeleteTest, ALockedDatabaseReportsPL345AndDeletesNothing)
 }
 
 }  // namespace
+
+// The category list handed over while the dialog is not built is the one it offers when built, as
+// when it was built first; the last list handed over wins.
+TEST_F(BulkDeleteTest, CategoriesHandedOverBeforeTheDialogIsBuiltAreTheOnesItOffers)
+{
+    const QStringList first{QStringLiteral("A"), QStringLiteral("B")};
+    const QStringList last{QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")};
+    forms::holder<frmBulkDelete>().discard();
+    FillBulkDeleteCategories(first);
+    FillBulkDeleteCategories(last);
+    EXPECT_FALSE(forms::holder<frmBulkDelete>().peek()) << "not built to be filled";
+    const QStringList builtAfter = comboEntries(forms::get<frmBulkDelete>().Combo1);
+    forms::holder<frmBulkDelete>().discard();
+    forms::get<frmBulkDelete>();
+    FillBulkDeleteCategories(first);
+    FillBulkDeleteCategories(last);
+    EXPECT_EQ(comboEntries(forms::get<frmBulkDelete>().Combo1), builtAfter);
+    EXPECT_EQ(builtAfter, last);
+}

@@ -2,6 +2,7 @@
 // the people of a copied company, NextNum, the alert, the log line and the main window.
 #include "company_fixture.h"
 
+#include "admin/frmAdmin.h"
 #include "platform/automation/automation.h"
 #include "browser/access_rights.h"
 #include "common/retry_state.h"
@@ -126,7 +127,7 @@ TEST_F(SaveTest, AfterASaveWithSystemCodesTheSettingsStandAsAFullReadLeavesThem)
     whenEntryFormShows([&](frmAddEntry& f) { fillAndSave(f, QString(), QStringLiteral("Valves")); });
     const auto state = [] {
         const Settings& st = AppSettings();
-        return QStringList{SettingsScreenHooks().admin().Text5.text(), QString::number(st.bytAutoInc),
+        return QStringList{forms::get<frmAdmin>().Text5.text(), QString::number(st.bytAutoInc),
                            QString::number(st.bytSysClose), QString::number(st.sysCloseRead), st.strStCat,
                            QString::number(st.blnBypassConfirm), QString::number(st.intNoteFontSize)};
     };

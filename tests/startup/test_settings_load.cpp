@@ -549,3 +549,74 @@ TEST_F(SettingsLoadTest, ReportHeaderIsLoadedLast)
     }
     EXPECT_THAT(shownBoxes(), IsEmpty());
 }
+
+// The load leaves the administration, defaults and report output windows unbuilt; built later, each
+// shows what it shows when it was built before the load, over loads that change their minds.
+TEST_F(SettingsLoadTest, AWindowBuiltAfterTheLoadShowsWhatOneBuiltBeforeItShows)
+{
+    const auto snapshot = [this] {
+        QStringList shown;
+        frmAdmin& a = admin();
+        for (forms::CheckBox* box : a.checks())
+            shown << QString::number(box->value());
+        shown << QString::number(a.Option1.value()) << QString::number(a.Option2.value()) << a.Text5.text()
+              << QString::number(a.Text5.enabled());
+        for (forms::TextBox* box : {&a.Text6, &a.Text2})
+            shown << box->text() << box->toolTipText() << QString::number(box->locked());
+        shown << QString::number(a.Command1.enabled()) << QString::number(a.Command6.enabled());
+        frmDefaults& d = defaults();
+        shown << QString::number(d.Check1.value());
+        for (forms::PictureBox* swatch : {&d.Picture3, &d.Picture4, &d.Picture5, &d.Picture6, &d.Picture7, &d.Picture8,
+                                          &d.Picture9})
+            shown << QString::number(swatch->backColor());
+        shown << QString::number(forms::get<frmOutput>().MFG1.fontSize());
+        return shown;
+    };
+    const auto discardWindows = [] {
+        forms::holder<frmAdmin>().discard();
+        forms::holder<frmDefaults>().discard();
+        forms::holder<frmOutput>().discard();
+    };
+    // two loads in a row: the second turns back some of what the first set
+    const auto firstSite = [this] {
+        setSecurity(QStringLiteral("AutoInc"), QStringLiteral("1"));
+        setSecurity(QStringLiteral("NextNum"), QStringLiteral(" 77 "));
+        setSecurity(QStringLiteral("RegAdd"), QStringLiteral("1"));
+        setSecurity(QStringLiteral("CatBK"), QStringLiteral("1"));
+        setSecurity(QStringLiteral("WMark"), QStringLiteral("1"));
+        setSecurity(QStringLiteral("CallBG"), QStringLiteral("255"));
+        setSecurity(QStringLiteral("OutFont"), QStringLiteral("11"));
+        testsupport::TempSite::exec(site().configFile(), QStringLiteral("UPDATE gConfig SET DozudiBackup = ?"),
+                                    {QStringLiteral("/tmp/backups/")});
+    };
+    const auto secondSite = [this] {
+        setSecurity(QStringLiteral("AutoInc"), QStringLiteral("0"));
+        setSecurity(QStringLiteral("RegAdd"), QStringLiteral("0"));
+        setSecurity(QStringLiteral("OutFont"), QStringLiteral("9"));
+        setSecurityNull(QStringLiteral("CallBG"));
+    };
+
+    firstSite();
+    load();
+    EXPECT_FALSE(forms::holder<frmAdmin>().peek()) << "not built by the load";
+    EXPECT_FALSE(forms::holder<frmDefaults>().peek()) << "not built by the load";
+    EXPECT_FALSE(forms::holder<frmOutput>().peek()) << "not built by the load";
+    const QStringList builtAfterOne = snapshot();
+    discardWindows();
+    load();
+    secondSite();
+    load();
+    const QStringList builtAfterTwo = snapshot();
+
+    discardWindows();
+    firstSite();
+    snapshot();  // builds them
+    load();
+    EXPECT_EQ(snapshot(), builtAfterOne);
+    load();
+    secondSite();
+    load();
+    EXPECT_EQ(snapshot(), builtAfterTwo);
+    EXPECT_NE(builtAfterOne, builtAfterTwo);
+    EXPECT_THAT(shownBoxes(), IsEmpty());
+}
