@@ -1,5 +1,6 @@
 #include "output/frmOutput.h"
 
+#include "common/header_band.h"
 #include "browser/artwork.h"
 #include "common/csv_cell.h"
 #include "common/host_log.h"
@@ -153,7 +154,7 @@ void frmOutput::Form_Resize()
             Picture2.move(w - 2200, 350);
         else
             Picture2.setLeft(w - 2700);
-        artwork::KeepTitleInside(Picture2, *this);
+        band::KeepTitleInside(Picture2, *this);
     });
     resume([&] { Label3.setTop(Command10.top() + 135); });
     resume([&] { Picture4.setTop(Command10.top() + 90); });
