@@ -1,6 +1,5 @@
 #include "admin/admin_windows.h"
 
-#include "browser/artwork.h"
 #include "common/access_level.h"
 #include "common/host_context.h"
 
@@ -19,10 +18,3 @@ void SetClientSize(forms::Form& form, double width, double height)
     form.move(form.left(), form.top(), 2 * width - form.scaleWidth(), 2 * height - form.scaleHeight());
 }
 
-void DrawTitle(forms::PictureBox& title, const QString& text)
-{
-    title.setBorderStyle(forms::vbBSNoBorder);
-    title.setBackColor(kHeaderNavy);
-    title.setPicture(artwork::ButtonFace(text, forms::twipsToPixelsX(title.width()), forms::twipsToPixelsY(title.height()),
-                                         kHeaderNavy));
-}

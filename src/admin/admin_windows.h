@@ -1,4 +1,5 @@
 #pragma once
+#include "common/header_band.h"
 #include "platform/forms/forms.h"
 
 #include <QString>
@@ -13,8 +14,5 @@ bool RequireAdministrator();
 // Sizes the window so that its inner area is width x height twips, as the windows are designed.
 void SetClientSize(forms::Form& form, double width, double height);
 
-// A title picture: the text in white on the navy of the header band, filling the picture box.
-void DrawTitle(forms::PictureBox& title, const QString& text);
-
 // The navy of the header bands.
-constexpr forms::Color kHeaderNavy = forms::RGB(0, 0, 128);
+constexpr forms::Color kHeaderNavy = band::kNavy;

@@ -1,5 +1,6 @@
 #include "admin/frmAdmin.h"
 
+#include "common/header_band.h"
 #include "admin/admin_neighbours.h"
 #include "admin/admin_settings.h"
 #include "admin/admin_windows.h"
@@ -69,7 +70,7 @@ frmAdmin::frmAdmin()
     Picture1.setBorderStyle(forms::vbBSNoBorder);
     Picture1.setBackColor(kHeaderNavy);
     Picture2.move(7800, 330, 2520, 300);
-    DrawTitle(Picture2, QStringLiteral("ADMINISTRATION"));
+    band::Title(Picture2, QStringLiteral("ADMINISTRATION"));
     picFade.move(0, 960, 10560, 105);
     picFade.setBorderStyle(forms::vbBSNoBorder);
 

@@ -1,5 +1,6 @@
 #include "admin/frmAlertNew.h"
 
+#include "common/header_band.h"
 #include "admin/admin_windows.h"
 #include "admin/frmAlerts.h"
 #include "browser/artwork.h"
@@ -29,7 +30,7 @@ frmAlertNew::frmAlertNew()
     Picture3.setBorderStyle(forms::vbBSNoBorder);
     Picture3.setBackColor(kHeaderNavy);
     Picture1.move(3280, 360, 1035, 300);
-    DrawTitle(Picture1, QStringLiteral("ALERT"));
+    band::Title(Picture1, QStringLiteral("ALERT"));
     picFade.move(0, 960, 4440, 105);
     picFade.setBorderStyle(forms::vbBSNoBorder);
 

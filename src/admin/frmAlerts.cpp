@@ -1,5 +1,6 @@
 #include "admin/frmAlerts.h"
 
+#include "common/header_band.h"
 #include "admin/admin_windows.h"
 #include "admin/frmAlertNew.h"
 #include "browser/artwork.h"
@@ -37,7 +38,7 @@ frmAlerts::frmAlerts()
     Picture3.setBorderStyle(forms::vbBSNoBorder);
     Picture3.setBackColor(kHeaderNavy);
     Picture1.move(4100, 330, 1125, 300);
-    DrawTitle(Picture1, QStringLiteral("ALERTS"));
+    band::Title(Picture1, QStringLiteral("ALERTS"));
     picFade.move(0, 960, 5295, 105);
     picFade.setBorderStyle(forms::vbBSNoBorder);
     Picture2.move(120, 1120, 345, 345);

@@ -1,5 +1,6 @@
 #include "admin/frmBackup.h"
 
+#include "common/header_band.h"
 #include "admin/admin_windows.h"
 #include "admin/database_files.h"
 #include "browser/access_rights.h"
@@ -50,7 +51,7 @@ frmBackup::frmBackup()
     Picture3.setBorderStyle(forms::vbBSNoBorder);
     Picture3.setBackColor(kHeaderNavy);
     Picture1.move(4200, 330, 1680, 300);
-    DrawTitle(Picture1, QStringLiteral("BACKUP / RESTORE"));
+    band::Title(Picture1, QStringLiteral("BACKUP / RESTORE"));
     picFade.move(0, 960, 6000, 105);
     picFade.setBorderStyle(forms::vbBSNoBorder);
 

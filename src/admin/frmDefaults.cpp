@@ -1,5 +1,6 @@
 #include "admin/frmDefaults.h"
 
+#include "common/header_band.h"
 #include "admin/admin_neighbours.h"
 #include "admin/admin_windows.h"
 #include "admin/frmAdmin.h"
@@ -53,7 +54,7 @@ frmDefaults::frmDefaults()
     Picture1.setBorderStyle(forms::vbBSNoBorder);
     Picture1.setBackColor(kHeaderNavy);
     Picture2.move(5040, 330, 1320, 300);
-    DrawTitle(Picture2, QStringLiteral("DEFAULTS"));
+    band::Title(Picture2, QStringLiteral("DEFAULTS"));
     picFade.move(0, 960, 6480, 105);
     picFade.setBorderStyle(forms::vbBSNoBorder);
 

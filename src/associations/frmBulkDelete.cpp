@@ -1,6 +1,6 @@
 #include "associations/frmBulkDelete.h"
 
-
+#include "common/header_band.h"
 #include "associations/associations.h"
 #include "associations/window_look.h"
 #include "browser/access_rights.h"
@@ -63,7 +63,7 @@ frmBulkDelete::frmBulkDelete()
     setBackColor(forms::RGB(224, 224, 224));
     look::SetInnerSize(*this, 5160, 4665);
 
-    look::Header(Shape1, Picture3, Picture2, picFade, QStringLiteral("BULK DELETE"), 100, 0, width());
+    band::Header(band::Look::White, Shape1, Picture3, Picture2, picFade, width(), QStringLiteral("BULK DELETE"), 100, 0);
     Picture2.move(width() - Picture2.width() - 240, 310);
     look::Caption(Label1, QStringLiteral("Select category to delete all associated entries:"));
     Label1.move(120, 1200);

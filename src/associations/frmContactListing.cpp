@@ -1,5 +1,6 @@
 #include "associations/frmContactListing.h"
 
+#include "common/header_band.h"
 #include "associations/associations.h"
 #include "associations/window_look.h"
 #include "browser/frmMain.h"
@@ -19,7 +20,7 @@ frmContactListing::frmContactListing()
     setBackColor(forms::RGB(224, 224, 224));
     look::SetInnerSize(*this, 9435, 8730);
 
-    look::Header(Shape1, Picture3, Picture1, picFade, QStringLiteral("COMPANIES"), 170, width() - 2830, width());
+    band::Header(band::Look::White, Shape1, Picture3, Picture1, picFade, width(), QStringLiteral("COMPANIES"), 170, width() - 2830);
     Shape1.setWidth(width() + 800);
     look::Caption(Label1, QStringLiteral("Select all companies associated with the current company:"));
     Label1.move(120, 1140);

@@ -1,5 +1,6 @@
 #include "associations/frmHeir.h"
 
+#include "common/header_band.h"
 #include "associations/associations.h"
 #include "associations/frmRelative.h"
 #include "associations/window_look.h"
@@ -45,7 +46,7 @@ frmHeir::frmHeir()
     setBackColor(forms::RGB(224, 224, 224));
     look::SetInnerSize(*this, 10110, 8775);
 
-    look::Header(Shape1, Picture3, Picture1, picFade, QStringLiteral("HIERARCHY"), 170, width() - 3320, width());
+    band::Header(band::Look::White, Shape1, Picture3, Picture1, picFade, width(), QStringLiteral("HIERARCHY"), 170, width() - 3320);
     Shape1.setWidth(width() + 100);
     look::Caption(Label1, QStringLiteral("Association Listing:"));
     Label1.move(120, 1140);

@@ -1,5 +1,6 @@
 #include "associations/frmRelative.h"
 
+#include "common/header_band.h"
 #include "associations/associations.h"
 #include "associations/frmContactListing.h"
 #include "associations/frmHeir.h"
@@ -117,7 +118,7 @@ frmRelative::frmRelative()
     setBackColor(forms::RGB(224, 224, 224));
     look::SetInnerSize(*this, 9435, 8280);
 
-    look::Header(Shape1, Picture1, Picture2, picFade, QStringLiteral("ASSOCIATIONS"), 200, width() - 3740, width());
+    band::Header(band::Look::White, Shape1, Picture1, Picture2, picFade, width(), QStringLiteral("ASSOCIATIONS"), 200, width() - 3740);
     look::Caption(Label1, QStringLiteral("Associated Companies:"));
     Label1.move(120, 1140);
     List1.move(120, 1380, width() - 330, height() - 2500);

@@ -1,5 +1,6 @@
 #include "associations/frmResource.h"
 
+#include "common/header_band.h"
 #include "associations/associations.h"
 #include "associations/frmXFer.h"
 #include "associations/window_look.h"
@@ -92,7 +93,7 @@ frmResource::frmResource()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 10950, 7905);
 
-    look::Header(Shape1, Picture1, Picture3, picFade, QStringLiteral("CATEGORIES"), 200, width() - 3600, width());
+    band::Header(band::Look::White, Shape1, Picture1, Picture3, picFade, width(), QStringLiteral("CATEGORIES"), 200, width() - 3600);
     Picture2.move(120, 1080, 10635, 6135);
     Picture2.setBorderStyle(forms::vbBSNoBorder);
     Picture2.setBackColor(forms::vbBlack);

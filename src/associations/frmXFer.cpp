@@ -1,5 +1,6 @@
 #include "associations/frmXFer.h"
 
+#include "common/header_band.h"
 #include "associations/associations.h"
 #include "associations/frmResource.h"
 #include "associations/window_look.h"
@@ -37,7 +38,7 @@ frmXFer::frmXFer()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 5280, 3360);
 
-    look::Header(Shape1, Picture1, Picture2, picFade, QStringLiteral("TRANSFER"), 85, width() - 1600, width());
+    band::Header(band::Look::White, Shape1, Picture1, Picture2, picFade, width(), QStringLiteral("TRANSFER"), 85, width() - 1600);
     look::Caption(Label2, QStringLiteral("Select the category you want to move entries FROM:"));
     Label2.move(120, 1140);
     look::Caption(Label1, QStringLiteral("Select the category for the items to be moved TO:"));

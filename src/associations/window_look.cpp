@@ -1,40 +1,17 @@
 #include "associations/window_look.h"
 
 #include "browser/artwork.h"
+#include "common/header_band.h"
 
 #include <QPainter>
 #include <QWidget>
 
 namespace look {
 
-namespace {
-constexpr forms::Color kNavy = forms::RGB(0, 0, 128);
-}
-
-void Header(forms::Shape& band, forms::PictureBox& logo, forms::PictureBox& titlePicture, forms::PictureBox& fade,
-            const QString& title, int widthPx, double titleLeft, double windowWidth)
-{
-    band.move(-120, -120, windowWidth + 300, 1095);
-    band.setBackStyle(forms::vbOpaque);
-    band.setBackColor(forms::vbWhite);
-    band.setBorderColor(forms::vbBlue);
-    band.setBorderWidth(3);
-    logo.move(0, 0, 1275, 930);
-    logo.setBorderStyle(forms::vbBSNoBorder);
-    logo.setAutoSize(true);
-    titlePicture.move(titleLeft, 310, widthPx * 15.0, 285);
-    titlePicture.setBorderStyle(forms::vbBSNoBorder);
-    titlePicture.setAutoSize(true);
-    titlePicture.setPicture(artwork::ButtonFace(title, widthPx, 19, forms::vbWhite));
-    fade.move(-100, 960, windowWidth + 400, 105);
-    fade.setBorderStyle(forms::vbBSNoBorder);
-    fade.setAutoSize(true);
-}
-
 void Caption(forms::Label& label, const QString& text)
 {
     label.setBackStyle(forms::vbTransparent);
-    label.setForeColor(kNavy);
+    label.setForeColor(band::kNavy);
     label.setFontName(QStringLiteral("Arial"));
     label.setFontBold(true);
     label.setAutoSize(true);

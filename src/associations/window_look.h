@@ -6,10 +6,6 @@
 // What the windows of associations and categories share in their look.
 namespace look {
 
-// The header: a white band with a blue rule, the opener's header picture at the left, the window's
-// own title picture (`title`, widthPx x 19) at `titleLeft`, and the main window's fade strip under both.
-void Header(forms::Shape& band, forms::PictureBox& logo, forms::PictureBox& titlePicture, forms::PictureBox& fade,
-            const QString& title, int widthPx, double titleLeft, double windowWidth);
 // A caption over a list: Arial bold, dark blue, sized to its text.
 void Caption(forms::Label& label, const QString& text);
 // A wait notice: a small picture and a label beside it, both hidden until used.

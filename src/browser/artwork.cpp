@@ -30,27 +30,6 @@ void centredText(QPainter& p, const QRect& r, const QString& text, const QColor&
     p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
-// A bold caption fitted into maxWidth by its ink: first narrowed (down to three quarters of its width,
-// which still reads well), then made smaller, so that a row of captions keeps one height where it can.
-struct FittedCaption {
-    QFont font;
-    double squeeze;
-};
-FittedCaption fitCaption(const QString& text, int wanted, double maxWidth)
-{
-    constexpr double narrowest = 0.75;
-    QFont font(QStringLiteral("Arial"));
-    font.setBold(true);
-    for (int size = std::max(6, wanted);; --size) {
-        font.setPixelSize(size);
-        const double ink = QFontMetricsF(font).boundingRect(text).width() + 1;  // a pixel for smoothing
-        if (ink <= maxWidth)
-            return {font, 1.0};
-        if (ink * narrowest <= maxWidth || size == 6)
-            return {font, std::max(narrowest, maxWidth / ink)};
-    }
-}
-
 // A strip shaded from one colour at the top to another at the bottom.
 QPixmap verticalShade(int w, int h, const QColor& top, const QColor& bottom)
 {
@@ -260,42 +239,10 @@ forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fields
     return pixmap;
 }
 
-forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms::Color ground)
-{
-    const QColor back = forms::toQColor(ground);
-    QPixmap pixmap = canvas(std::max(1, widthPx), std::max(1, heightPx), back);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = back.lightness() < 128 ? QColor(Qt::white) : QColor(0, 0, 128);
-    const int wanted = glyph.size() <= 2 ? heightPx * 2 / 3
-                                         : std::min<int>(heightPx / 2, widthPx * 2 / (static_cast<int>(glyph.size()) + 1));
-    // A button's caption stands clear of its edges, as a Windows button keeps it inside its focus frame.
-    const int margin = widthPx >= 16 ? 2 : 0;
-    const FittedCaption fit = fitCaption(glyph, wanted, pixmap.width() - 2 * margin);
-    const QFontMetricsF metrics(fit.font);
-    const QRectF inked = metrics.boundingRect(glyph);
-    p.setFont(fit.font);
-    p.setPen(ink);
-    p.translate((pixmap.width() - inked.width() * fit.squeeze) / 2 - inked.left() * fit.squeeze,
-                (pixmap.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent());
-    p.scale(fit.squeeze, 1.0);
-    p.drawText(QPointF(0, 0), glyph);
-    return pixmap;
-}
-
 void GlyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx)
 {
     button.setStyle(forms::vbButtonGraphical);
     button.setPicture(ButtonFace(glyph, widthPx, heightPx));
-}
-
-void KeepTitleInside(forms::PictureBox& title, const forms::Form& form)
-{
-    const double drawn = title.picture().isNull() ? title.width()
-                                                  : std::min(title.width(), forms::pixelsToTwipsX(title.picture().width()));
-    const double room = form.scaleWidth() - 60;
-    if (title.left() + drawn > room)
-        title.setLeft(std::max(0.0, room - drawn));
 }
 
 }  // namespace artwork

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/header_band.h"
 #include "platform/forms/services.h"
 
 #include <QString>
@@ -28,13 +29,9 @@ forms::Picture Decoration();         // 270 x 266 px, faint
 // The detail panel's background: a dark band behind the white company name (bandPx tall), a light
 // field area down to the rule under the fields (fieldsPx), and a paler ground below it.
 forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fieldsPx);
-// A face for a picture button or a small picture box: a glyph text on a plain ground, made smaller
-// when needed so that it keeps a margin from the face's edges.
-forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms::Color ground = forms::vbWhite);
+// The title and button faces are the band's.
+using band::ButtonFace;
 // Makes the button graphical with that face on white.
 void GlyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx);
-// Our title pictures are wider than the small ones the large-fonts layouts place at the window's right
-// edge: one that would run past the edge is moved left until the whole picture shows.
-void KeepTitleInside(forms::PictureBox& title, const forms::Form& form);
 
 }  // namespace artwork

@@ -1,5 +1,6 @@
 #include "contacts/frmCopyContacts.h"
 
+#include "common/header_band.h"
 #include "browser/access_rights.h"
 #include "browser/artwork.h"
 #include "browser/browser.h"
@@ -181,7 +182,7 @@ void frmCopyContacts::Form_Load()
     resume([&] { Picture3.setPicture(m.Picture1.picture()); });
     resume([&] { picFade.setPicture(m.picFade.picture()); });
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(width() - 910, 370); artwork::KeepTitleInside(Picture2, *this); });
+        resume([&] { Picture2.move(width() - 910, 370); band::KeepTitleInside(Picture2, *this); });
     LoadCopyTargets();
 }
 

@@ -9,7 +9,7 @@
 #include "common/resume.h"
 #include "data/site_files.h"
 #include "exchange/exchange_runs.h"
-#include "exchange/header_band.h"
+#include "common/header_band.h"
 #include "platform/vb/variant.h"
 
 namespace {
@@ -28,7 +28,7 @@ frmExport::frmExport()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 6120, 4560);
 
-    ExchangeHeader(Shape1, Picture3, Picture1, picFade, 6120, QStringLiteral("DATA EXPORT"), 120, 4060, 320, 1800);
+    band::Header(band::Look::Navy, Shape1, Picture3, Picture1, picFade, 6120, QStringLiteral("DATA EXPORT"), 120, 4060, 320, 1800);
 
     Frame1.setCaption(QStringLiteral(" Activity "));
     Frame1.move(120, 1110, 5775, 1095);

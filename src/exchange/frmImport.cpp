@@ -7,7 +7,7 @@
 #include "common/host_context.h"
 #include "common/resume.h"
 #include "exchange/exchange_runs.h"
-#include "exchange/header_band.h"
+#include "common/header_band.h"
 #include "platform/vb/variant.h"
 
 frmImport::frmImport()
@@ -20,7 +20,7 @@ frmImport::frmImport()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 6120, 6300);
 
-    ExchangeHeader(Shape1, Picture3, Picture1, picFade, 6120, QStringLiteral("DATA IMPORT"), 120, 4060, 320, 1800);
+    band::Header(band::Look::Navy, Shape1, Picture3, Picture1, picFade, 6120, QStringLiteral("DATA IMPORT"), 120, 4060, 320, 1800);
 
     Frame1.setCaption(QStringLiteral(" Activity "));
     Frame1.move(120, 1110, 5775, 1095);

@@ -5,7 +5,7 @@
 #include "common/resume.h"
 #include "common/windows_helpers.h"
 #include "exchange/exchange_runs.h"
-#include "exchange/header_band.h"
+#include "common/header_band.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ frmSearch::frmSearch()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 5460, 6600);
 
-    ExchangeHeader(Shape1, Picture2, Picture1, picFade, 5460, QStringLiteral("SEARCH"), 68, 5460 - 1200, 360, 1020);
+    band::Header(band::Look::Navy, Shape1, Picture2, Picture1, picFade, 5460, QStringLiteral("SEARCH"), 68, 5460 - 1200, 360, 1020);
 
     Label2.setCaption(QStringLiteral("Enter Search Word/Phrase:"));
     Label2.setBackStyle(forms::vbTransparent);

@@ -1,5 +1,6 @@
 #include "output/frmConClip.h"
 
+#include "common/header_band.h"
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
 #include "common/resume.h"
@@ -80,7 +81,7 @@ void frmConClip::Form_Load()
 {
     resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(width() - 940, 370); artwork::KeepTitleInside(Picture2, *this); });
+        resume([&] { Picture2.move(width() - 940, 370); band::KeepTitleInside(Picture2, *this); });
 }
 
 void frmConClip::Command4_Click()

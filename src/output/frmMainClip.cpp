@@ -1,5 +1,6 @@
 #include "output/frmMainClip.h"
 
+#include "common/header_band.h"
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
 #include "common/resume.h"
@@ -94,7 +95,7 @@ void frmMainClip::Form_Load()
 {
     resume([&] { picFade.setPicture(main().picFade.picture()); });
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(2770, 370); artwork::KeepTitleInside(Picture2, *this); });
+        resume([&] { Picture2.move(2770, 370); band::KeepTitleInside(Picture2, *this); });
 }
 
 void frmMainClip::Command4_Click()

@@ -1,7 +1,7 @@
 #include "output/frmOutput.h"
 
+#include "common/header_band.h"
 #include "data/settings_screens.h"
-
 #include "browser/artwork.h"
 #include "common/csv_cell.h"
 #include "common/host_log.h"
@@ -159,7 +159,7 @@ void frmOutput::Form_Resize()
             Picture2.move(w - 2200, 350);
         else
             Picture2.setLeft(w - 2700);
-        artwork::KeepTitleInside(Picture2, *this);
+        band::KeepTitleInside(Picture2, *this);
     });
     resume([&] { Label3.setTop(Command10.top() + 135); });
     resume([&] { Picture4.setTop(Command10.top() + 90); });

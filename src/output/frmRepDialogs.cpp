@@ -1,5 +1,6 @@
 #include "output/frmRepDialogs.h"
 
+#include "common/header_band.h"
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
 #include "common/host_log.h"
@@ -150,7 +151,7 @@ void frmRepVar::Form_Load()
 {
     copyFade(picFade);
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture4.move(width() - 1990, 380); artwork::KeepTitleInside(Picture4, *this); });
+        resume([&] { Picture4.move(width() - 1990, 380); band::KeepTitleInside(Picture4, *this); });
 }
 
 void ShowNewReportDialog()
@@ -273,7 +274,7 @@ void frmFieldMap::Form_Load()
     copyFade(picFade);
     resume([&] { Picture1.setPicture(forms::get<frmMain>().picFade.picture()); });
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture4.move(width() - 1960, 365); artwork::KeepTitleInside(Picture4, *this); });
+        resume([&] { Picture4.move(width() - 1960, 365); band::KeepTitleInside(Picture4, *this); });
     List1.clear();
     for (const FieldLine& f : kFields)
         List1.addItem(QStringLiteral("[%1] - %2 (%3)").arg(QLatin1String(f.table), QLatin1String(f.column), QLatin1String(f.type)) +
