@@ -10,6 +10,7 @@
 #include "companies/company_codes.h"
 #include "companies/company_delete.h"
 #include "companies/company_save.h"
+#include "companies/company_write.h"
 #include "companies/frmAddEntry.h"
 #include "companies/lookup_lists.h"
 #include "companies/rating_texts.h"
@@ -155,7 +156,8 @@ void BM_WriteNewCompany(benchmark::State& state)
         f.Text2.setText(QStringLiteral("WRITTEN COMPANY %1").arg(i++));
         state.ResumeTiming();
 
-        if (WriteNewCompany(f, QString(), true) != NewCompanyWrite::Stored)
+        const CompanyInput input{.systemCode = true, .code = f.Text1.text(), .values = EntryValues(f)};
+        if (WriteNewCompany(input, QString()).result != CompanySaveOutcome::Result::Saved)
             state.SkipWithError("not stored");
 
         state.PauseTiming();

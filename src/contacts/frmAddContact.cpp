@@ -10,6 +10,7 @@
 #include "common/resume.h"
 #include "common/settings.h"
 #include "companies/last_update.h"
+#include "contacts/contact_save.h"
 #include "contacts/contact_state.h"
 #include "contacts/contacts.h"
 #include "data/company_rows.h"
@@ -354,155 +355,76 @@ void frmAddContact::Command16_Click()
     resume([&] { category = m.Combo1.text(); });
     resume([&] { company = m.Combo2.text(); });
 
-    if (vb::Trim(Text1.text()).isEmpty()) {
+    ContactInput input;
+    input.edit = state.bytContactMode == 2;
+    input.loadFailed = state.blnLoadFailed;
+    input.everyCompany = input.edit && Check2.value() == forms::vbChecked;
+    resume([&] { input.oldName = ContactNameOfLine(m.List1.text()); });
+    input.companyCode = vb::UCase(vb::Trim(m.Label22.caption()));
+    input.conNum = vb::CLng(vb::Val(state.strConNum));
+    input.values = valuesToStore();
+    input.loadedValues = state.loadedValues;
+
+    bool hidden = false;
+    auto showSelectors = [&] {
+        if (!hidden)
+            return;
+        resume([&] { m.Combo1.setVisible(true); });
+        resume([&] { m.Combo2.setVisible(true); });
+    };
+    ContactSaveSteps steps;
+    steps.accepted = [&] {
+        for (forms::TextBox* box : {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8})
+            resume([&] {
+                if (box->text().contains(QLatin1Char('\'')))
+                    box->setText(QString(box->text()).replace(QLatin1Char('\''), QLatin1Char('`')));
+            });
+        resume([&] {
+            if (vb::Trim(grafic.text()).isEmpty())
+                grafic.setText(QStringLiteral("NONE"));
+        });
+    };
+    steps.writing = [&] {
+        hidden = true;
+        resume([&] { m.Combo1.setVisible(false); });
+        resume([&] { m.Combo2.setVisible(false); });
+    };
+    steps.writeFailed = showSelectors;
+    const ContactSaveOutcome outcome = SaveContact(input, steps);
+    const QString& name = input.values[0];
+    const QString& code = input.companyCode;
+    using Result = ContactSaveOutcome::Result;
+    switch (outcome.result) {
+    case Result::MissingName:
         forms::MsgBox(QStringLiteral("You must enter the name of the contact."), forms::vbCritical, QStringLiteral("Missing Field"));
         resume([&] { Text1.setFocus(); });
         return;
-    }
-    const bool edit = state.bytContactMode == 2;
-    if (edit && state.blnLoadFailed) {
-        // the row number still names the person loaded before, or nobody
+    case Result::NotLoaded:
         forms::MsgBox(QStringLiteral("This contact could not be loaded, so it cannot be saved.") + kCrLf +
                           QStringLiteral("Close this window and open the contact again."),
                       forms::vbCritical, QStringLiteral("Cannot Save"));
         return;
-    }
-    for (forms::TextBox* box : {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8})
-        resume([&] {
-            if (box->text().contains(QLatin1Char('\'')))
-                box->setText(QString(box->text()).replace(QLatin1Char('\''), QLatin1Char('`')));
-        });
-    resume([&] {
-        if (vb::Trim(grafic.text()).isEmpty())
-            grafic.setText(QStringLiteral("NONE"));
-    });
-    QString oldName;
-    resume([&] { oldName = ContactNameOfLine(m.List1.text()); });
-
-    const QString code = vb::UCase(vb::Trim(m.Label22.caption()));
-    const QString name = vb::UCase(vb::Trim(Text1.text()));
-    const bool everyCompany = edit && Check2.value() == forms::vbChecked;
-    const vb::Variant conNum(vb::CLng(vb::Val(state.strConNum)));
-
-    // The company that already has a person of the name: empty for none, the shown one as "".
-    std::optional<QString> duplicateAt;
-    const bool checked = RunDatabaseOperation(
-        QStringLiteral("PL308"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
-        [&](DbSession& s) {
-            duplicateAt.reset();
-            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
-            dao::Recordset here =
-                edit ? db.openRecordset(QStringLiteral("SELECT ConNum FROM Dozudi_g WHERE VNum = ? AND Name = ? AND ConNum <> ?"),
-                                        {code, name, conNum})
-                     : db.openRecordset(QStringLiteral("SELECT ConNum FROM Dozudi_g WHERE VNum = ? AND Name = ?"), {code, name});
-            if (!here.eof()) {
-                duplicateAt = QString();
-                return;
-            }
-            if (!everyCompany || name == oldName)
-                return;
-            // Renaming everybody of the old name must not give another company two people of the new one.
-            dao::Recordset elsewhere = db.openRecordset(
-                QStringLiteral("SELECT a.VNum FROM Dozudi_g AS a, Dozudi_g AS b WHERE a.Name = ? AND a.VNum <> ? "
-                               "AND b.VNum = a.VNum AND b.Name = ?"),
-                {name, code, oldName});
-            if (elsewhere.eof())
-                return;
-            const QString other = vb::Trim(elsewhere[QStringLiteral("VNum")].textOrEmpty());
-            dao::Recordset listing = db.openRecordset(
-                QStringLiteral("SELECT Company_Name FROM Listing WHERE Vendor_Number = ?"), {other});
-            duplicateAt = listing.eof() ? other : vb::UCase(vb::Trim(listing[QStringLiteral("Company_Name")].textOrEmpty()));
-        });
-    if (!checked)
+    case Result::Failed:
+        showSelectors();
         return;
-    if (duplicateAt) {
+    case Result::Duplicate: {
         QString text = QStringLiteral("This contact already exists for this company!");
-        if (!duplicateAt->isEmpty())
-            text += kCrLf + kCrLf + *duplicateAt;
+        if (!outcome.duplicateAt.isEmpty())
+            text += kCrLf + kCrLf + outcome.duplicateAt;
         forms::MsgBox(text, forms::vbCritical, QStringLiteral("Duplicate Entry"));
         resume([&] { Text1.setFocus(); });
         return;
     }
-
-    auto showSelectors = [&] {
-        resume([&] { m.Combo1.setVisible(true); });
-        resume([&] { m.Combo2.setVisible(true); });
-    };
-    resume([&] { m.Combo1.setVisible(false); });
-    resume([&] { m.Combo2.setVisible(false); });
-    const QStringList stored = valuesToStore();
-    static const char* const kColumns[] = {"Name", "Title", "Home", "Work", "Cellular", "Pager", "[E-Mail]", "xField1", "Notes"};
-    // A change writes only what this user changed in the form: what another user saved meanwhile in
-    // the person's other fields stays. Updating every person of the name makes them all the form's,
-    // so it writes every field.
-    const bool onlyChanged = edit && !everyCompany && state.loadedValues.size() == stored.size();
-    dao::Params values;
-    QStringList assigned;
-    for (int i = 0; i < stored.size(); ++i) {
-        if (onlyChanged && state.loadedValues[i] == stored[i])
-            continue;
-        values << stored[i];
-        assigned << QString::fromLatin1(kColumns[i]) + QStringLiteral(" = ?");
-    }
-    const QString assignments = assigned.join(QStringLiteral(", "));
-    bool gone = false;
-    bool personGone = false;
-    QString storedCompany;
-    // The write of a save is made once.
-    const bool written = RunDatabaseOperation(
-        QStringLiteral("PL309"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
-        [&](DbSession& s) {
-            try {
-                // Under the write lock: a person is never stored for a company another user deleted meanwhile.
-                dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-                gone = !CompanyExists(db, code);
-                if (gone)
-                    return;
-                {
-                    dao::Recordset rs = db.openRecordset(
-                        QStringLiteral("SELECT Company_Name FROM Listing WHERE Vendor_Number = ?"), {vb::Trim(code)});
-                    storedCompany = vb::UCase(vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty()));
-                }
-                if (!edit) {
-                    if (db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
-                                                  "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                   dao::Params{code} + values) != 1)
-                        throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
-                                               QStringLiteral("Reserved error (no row was added); there is no message for this error."));
-                    return;
-                }
-                // the person deleted by another user meanwhile: nothing is changed, and no success
-                personGone = db.openRecordset(QStringLiteral("SELECT ConNum FROM Dozudi_g WHERE VNum = ? AND ConNum = ?"),
-                                              {code, conNum})
-                                 .eof();
-                if (personGone || assignments.isEmpty())
-                    return;
-                if (everyCompany)
-                    db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments + QStringLiteral(" WHERE Name = ?"),
-                               values + dao::Params{oldName});
-                else
-                    db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments +
-                                   QStringLiteral(" WHERE VNum = ? AND ConNum = ?"),
-                               values + dao::Params{code, conNum});
-            } catch (const std::exception&) {
-                showSelectors();
-                throw;
-            }
-        },
-        FailureReport::WithError, {}, 1);
-    if (!written) {
-        showSelectors();
-        return;
-    }
-    if (gone) {
+    case Result::CompanyGone:
         showSelectors();
         ShowCompanyGone(m.Label2.caption(), QStringLiteral("Nothing was saved."));
         return;
-    }
-    if (personGone) {
+    case Result::PersonGone:
         showSelectors();
-        ShowPersonGone(oldName.isEmpty() ? name : oldName, QStringLiteral("Nothing was saved."));
+        ShowPersonGone(input.oldName.isEmpty() ? name : input.oldName, QStringLiteral("Nothing was saved."));
         return;
+    case Result::Saved:
+        break;
     }
 
     // The person is stored: what follows only shows it, and a step that fails (the company renamed
@@ -512,8 +434,8 @@ void frmAddContact::Command16_Click()
     resume([&] { RaiseCompanyAlert(1, alerted); });
     // Only people changed: the names are not read again, unless another user renamed the company,
     // which is then shown under its new name.
-    const bool renamed = storedCompany != vb::UCase(vb::Trim(company));
-    RefreshAfterCompanyChange(CompanyChange::peopleChanged(renamed ? storedCompany : company, category, renamed));
+    const bool renamed = outcome.storedCompany != vb::UCase(vb::Trim(company));
+    RefreshAfterCompanyChange(CompanyChange::peopleChanged(renamed ? outcome.storedCompany : company, category, renamed));
     showSelectors();
     resume([&] { StampLastUpdate(); });
     resume([&] {
@@ -526,10 +448,10 @@ void frmAddContact::Command16_Click()
             }
         }
     });
-    WriteHostLog((edit ? QStringLiteral("Updated Contact: ") : QStringLiteral("Added Contact: ")) + name +
+    WriteHostLog((input.edit ? QStringLiteral("Updated Contact: ") : QStringLiteral("Added Contact: ")) + name +
                  QStringLiteral(" - ") + code);
     if (!AppSettings().blnBypassConfirm)
-        forms::MsgBox(edit ? QStringLiteral("Contact information successfully updated.") : QStringLiteral("Contact successfully added."),
+        forms::MsgBox(input.edit ? QStringLiteral("Contact information successfully updated.") : QStringLiteral("Contact successfully added."),
                       forms::vbInformation, QStringLiteral("Success"));
     if (Check1.value() != forms::vbChecked) {
         resume([&] { unload(); });

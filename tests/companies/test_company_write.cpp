@@ -1,0 +1,112 @@
+// The company save's procedure on its own, without the entry form: what it stores and what it answers.
+#include "company_fixture.h"
+
+#include "companies/company_write.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using Result = CompanySaveOutcome::Result;
+
+class CompanyWriteTest : public CompanyTest {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS"),
+                       .city = QStringLiteral("DAYTON")},
+                      {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("VENDORS")}});
+    }
+    // The stored values of a company in the order of EntryColumns(), Null as empty.
+    std::vector<QString> stored(const QString& code)
+    {
+        QStringList columns;
+        for (const char* c : EntryColumns())
+            columns << QString::fromLatin1(c);
+        std::vector<QString> values;
+        for (const QString& value : listing(code, columns.join(QStringLiteral(", "))).split(QLatin1Char('|')))
+            values.push_back(value == QLatin1String("<null>") ? QString() : value);
+        return values;
+    }
+    static std::vector<QString> blank(const QString& name, const QString& category)
+    {
+        std::vector<QString> values(EntryColumns().size());
+        values[0] = name;
+        values[17] = category;
+        return values;
+    }
+};
+
+TEST_F(CompanyWriteTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
+{
+    struct Case {
+        const char* what;
+        std::function<CompanyInput()> input;
+        std::function<void()> meanwhile;  // another user's change before the save
+        Result result;
+        QString code;      // the company looked at afterwards
+        QString expected;  // its Company_Name, City, Category afterwards ("" when none)
+    };
+    const std::vector<Case> cases = {
+        {"new company", [&] { return CompanyInput{.code = QStringLiteral("D4"), .values = blank(QStringLiteral("DRILLS"), QStringLiteral("TOOLS"))}; },
+         [] {}, Result::Saved, QStringLiteral("D4"), QStringLiteral("DRILLS||TOOLS")},
+        {"edit of one field keeps another user's change of another",
+         [&] {
+             std::vector<QString> values = stored(QStringLiteral("A1"));
+             const std::vector<QString> loaded = values;
+             values[17] = QStringLiteral("SERVICES");
+             return CompanyInput{.edit = true, .code = QStringLiteral("A1"), .formerName = QStringLiteral("ACME"),
+                                 .values = values, .loadedValues = loaded};
+         },
+         [&] { exec(QStringLiteral("UPDATE Listing SET City = 'KENT' WHERE Vendor_Number = 'A1'")); },
+         Result::Saved, QStringLiteral("A1"), QStringLiteral("ACME|KENT|SERVICES")},
+        {"company gone",
+         [&] {
+             const std::vector<QString> values = stored(QStringLiteral("B2"));
+             return CompanyInput{.edit = true, .code = QStringLiteral("B2"), .formerName = QStringLiteral("BOLTS"),
+                                 .values = values, .loadedValues = values};
+         },
+         [&] { exec(QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = 'B2'")); },
+         Result::CompanyGone, QStringLiteral("B2"), QString()},
+        {"name taken", [&] { return CompanyInput{.code = QStringLiteral("E5"), .values = blank(QStringLiteral("ACME"), QStringLiteral("TOOLS"))}; },
+         [] {}, Result::DuplicateName, QStringLiteral("E5"), QString()},
+        {"code taken", [&] { return CompanyInput{.code = QStringLiteral("A1"), .values = blank(QStringLiteral("ANVILS"), QStringLiteral("TOOLS"))}; },
+         [] {}, Result::DuplicateCode, QStringLiteral("A1"), QStringLiteral("ACME|KENT|SERVICES")},
+        {"no category", [&] { return CompanyInput{.code = QStringLiteral("F6"), .values = blank(QStringLiteral("FORGES"), QString())}; },
+         [] {}, Result::MissingCategory, QStringLiteral("F6"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CompanyInput input = c.input();
+        c.meanwhile();
+        const CompanySaveOutcome outcome = SaveCompany(input);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(listing(c.code, QStringLiteral("Company_Name, City, Category")), c.expected);
+        if (c.result == Result::Saved)
+            EXPECT_EQ(outcome.code, c.code);
+        EXPECT_THAT(boxes.shown(), testing::IsEmpty());
+    }
+}
+
+TEST_F(CompanyWriteTest, ACopyTakesThePeopleOnlyWhenTheAnswerIsYes)
+{
+    addPeople({{.companyCode = QStringLiteral("A1"), .name = QStringLiteral("ANNA")}});
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        const QString code = yes ? QStringLiteral("Y1") : QStringLiteral("N1");
+        int asked = 0;
+        const CompanySaveOutcome outcome = SaveCompany(
+            {.copy = true, .code = code, .shownCode = QStringLiteral(" A1 "), .values = blank(code + QStringLiteral(" CO"), QStringLiteral("TOOLS"))},
+            {.copyPeople = [&] {
+                ++asked;
+                return yes;
+            }});
+        EXPECT_EQ(outcome.result, Result::Saved);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(rows(QStringLiteral("SELECT Name FROM Dozudi_g WHERE VNum = ?"), {code}),
+                  yes ? QStringList{"ANNA"} : QStringList{});
+    }
+}
+
+}  // namespace
