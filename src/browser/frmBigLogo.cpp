@@ -69,8 +69,16 @@ void frmBigLogo::Form_Resize()
     }
     if (menStretch.checked()) {
         resume([&] { Image1.setStretch(true); });
-        resume([&] { Image1.move(Image1.left(), Image1.top(), width() - 120, height() - 800); });
+        resume([&] { stretchImage(width() - 120, height() - 800); });
     }
+}
+
+// The stretched picture at the given size, kept inside the client area: this desktop's title bar,
+// menu bar and borders may take more than the size leaves for them.
+void frmBigLogo::stretchImage(double w, double h)
+{
+    Image1.move(Image1.left(), Image1.top(), std::min(w, scaleWidth() - Image1.left()),
+                std::min(h, scaleHeight() - Image1.top()));
 }
 
 void frmBigLogo::menStretch_Click()
@@ -78,7 +86,7 @@ void frmBigLogo::menStretch_Click()
     resume([&] { menNormal.setChecked(false); });
     resume([&] { menStretch.setChecked(true); });
     resume([&] { Image1.setStretch(true); });
-    resume([&] { Image1.move(Image1.left(), Image1.top(), width() - 80, height() - 700); });
+    resume([&] { stretchImage(width() - 80, height() - 700); });
 }
 
 void frmBigLogo::menNormal_Click()

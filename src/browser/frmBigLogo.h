@@ -20,6 +20,7 @@ public:
 
 private:
     void Form_Resize();
+    void stretchImage(double w, double h);
     void menStretch_Click();
     void menNormal_Click();
     void menCtoClip_Click();

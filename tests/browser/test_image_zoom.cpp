@@ -103,12 +103,13 @@ TEST_F(ImageZoomTest, StretchFollowsTheWindowAndNormalSizeGivesThePictureBack)
         zoom.menStretch.click();
         EXPECT_TRUE(zoom.menStretch.checked());
         EXPECT_FALSE(zoom.menNormal.checked());
-        EXPECT_EQ(zoom.Image1.width(), zoom.width() - 80);
-        EXPECT_EQ(zoom.Image1.height(), 5000 - 700);
+        // as far as the client area goes
+        EXPECT_EQ(zoom.Image1.width(), std::min(zoom.width() - 80, zoom.scaleWidth()));
+        EXPECT_EQ(zoom.Image1.height(), std::min(5000.0 - 700, zoom.scaleHeight()));
 
         zoom.setWidth(6000);
-        EXPECT_EQ(zoom.Image1.width(), 6000 - 120);
-        EXPECT_EQ(zoom.Image1.height(), 5000 - 800);
+        EXPECT_EQ(zoom.Image1.width(), std::min(6000.0 - 120, zoom.scaleWidth()));
+        EXPECT_EQ(zoom.Image1.height(), std::min(5000.0 - 800, zoom.scaleHeight()));
 
         zoom.menNormal.click();
         EXPECT_TRUE(zoom.menNormal.checked());

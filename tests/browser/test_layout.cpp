@@ -1,5 +1,7 @@
 // The main window's controls, their looks and the layout pass at 96 and 120 dpi.
 #include "browser_fixture.h"
+
+#include "browser/frmBigLogo.h"
 #include "support/child_run.h"
 
 #include <gmock/gmock.h>
@@ -212,6 +214,35 @@ TEST_F(LayoutTest, TheWindowAndItsControlsLookAsDesigned)
     };
     for (const auto& [control, tip] : tips)
         EXPECT_EQ(control->toolTipText(), QString::fromLatin1(tip));
+}
+
+// Image Zoom's picture lies inside the window's client area however it is sized: at the picture's own
+// size, stretched from the menu and stretched by a resize, at 96 and 120 dpi.
+TEST_F(LayoutTest, ImageZoomsPictureStaysInsideItsWindow)
+{
+    startBrowsing();
+    for (const int twipsPerPixel : {15, 12}) {
+        SCOPED_TRACE(twipsPerPixel);
+        forms::testing::ScopedTwipsPerPixel dpi(twipsPerPixel);
+        QPixmap picture(300, 200);
+        picture.fill(Qt::blue);
+        modals.onNext<frmBigLogo>([](frmBigLogo& zoom) {
+            auto expectInside = [&](const char* how) {
+                SCOPED_TRACE(how);
+                EXPECT_GE(zoom.Image1.top(), 0);
+                EXPECT_GE(zoom.Image1.left(), 0);
+                EXPECT_LE(zoom.Image1.top() + zoom.Image1.height(), zoom.scaleHeight());
+                EXPECT_LE(zoom.Image1.left() + zoom.Image1.width(), zoom.scaleWidth());
+            };
+            expectInside("own size");
+            zoom.menStretch.click();
+            expectInside("stretched from the menu");
+            zoom.setHeight(zoom.height() + 600);
+            expectInside("stretched by a resize");
+            zoom.unload();
+        });
+        ShowImageZoom(picture, 2800, 1650);
+    }
 }
 
 TEST_F(LayoutTest, TheExitButtonAndClosingTheWindowEndTheAddIn)

@@ -74,10 +74,11 @@ TEST_F(ZoomTimerTest, TheZoomStretchesKeepsItsHeightAndHandlesTheClipboard)
         zoom.menStretch.click();
         EXPECT_TRUE(zoom.menStretch.checked());
         EXPECT_FALSE(zoom.menNormal.checked());
-        EXPECT_EQ(zoom.Image1.width(), zoom.width() - 80);
-        EXPECT_EQ(zoom.Image1.height(), zoom.height() - 700);
+        // as far as the client area goes
+        EXPECT_EQ(zoom.Image1.width(), std::min(zoom.width() - 80, zoom.scaleWidth()));
+        EXPECT_EQ(zoom.Image1.height(), std::min(zoom.height() - 700, zoom.scaleHeight()));
         zoom.setHeight(5000);
-        EXPECT_EQ(zoom.Image1.height(), 5000 - 800);
+        EXPECT_EQ(zoom.Image1.height(), std::min(5000.0 - 800, zoom.scaleHeight()));
         zoom.setHeight(300);
         EXPECT_EQ(zoom.height(), 701);
         zoom.menNormal.click();
