@@ -7,6 +7,7 @@
 #include "exchange/frmSearch.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <gmock/gmock.h>
 
 using ::testing::Contains;
@@ -140,6 +141,30 @@ TEST_F(SearchTest, ChoosingAResultShowsItInTheMainWindowUnderAllCategories)
         EXPECT_TRUE(main().Combo2.visible());
         EXPECT_THAT(entries(s.List1), ElementsAre("ACME TOOLS"));  // the window stays with its results
     });
+}
+
+// SAVE enables on an edit of the notes only: not when the notes box of the chosen company takes the
+// focus and the desktop's input method greets it with an empty composition.
+TEST_F(SearchTest, ChoosingAResultLeavesSaveDisabledWhenTheNotesTakeTheFocus)
+{
+    startBrowsing();
+    openSearch([&](frmSearch& s) {
+        forms::testing::type(s.Text1, QStringLiteral("buyer"));
+        s.Command1.click();
+        forms::testing::choose(s.List1, 0);
+    });
+    ASSERT_EQ(main().Combo2.text(), "ACME TOOLS");
+    EXPECT_FALSE(main().Command17.enabled());
+
+    QApplication::setActiveWindow(main().widget());
+    main().Text1.setFocus();
+    QInputMethodEvent greeting;
+    QApplication::sendEvent(QApplication::focusWidget(), &greeting);
+    QApplication::processEvents();
+    EXPECT_FALSE(main().Command17.enabled());
+
+    forms::testing::type(main().Text1, QStringLiteral("x"));
+    EXPECT_TRUE(main().Command17.enabled());
 }
 
 TEST_F(SearchTest, DetachingKeepsTheBoxesAndLeavesATopMostWindowTheSearchButtonEmpties)

@@ -253,6 +253,7 @@ void TextBox::buildWidget()
         area->setPlainText(toQtText(text));
         given_ = text;
         givenShown_ = area->toPlainText();
+        changedShown_ = givenShown_;
     } else if (!multiLine_ && !qobject_cast<QLineEdit*>(widget())) {
         const QString text = this->text();
         auto* line = new QLineEdit;
@@ -284,8 +285,10 @@ void TextBox::buildWidget()
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget())) {
         if (fresh) {
             bridge().watch(area->viewport());
-            QObject::connect(area, &QPlainTextEdit::textChanged, area, [this] {
-                if (!settingText_)
+            // The page also reports a change for edits that leave the text as it was (an input
+            // method's empty composition when the box takes the focus): VB's Change is for new text.
+            QObject::connect(area, &QPlainTextEdit::textChanged, area, [this, area] {
+                if (!settingText_ && area->toPlainText() != changedShown_)
                     detail::guarded([this] { raiseChange(); });
             });
         }
@@ -338,7 +341,11 @@ void TextBox::setText(const QString& text)
     raiseChange();
 }
 
-void TextBox::raiseChange() { Change(); }
+void TextBox::raiseChange()
+{
+    changedShown_ = shownText();
+    Change();
+}
 
 void TextBox::setMultiLine(bool multiLine)
 {

@@ -257,6 +257,7 @@ private:
     QString shownText() const;  // as the widget holds it
     QString given_;             // the text last set from code
     QString givenShown_;        // how the widget held it then
+    QString changedShown_;      // how the widget held it at the last Change
     bool multiLine_ = false;
     bool locked_ = false;
     int maxLength_ = 0;
