@@ -100,12 +100,14 @@ void Title(forms::PictureBox& titlePicture, const QString& text)
 
 void KeepTitleInside(forms::PictureBox& titlePicture, const forms::Form& form)
 {
-    const double drawn = titlePicture.picture().isNull()
-                             ? titlePicture.width()
-                             : std::min(titlePicture.width(), forms::pixelsToTwipsX(titlePicture.picture().width()));
     const double room = form.scaleWidth() - 60;
-    if (titlePicture.left() + drawn > room)
-        titlePicture.setLeft(std::max(0.0, room - drawn));
+    if (titlePicture.left() + titlePicture.width() <= room)
+        return;
+    // The box's ground beyond its picture would run past the edge as well: the box keeps the picture's width.
+    if (!titlePicture.picture().isNull())
+        titlePicture.setWidth(std::min(titlePicture.width(), forms::pixelsToTwipsX(titlePicture.picture().width())));
+    if (titlePicture.left() + titlePicture.width() > room)
+        titlePicture.setLeft(std::max(0.0, room - titlePicture.width()));
 }
 
 }  // namespace band

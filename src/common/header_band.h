@@ -29,7 +29,8 @@ void Header(Look look, forms::Shape& shape, forms::PictureBox& logo, forms::Pict
 void Title(forms::PictureBox& titlePicture, const QString& text);
 
 // Our title pictures are wider than the small ones the large-fonts layouts place at the window's right
-// edge: one that would run past the edge is moved left until the whole picture shows.
+// edge: one whose box would run past the edge is narrowed to its picture, then moved left until it ends
+// inside the window.
 void KeepTitleInside(forms::PictureBox& titlePicture, const forms::Form& form);
 
 }  // namespace band

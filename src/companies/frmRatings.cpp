@@ -2,6 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/rating_names.h"
 #include "common/rating_picture.h"
 #include "common/resume.h"
@@ -129,7 +130,7 @@ void frmRatings::Form_Load()
     resume([this] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
     if (forms::twipsPerPixelX() == 12) {
         resume([this] { Picture7.setPicture(forms::Picture()); });
-        resume([this] { Picture9.move(3400, 370); });
+        resume([this] { Picture9.move(3400, 370); band::KeepTitleInside(Picture9, *this); });
     }
 }
 

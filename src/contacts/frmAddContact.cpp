@@ -5,6 +5,7 @@
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "browser/frmTimer.h"
+#include "common/header_band.h"
 #include "common/host_context.h"
 #include "common/host_log.h"
 #include "common/resume.h"
@@ -284,7 +285,7 @@ void frmAddContact::Form_Load()
 {
     resume([&] { picFade.setPicture(main().picFade.picture()); });
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(width() - 2980, 370); });
+        resume([&] { Picture2.move(width() - 2980, 370); band::KeepTitleInside(Picture2, *this); });
 }
 
 void frmAddContact::Form_Activate()

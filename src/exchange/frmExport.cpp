@@ -101,7 +101,7 @@ void frmExport::Form_Load()
 {
     resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture1.move(4390, 370); });
+        resume([&] { Picture1.move(4390, 370); band::KeepTitleInside(Picture1, *this); });
 }
 
 // A box closing over the screen activates it again; the lists are filled once for each showing.

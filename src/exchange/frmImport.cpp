@@ -79,7 +79,7 @@ void frmImport::Form_Load()
 {
     resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
     if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture1.move(4500, 370); });
+        resume([&] { Picture1.move(4500, 370); band::KeepTitleInside(Picture1, *this); });
 }
 
 void frmImport::Command1_Click()

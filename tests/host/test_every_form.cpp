@@ -309,6 +309,16 @@ QStringList layoutFaults(forms::Form& form)
         const QRect place = w->geometry();
         if (!place.intersects(inner))
             continue;  // kept out of sight on purpose
+        const auto runsPast = [&](const QString& what, const QRect& r) {
+            return QStringLiteral("%1 (%2,%3 %4x%5 in %6x%7)")
+                .arg(what.arg(where(*c)))
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height())
+                .arg(inner.width())
+                .arg(inner.height());
+        };
         // A picture shows whole: its drawn part ends inside the window (bands and strips reaching past
         // the edges on purpose are pictures the size of their box, left or above the corner).
         QRect drawn;
@@ -318,23 +328,14 @@ QStringList layoutFaults(forms::Form& form)
             drawn = image->stretch() ? place : QRect(place.topLeft(), image->picture().size().boundedTo(place.size()));
         if (drawn.isValid() && !c->name().startsWith(QLatin1String("picFade")) && drawn.left() >= 0 &&
             (drawn.right() > inner.right() || drawn.bottom() > inner.bottom()))
-            faults << QStringLiteral("%1's picture runs past its window's edge (%2,%3 %4x%5 in %6x%7)")
-                          .arg(where(*c))
-                          .arg(drawn.x())
-                          .arg(drawn.y())
-                          .arg(drawn.width())
-                          .arg(drawn.height())
-                          .arg(inner.width())
-                          .arg(inner.height());
+            faults << runsPast(QStringLiteral("%1's picture runs past its window's edge"), drawn);
+        // A band's title box ends inside the window too: the ground beyond its picture is drawn as well.
+        if (const auto* box = dynamic_cast<const forms::PictureBox*>(c);
+            box && !box->picture().isNull() && !c->name().startsWith(QLatin1String("picFade")) && place.left() >= 0 &&
+            place.top() >= 0 && (place.right() > inner.right() || place.bottom() > inner.bottom()))
+            faults << runsPast(QStringLiteral("%1's band runs past its window's edge"), place);
         if (kindOf(*c) != Kind::Decoration && !inner.contains(place))
-            faults << QStringLiteral("%1 runs past its window's edge (%2,%3 %4x%5 in %6x%7)")
-                          .arg(where(*c))
-                          .arg(place.x())
-                          .arg(place.y())
-                          .arg(place.width())
-                          .arg(place.height())
-                          .arg(inner.width())
-                          .arg(inner.height());
+            faults << runsPast(QStringLiteral("%1 runs past its window's edge"), place);
         if (const auto caption = captionOf(*c)) {
             const QFontMetrics metrics(w->font());
             QSize needed;
