@@ -62,17 +62,7 @@ frmAdmin::frmAdmin()
     SetClientSize(*this, 10560, 7785);
 
     // ---- header ----
-    Shape1.move(0, 0, 10560, 960);
-    Shape1.setBackStyle(forms::vbOpaque);
-    Shape1.setBackColor(kHeaderNavy);
-    Shape1.setBorderColor(forms::vbBlue);
-    Picture1.move(0, 0, 1275, 930);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setBackColor(kHeaderNavy);
-    Picture2.move(7800, 330, 2520, 300);
-    band::Title(Picture2, QStringLiteral("ADMINISTRATION"));
-    picFade.move(0, 960, 10560, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::NavyTitleHeader(Shape1, Picture1, Picture2, picFade, 10560, QStringLiteral("ADMINISTRATION"), 7800, 330, 2520, forms::vbBlue);
 
     const auto frame = [](forms::Frame& f, const char* caption, double left, double top, double width, double height) {
         f.setCaption(QString::fromLatin1(caption));
@@ -246,11 +236,10 @@ AdminSettingsControls frmAdmin::settingsControls()
 
 void frmAdmin::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12) {
-        resume([&] { Picture2.move(scaleWidth() - Picture2.width() - 190, 360); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture2, *this, scaleWidth() - Picture2.width() - 190, 360);
+    if (forms::twipsPerPixelX() == 12)
         resume([&] { Text5.setLeft(2960); });
-    }
     // what the settings load wrote while the window was not built
     SettingsScreenHooks().admin.pending.applyTo(settingsControls());
 }
@@ -413,6 +402,6 @@ void ShowAdministration()
     if (!RequireAdministrator())
         return;
     resume([] { LoadSecuritySettings(); });
-    resume([] { forms::get<frmAdmin>().Picture1.setPicture(forms::get<frmMain>().Picture1.picture()); });
+    resume([] { band::CopyLogo<frmMain>(forms::get<frmAdmin>().Picture1); });
     resume([] { forms::get<frmAdmin>().show(forms::vbModal); });
 }

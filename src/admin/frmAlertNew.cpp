@@ -22,17 +22,7 @@ frmAlertNew::frmAlertNew()
     setBackColor(forms::RGB(224, 224, 224));
     SetClientSize(*this, 4440, 3840);
 
-    Shape1.move(0, 0, 4440, 960);
-    Shape1.setBackStyle(forms::vbOpaque);
-    Shape1.setBackColor(kHeaderNavy);
-    Shape1.setBorderColor(kHeaderNavy);
-    Picture3.move(0, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture3.setBackColor(kHeaderNavy);
-    Picture1.move(3280, 360, 1035, 300);
-    band::Title(Picture1, QStringLiteral("ALERT"));
-    picFade.move(0, 960, 4440, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::NavyTitleHeader(Shape1, Picture3, Picture1, picFade, 4440, QStringLiteral("ALERT"), 3280, 360, 1035);
 
     const std::initializer_list<std::tuple<forms::Label*, forms::ComboBox*, const char*, const char*, double, double>>
         rows{{&Label1, &Combo1, "Set an alert for:", "Select user.", 1200, 4215},
@@ -76,8 +66,7 @@ frmAlertNew::frmAlertNew()
 void frmAlertNew::Form_Load()
 {
     resume([&] { LoadAlertUsers(); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture1.move(scaleWidth() - Picture1.width() - 190, 360); });
+    band::LargeFontsTitle(Picture1, *this, scaleWidth() - Picture1.width() - 190, 360);
     resume([&] {
         Combo2.clear();
         for (const char* type : {"ADDED", "DELETED", "EDITED"})

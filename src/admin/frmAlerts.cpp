@@ -30,17 +30,7 @@ frmAlerts::frmAlerts()
     setBackColor(forms::RGB(224, 224, 224));
     SetClientSize(*this, 5295, 4680);
 
-    Shape1.move(0, 0, 5295, 960);
-    Shape1.setBackStyle(forms::vbOpaque);
-    Shape1.setBackColor(kHeaderNavy);
-    Shape1.setBorderColor(kHeaderNavy);
-    Picture3.move(0, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture3.setBackColor(kHeaderNavy);
-    Picture1.move(4100, 330, 1125, 300);
-    band::Title(Picture1, QStringLiteral("ALERTS"));
-    picFade.move(0, 960, 5295, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::NavyTitleHeader(Shape1, Picture3, Picture1, picFade, 5295, QStringLiteral("ALERTS"), 4100, 330, 1125);
     Picture2.move(120, 1120, 345, 345);
     Picture2.setBorderStyle(forms::vbBSNoBorder);
     Picture2.setPicture(artwork::ButtonFace(QStringLiteral("!"), 23, 23, kHeaderNavy));
@@ -81,9 +71,8 @@ void frmAlerts::Form_Load()
 {
     resume([&] { SetGrid(); });
     resume([&] { LoadAlerts(); });
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture1.move(scaleWidth() - Picture1.width() - 190, 360); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture1, *this, scaleWidth() - Picture1.width() - 190, 360);
 }
 
 void frmAlerts::SetGrid()

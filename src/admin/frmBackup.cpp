@@ -43,17 +43,7 @@ frmBackup::frmBackup()
     setBackColor(forms::RGB(224, 224, 224));
     SetClientSize(*this, 6000, 4440);
 
-    Shape1.move(0, 0, 6000, 960);
-    Shape1.setBackStyle(forms::vbOpaque);
-    Shape1.setBackColor(kHeaderNavy);
-    Shape1.setBorderColor(kHeaderNavy);
-    Picture3.move(0, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture3.setBackColor(kHeaderNavy);
-    Picture1.move(4200, 330, 1680, 300);
-    band::Title(Picture1, QStringLiteral("BACKUP / RESTORE"));
-    picFade.move(0, 960, 6000, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::NavyTitleHeader(Shape1, Picture3, Picture1, picFade, 6000, QStringLiteral("BACKUP / RESTORE"), 4200, 330, 1680);
 
     for (forms::Label* l : {&Label3, &Label4, &Label2, &Label5}) {
         l->setBackStyle(forms::vbTransparent);
@@ -112,9 +102,8 @@ frmBackup::frmBackup()
 
 void frmBackup::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture1.move(scaleWidth() - Picture1.width() - 190, 360); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture1, *this, scaleWidth() - Picture1.width() - 190, 360);
 }
 
 void frmBackup::reportFailure(const QString& title, const QString& sentence, const std::exception& e)

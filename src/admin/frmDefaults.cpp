@@ -46,17 +46,7 @@ frmDefaults::frmDefaults()
     setBackColor(forms::RGB(224, 224, 224));
     SetClientSize(*this, 6480, 7020);
 
-    Shape1.move(0, 0, 6480, 960);
-    Shape1.setBackStyle(forms::vbOpaque);
-    Shape1.setBackColor(kHeaderNavy);
-    Shape1.setBorderColor(kHeaderNavy);
-    Picture1.move(0, 0, 1275, 930);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setBackColor(kHeaderNavy);
-    Picture2.move(5040, 330, 1320, 300);
-    band::Title(Picture2, QStringLiteral("DEFAULTS"));
-    picFade.move(0, 960, 6480, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::NavyTitleHeader(Shape1, Picture1, Picture2, picFade, 6480, QStringLiteral("DEFAULTS"), 5040, 330, 1320);
 
     constexpr double kRow = 390;
     constexpr double kFirst = 1260;
@@ -152,11 +142,10 @@ frmDefaults::frmDefaults()
 
 void frmDefaults::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
+    band::CopyFade<frmMain>(picFade);
     resume([&] { Combo1.setDropDownHeight(300); });
     resume([&] { Combo2.setDropDownHeight(300); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(scaleWidth() - Picture2.width() - 190, 360); });
+    band::LargeFontsTitle(Picture2, *this, scaleWidth() - Picture2.width() - 190, 360);
     // what the settings and category loads wrote while the window was not built
     SettingsScreenHooks().defaults.pending.applyTo(settingsControls());
 }

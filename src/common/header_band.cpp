@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 namespace band {
@@ -34,6 +35,12 @@ FittedCaption fitCaption(const QString& text, int wanted, double maxWidth)
 
 forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms::Color ground)
 {
+    // Windows are built at every opening: each face is drawn once per process.
+    static QHash<QString, forms::Picture> faces;
+    const QString key = glyph + QLatin1Char('|') + QString::number(widthPx) + QLatin1Char('x') +
+                        QString::number(heightPx) + QLatin1Char('|') + QString::number(ground);
+    if (const auto found = faces.constFind(key); found != faces.cend())
+        return *found;
     const QColor back = forms::toQColor(ground);
     QPixmap pixmap(std::max(1, widthPx), std::max(1, heightPx));
     pixmap.fill(back);
@@ -53,7 +60,66 @@ forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms
                 (pixmap.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent());
     p.scale(fit.squeeze, 1.0);
     p.drawText(QPointF(0, 0), glyph);
+    p.end();
+    faces.insert(key, pixmap);
     return pixmap;
+}
+
+void Logo(forms::PictureBox& logo, bool autoSize, double height)
+{
+    logo.move(0, 0, 1275, height);
+    logo.setBorderStyle(forms::vbBSNoBorder);
+    if (autoSize)
+        logo.setAutoSize(true);
+}
+
+void TitlePicture(forms::PictureBox& titlePicture, double left, double top, double width, double height,
+                  const QString& text, int widthPx, int heightPx, forms::Color ground)
+{
+    titlePicture.move(left, top, width, height);
+    titlePicture.setBorderStyle(forms::vbBSNoBorder);
+    titlePicture.setPicture(ButtonFace(text, widthPx, heightPx, ground));
+}
+
+void Fade(forms::PictureBox& fade, double left, double top, double width, bool autoSize)
+{
+    fade.move(left, top, width, 105);
+    fade.setBorderStyle(forms::vbBSNoBorder);
+    if (autoSize)
+        fade.setAutoSize(true);
+}
+
+void GreyHeader(forms::PictureBox& logo, forms::PictureBox& titlePicture, forms::PictureBox& fade, double fadeWidth,
+                const QString& title, int widthPx, double titleLeft, double titleWidth)
+{
+    Logo(logo);
+    TitlePicture(titlePicture, titleLeft, 240, titleWidth, 495, title, widthPx, 33, forms::RGB(224, 224, 224));
+    Fade(fade, -60, 930, fadeWidth);
+}
+
+void BlackHeader(forms::PictureBox& bandBox, forms::PictureBox& titlePicture, forms::PictureBox& fade,
+                 double windowWidth, const QString& title, int widthPx, double titleLeft, double titleWidth)
+{
+    bandBox.setBorderStyle(forms::vbBSNoBorder);
+    bandBox.setBackColor(forms::vbBlack);
+    bandBox.move(0, 0, windowWidth, 840);
+    TitlePicture(titlePicture, titleLeft, 180, titleWidth, 480, title, widthPx, 32, forms::vbBlack);
+    Fade(fade, 0, 840, windowWidth);
+}
+
+void NavyTitleHeader(forms::Shape& shape, forms::PictureBox& logo, forms::PictureBox& titlePicture,
+                     forms::PictureBox& fade, double windowWidth, const QString& title, double titleLeft,
+                     double titleTop, double titleWidth, forms::Color ruleColor)
+{
+    shape.move(0, 0, windowWidth, 960);
+    shape.setBackStyle(forms::vbOpaque);
+    shape.setBackColor(kNavy);
+    shape.setBorderColor(ruleColor);
+    Logo(logo, false);
+    logo.setBackColor(kNavy);
+    titlePicture.move(titleLeft, titleTop, titleWidth, 300);
+    Title(titlePicture, title);
+    Fade(fade, 0, 960, windowWidth);
 }
 
 void Header(Look look, forms::Shape& shape, forms::PictureBox& logo, forms::PictureBox& titlePicture,
@@ -69,25 +135,16 @@ void Header(Look look, forms::Shape& shape, forms::PictureBox& logo, forms::Pict
     shape.setBackColor(navy ? kNavy : forms::vbWhite);
     shape.setBorderColor(navy ? forms::RGB(0, 0, 255) : forms::vbBlue);
     shape.setBorderWidth(3);
-    logo.move(navy ? 60 : 0, 0, 1275, 930);
-    logo.setBorderStyle(forms::vbBSNoBorder);
-    if (navy)
-        titlePicture.move(titleLeft, titleTop, titleWidth, 480);
-    else
-        titlePicture.move(titleLeft, 310, widthPx * 15.0, 285);
-    titlePicture.setBorderStyle(forms::vbBSNoBorder);
-    if (!navy) {
-        logo.setAutoSize(true);
+    Logo(logo, !navy);
+    if (navy) {
+        logo.setLeft(60);
+        TitlePicture(titlePicture, titleLeft, titleTop, titleWidth, 480, title, widthPx, 32, kNavy);
+        Fade(fade, 0, 930, windowWidth);
+    } else {
         titlePicture.setAutoSize(true);
+        TitlePicture(titlePicture, titleLeft, 310, widthPx * 15.0, 285, title, widthPx, 19, forms::vbWhite);
+        Fade(fade, -100, 960, windowWidth + 400, true);
     }
-    titlePicture.setPicture(navy ? ButtonFace(title, widthPx, 32, kNavy) : ButtonFace(title, widthPx, 19, forms::vbWhite));
-    if (navy)
-        fade.move(0, 930, windowWidth, 105);
-    else
-        fade.move(-100, 960, windowWidth + 400, 105);
-    fade.setBorderStyle(forms::vbBSNoBorder);
-    if (!navy)
-        fade.setAutoSize(true);
 }
 
 void Title(forms::PictureBox& titlePicture, const QString& text)
@@ -108,6 +165,16 @@ void KeepTitleInside(forms::PictureBox& titlePicture, const forms::Form& form)
         titlePicture.setWidth(std::min(titlePicture.width(), forms::pixelsToTwipsX(titlePicture.picture().width())));
     if (titlePicture.left() + titlePicture.width() > room)
         titlePicture.setLeft(std::max(0.0, room - titlePicture.width()));
+}
+
+void LargeFontsTitle(forms::PictureBox& titlePicture, const forms::Form& form, double left, double top)
+{
+    if (forms::twipsPerPixelX() != 12)
+        return;
+    resume([&] {
+        titlePicture.move(left, top);
+        KeepTitleInside(titlePicture, form);
+    });
 }
 
 }  // namespace band

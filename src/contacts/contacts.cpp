@@ -4,6 +4,7 @@
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/access_level.h"
+#include "common/header_band.h"
 #include "common/host_context.h"
 #include "common/host_log.h"
 #include "common/resume.h"
@@ -154,7 +155,7 @@ void OpenNewContact()
     state.bytContactMode = 1;
     state.blnLoadFailed = false;
     applyChangeRights(form);
-    resume([&] { form.Picture1.setPicture(m.Picture1.picture()); });
+    band::CopyLogo<frmMain>(form.Picture1);
     state.strContactImagePath.clear();
     resume([&] { form.Label10.setCaption(m.Label2.caption()); });
     resume([&] { form.show(forms::vbModal); });
@@ -171,7 +172,7 @@ void OpenSelectedContact()
     state.bytContactMode = 2;
     frmAddContact& form = forms::get<frmAddContact>();
     applyChangeRights(form);
-    resume([&] { form.Picture1.setPicture(m.Picture1.picture()); });
+    band::CopyLogo<frmMain>(form.Picture1);
     resume([&] {
         const bool print = AppSettings().bytROPrint != 0 || AccessLevelOf(Host().strAccessLevel) != 0;
         form.Command10.setEnabled(print);

@@ -103,14 +103,7 @@ void frmAddContact::design()
     setBackColor(kGrey224);
     move(0, 0, 9360, 8280);
 
-    Picture1.move(0, 0, 1275, 930);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setAutoSize(true);
-    Picture2.move(6000, 240, 3135, 495);
-    Picture2.setBorderStyle(forms::vbBSNoBorder);
-    Picture2.setPicture(face(QStringLiteral("CONTACT INFORMATION"), 209, 33, kGrey224));
-    picFade.move(-60, 930, 9480, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::GreyHeader(Picture1, Picture2, picFade, 9480, QStringLiteral("CONTACT INFORMATION"), 209, 6000, 3135);
     Label10.move(120, 1110, 9015, 330);
     Label10.setBackColor(forms::vbBlack);
     Label10.setForeColor(forms::vbWhite);
@@ -283,9 +276,8 @@ void frmAddContact::connectEvents()
 
 void frmAddContact::Form_Load()
 {
-    resume([&] { picFade.setPicture(main().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(width() - 2980, 370); band::KeepTitleInside(Picture2, *this); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture2, *this, width() - 2980, 370);
 }
 
 void frmAddContact::Form_Activate()

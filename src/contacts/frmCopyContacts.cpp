@@ -136,14 +136,7 @@ frmCopyContacts::frmCopyContacts()
     setBackColor(kGrey224);
     move(0, 0, 6120, 6600);
 
-    Picture3.move(0, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture3.setAutoSize(true);
-    Picture2.move(2760, 240, 3135, 495);
-    Picture2.setBorderStyle(forms::vbBSNoBorder);
-    Picture2.setPicture(artwork::ButtonFace(QStringLiteral("COPY CONTACTS"), 209, 33, kGrey224));
-    picFade.move(-60, 930, 6240, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::GreyHeader(Picture3, Picture2, picFade, 6240, QStringLiteral("COPY CONTACTS"), 209, 2760, 3135);
     lblType.move(120, 6900, 495, 255);
     lblType.setCaption(QStringLiteral("0"));
     lblType.setVisible(false);
@@ -178,11 +171,9 @@ frmCopyContacts::frmCopyContacts()
 
 void frmCopyContacts::Form_Load()
 {
-    frmMain& m = main();
-    resume([&] { Picture3.setPicture(m.Picture1.picture()); });
-    resume([&] { picFade.setPicture(m.picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(width() - 910, 370); band::KeepTitleInside(Picture2, *this); });
+    band::CopyLogo<frmMain>(Picture3);
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture2, *this, width() - 910, 370);
     LoadCopyTargets();
 }
 

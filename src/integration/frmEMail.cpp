@@ -2,6 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/host_context.h"
 #include "common/resume.h"
 #include "common/settings.h"
@@ -31,14 +32,7 @@ frmEMail::frmEMail()
     setBackColor(forms::vbWhite);
     move(0, 0, 6600, 7560);
 
-    Picture4.setBorderStyle(forms::vbBSNoBorder);
-    Picture4.setBackColor(forms::vbBlack);
-    Picture4.move(0, 0, 6600, 840);
-    Picture2.setBorderStyle(forms::vbBSNoBorder);
-    Picture2.move(4620, 180, 1800, 480);
-    Picture2.setPicture(artwork::ButtonFace(QStringLiteral("E-MAIL"), 120, 32, forms::vbBlack));
-    Picture11.setBorderStyle(forms::vbBSNoBorder);
-    Picture11.move(0, 840, 6600, 105);
+    band::BlackHeader(Picture4, Picture2, Picture11, 6600, QStringLiteral("E-MAIL"), 120, 4620, 1800);
 
     Picture3.setBorderStyle(forms::vbBSNoBorder);
     Picture3.setPicture(artwork::MailIcon());
@@ -132,8 +126,7 @@ frmEMail::frmEMail()
 
 void frmEMail::Form_Load()
 {
-    if (forms::screen().twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(width() - Picture2.width() - 190, 360); });
+    band::LargeFontsTitle(Picture2, *this, width() - Picture2.width() - 190, 360);
     LoadMorvAccounts();
     LoadContactAccounts();
 

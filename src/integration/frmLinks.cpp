@@ -2,6 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/host_context.h"
 #include "common/host_log.h"
 #include "common/resume.h"
@@ -86,14 +87,9 @@ frmLinks::frmLinks()
     setBackColor(forms::vbWhite);
     move(0, 0, 4620, 4560);
 
-    Picture3.move(0, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture3.setAutoSize(true);
-    Picture1.move(3720, 240, 735, 495);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setPicture(artwork::ButtonFace(QStringLiteral("LINKS"), 49, 33));
-    picFade.move(-60, 930, 4740, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::Logo(Picture3);
+    band::TitlePicture(Picture1, 3720, 240, 735, 495, QStringLiteral("LINKS"), 49, 33);
+    band::Fade(picFade, -60, 930, 4740);
 
     const std::array<std::tuple<forms::CommandButton*, const char*, const char*>, 4> links{{
         {&Command1, "View Associated &Equipment", "View associated equipment."},
@@ -123,9 +119,8 @@ frmLinks::frmLinks()
 
 void frmLinks::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture1.move(width() - 940, 350); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture1, *this, width() - 940, 350);
 }
 
 void frmLinks::Command1_Click() { OpenLink(0); }
@@ -137,7 +132,7 @@ void frmLinks::Command5_Click() { unload(); }
 
 void ShowLinks()
 {
-    resume([] { forms::get<frmLinks>().Picture3.setPicture(forms::get<frmMain>().Picture1.picture()); });
+    resume([] { band::CopyLogo<frmMain>(forms::get<frmLinks>().Picture3); });
     resume([] { forms::get<frmLinks>().show(forms::vbModal); });
 }
 

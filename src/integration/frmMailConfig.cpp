@@ -1,6 +1,7 @@
 #include "integration/frmMailConfig.h"
 
 #include "browser/artwork.h"
+#include "common/header_band.h"
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/settings.h"
@@ -30,14 +31,7 @@ frmMailConfig::frmMailConfig()
     setBackColor(forms::vbWhite);
     move(0, 0, 6300, 7080);
 
-    Picture4.setBorderStyle(forms::vbBSNoBorder);
-    Picture4.setBackColor(forms::vbBlack);
-    Picture4.move(0, 0, 6300, 840);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.move(3600, 180, 2520, 480);
-    Picture1.setPicture(artwork::ButtonFace(QStringLiteral("E-MAIL PARAMETERS"), 168, 32, forms::vbBlack));
-    Picture11.setBorderStyle(forms::vbBSNoBorder);
-    Picture11.move(0, 840, 6300, 105);
+    band::BlackHeader(Picture4, Picture1, Picture11, 6300, QStringLiteral("E-MAIL PARAMETERS"), 168, 3600, 2520);
 
     Label1.setCaption(QStringLiteral("These parameters only apply when sending e-mails manually and do not impact "
                                      "notifications sent automatically."));
@@ -109,10 +103,9 @@ frmMailConfig::frmMailConfig()
 
 void frmMailConfig::Form_Load()
 {
-    if (forms::screen().twipsPerPixelX() == 12) {
-        resume([&] { Picture1.move(width() - Picture1.width() - 190, 360); });
+    band::LargeFontsTitle(Picture1, *this, width() - Picture1.width() - 190, 360);
+    if (forms::screen().twipsPerPixelX() == 12)
         resume([&] { Label1.setFontSize(8); });
-    }
     const Settings& st = AppSettings();
     setCheck(Check1, st.blnDisableMail);
     setCheck(Check2, st.blnDisableMailSupp);

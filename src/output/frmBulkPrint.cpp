@@ -2,6 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/retry_state.h"
@@ -27,14 +28,7 @@ frmBulkPrint::frmBulkPrint()
     setBackColor(forms::vbWhite);
     move(0, 0, 6165, 7200);
 
-    Picture2.setBorderStyle(forms::vbBSNoBorder);
-    Picture2.setBackColor(forms::vbBlack);
-    Picture2.move(0, 0, 6165, 840);
-    Picture4.setBorderStyle(forms::vbBSNoBorder);
-    Picture4.move(3735, 180, 2160, 480);
-    Picture4.setPicture(artwork::ButtonFace(QStringLiteral("BULK PRINT"), 144, 32, forms::vbBlack));
-    picFade.setBorderStyle(forms::vbBSNoBorder);
-    picFade.move(0, 840, 6165, 105);
+    band::BlackHeader(Picture2, Picture4, picFade, 6165, QStringLiteral("BULK PRINT"), 144, 3735, 2160);
 
     Label12.setCaption(QStringLiteral("Select Companies to Print:"));
     Label12.setBackStyle(forms::vbTransparent);
@@ -105,9 +99,8 @@ frmBulkPrint::frmBulkPrint()
 
 void frmBulkPrint::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::screen().twipsPerPixelX() == 12)
-        resume([&] { Picture4.move(width() - Picture4.width() - 190, 360); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture4, *this, width() - Picture4.width() - 190, 360);
 }
 
 void LoadBulkPrintCompanies(bool includeInactive)
@@ -136,7 +129,7 @@ void LoadBulkPrintCompanies(bool includeInactive)
 void OpenBulkPrint()
 {
     resume([] { LoadBulkPrintCompanies(false); });
-    resume([] { forms::get<frmBulkPrint>().Picture2.setPicture(forms::get<frmMain>().Picture1.picture()); });
+    resume([] { band::CopyLogo<frmMain>(forms::get<frmBulkPrint>().Picture2); });
     resume([] { forms::get<frmBulkPrint>().show(forms::vbModal); });
 }
 

@@ -19,14 +19,7 @@ frmConClip::frmConClip()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 5760, 3930);
 
-    Picture1.move(0, 0, 1275, 930);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setAutoSize(true);
-    Picture2.move(2400, 240, 3135, 495);
-    Picture2.setBorderStyle(forms::vbBSNoBorder);
-    Picture2.setPicture(artwork::ButtonFace(QStringLiteral("COPY TO CLIPBOARD"), 209, 33, forms::RGB(224, 224, 224)));
-    picFade.move(-60, 930, 5880, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::GreyHeader(Picture1, Picture2, picFade, 5880, QStringLiteral("COPY TO CLIPBOARD"), 209, 2400, 3135);
     Label2.move(120, 1140, 5400, 255);
     Label2.setBackStyle(forms::vbTransparent);
     Label2.setFontName(QStringLiteral("Arial"));
@@ -79,9 +72,8 @@ frmConClip::frmConClip()
 
 void frmConClip::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(width() - 940, 370); band::KeepTitleInside(Picture2, *this); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture2, *this, width() - 940, 370);
 }
 
 void frmConClip::Command4_Click()

@@ -33,14 +33,7 @@ frmMainClip::frmMainClip()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 5760, 5310);
 
-    Picture1.move(0, 0, 1275, 930);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setAutoSize(true);
-    Picture2.move(2400, 240, 3135, 495);
-    Picture2.setBorderStyle(forms::vbBSNoBorder);
-    Picture2.setPicture(artwork::ButtonFace(QStringLiteral("COPY TO CLIPBOARD"), 209, 33, forms::RGB(224, 224, 224)));
-    picFade.move(-60, 930, 5880, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::GreyHeader(Picture1, Picture2, picFade, 5880, QStringLiteral("COPY TO CLIPBOARD"), 209, 2400, 3135);
     Label2.move(120, 1140, 5400, 255);
     Label2.setBackStyle(forms::vbTransparent);
     Label2.setFontName(QStringLiteral("Arial"));
@@ -93,9 +86,8 @@ frmMainClip::frmMainClip()
 
 void frmMainClip::Form_Load()
 {
-    resume([&] { picFade.setPicture(main().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(2770, 370); band::KeepTitleInside(Picture2, *this); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture2, *this, 2770, 370);
 }
 
 void frmMainClip::Command4_Click()
@@ -149,6 +141,6 @@ QString frmMainClip::attributeLines(bool titled)
 void ShowCompanyClipboard()
 {
     frmMainClip& clip = forms::get<frmMainClip>();
-    resume([&] { clip.Picture1.setPicture(main().Picture1.picture()); });
+    band::CopyLogo<frmMain>(clip.Picture1);
     clip.show(forms::vbModal);
 }

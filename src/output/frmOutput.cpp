@@ -77,12 +77,9 @@ frmOutput::frmOutput()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 13050, 8235);
 
-    Picture1.move(0, 0, 1275, 930);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setAutoSize(true);
-    Picture2.move(10350, 240, 2535, 495);
-    Picture2.setBorderStyle(forms::vbBSNoBorder);
-    Picture2.setPicture(artwork::ButtonFace(QStringLiteral("REPORT OUTPUT"), 169, 33, forms::RGB(224, 224, 224)));
+    // The band's strip is a shape the window stretches with its width.
+    band::Logo(Picture1);
+    band::TitlePicture(Picture2, 10350, 240, 2535, 495, QStringLiteral("REPORT OUTPUT"), 169, 33, forms::RGB(224, 224, 224));
     Shape1.move(-60, 930, 13250, 105);
     Shape1.setBackStyle(forms::vbOpaque);
     Shape1.setBackColor(forms::RGB(130, 78, 252));

@@ -1,8 +1,8 @@
 #include "output/frmRepDialogs.h"
 
-#include "common/header_band.h"
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "data/frame.h"
@@ -15,11 +15,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-void copyFade(forms::PictureBox& fade)
-{
-    resume([&] { fade.setPicture(forms::get<frmMain>().picFade.picture()); });
-}
-
 }  // namespace
 
 frmInputBox::frmInputBox()
@@ -30,8 +25,7 @@ frmInputBox::frmInputBox()
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 5430, 1440);
-    picFade.move(-60, 0, 5550, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::Fade(picFade, -60, 0, 5550);
     Label1.move(120, 180, 4000, 255);
     Label1.setBackStyle(forms::vbTransparent);
     Label1.setFontName(QStringLiteral("Arial"));
@@ -53,7 +47,7 @@ frmInputBox::frmInputBox()
     Command1.Click.connect(this, &frmInputBox::Command1_Click);
 }
 
-void frmInputBox::Form_Load() { copyFade(picFade); }
+void frmInputBox::Form_Load() { band::CopyFade<frmMain>(picFade); }
 
 void frmInputBox::Text2_KeyPress(int& keyAscii)
 {
@@ -117,14 +111,7 @@ frmRepVar::frmRepVar()
     setBackColor(forms::RGB(224, 224, 224));
     // The design's 6225 twips end above its close button's bottom: a little taller shows it whole.
     move(0, 0, 6135, 6390);
-    Picture1.move(0, 0, 1275, 930);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setAutoSize(true);
-    picFade.move(-60, 930, 6255, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
-    Picture4.move(3000, 240, 2895, 495);
-    Picture4.setBorderStyle(forms::vbBSNoBorder);
-    Picture4.setPicture(artwork::ButtonFace(QStringLiteral("VARIABLES"), 193, 33, forms::RGB(224, 224, 224)));
+    band::GreyHeader(Picture1, Picture4, picFade, 6255, QStringLiteral("VARIABLES"), 193, 3000, 2895);
     Label7.move(120, 1140, 3000, 255);
     Label7.setBackStyle(forms::vbTransparent);
     Label7.setFontName(QStringLiteral("Arial"));
@@ -149,9 +136,8 @@ frmRepVar::frmRepVar()
 
 void frmRepVar::Form_Load()
 {
-    copyFade(picFade);
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture4.move(width() - 1990, 380); band::KeepTitleInside(Picture4, *this); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture4, *this, width() - 1990, 380);
 }
 
 void ShowNewReportDialog()
@@ -243,14 +229,7 @@ frmFieldMap::frmFieldMap()
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 7290, 8160);
-    Picture3.move(0, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture3.setAutoSize(true);
-    picFade.move(-60, 930, 7410, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
-    Picture4.move(4200, 240, 2895, 495);
-    Picture4.setBorderStyle(forms::vbBSNoBorder);
-    Picture4.setPicture(artwork::ButtonFace(QStringLiteral("REPORT FIELDS"), 193, 33, forms::RGB(224, 224, 224)));
+    band::GreyHeader(Picture3, Picture4, picFade, 7410, QStringLiteral("REPORT FIELDS"), 193, 4200, 2895);
     Label2.move(120, 1140, 3000, 255);
     Label2.setBackStyle(forms::vbTransparent);
     Label2.setFontName(QStringLiteral("Arial"));
@@ -271,10 +250,9 @@ frmFieldMap::frmFieldMap()
 
 void frmFieldMap::Form_Load()
 {
-    copyFade(picFade);
+    band::CopyFade<frmMain>(picFade);
     resume([&] { Picture1.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture4.move(width() - 1960, 365); band::KeepTitleInside(Picture4, *this); });
+    band::LargeFontsTitle(Picture4, *this, width() - 1960, 365);
     List1.clear();
     for (const FieldLine& f : kFields)
         List1.addItem(QStringLiteral("[%1] - %2 (%3)").arg(QLatin1String(f.table), QLatin1String(f.column), QLatin1String(f.type)) +

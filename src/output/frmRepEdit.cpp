@@ -4,6 +4,7 @@
 #include "browser/frmDataZoom.h"
 #include "browser/frmMain.h"
 #include "common/access_level.h"
+#include "common/header_band.h"
 #include "common/host_context.h"
 #include "common/host_log.h"
 #include "common/registry_settings.h"
@@ -43,14 +44,7 @@ frmRepEdit::frmRepEdit()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 10695, 6855);
 
-    Picture1.move(0, 0, 1275, 930);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setAutoSize(true);
-    picFade.move(-60, 930, 10815, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
-    Picture4.move(7560, 240, 2895, 495);
-    Picture4.setBorderStyle(forms::vbBSNoBorder);
-    Picture4.setPicture(artwork::ButtonFace(QStringLiteral("REPORT EDITOR"), 193, 33, forms::RGB(224, 224, 224)));
+    band::GreyHeader(Picture1, Picture4, picFade, 10815, QStringLiteral("REPORT EDITOR"), 193, 7560, 2895);
 
     const std::initializer_list<std::tuple<forms::Label*, const char*, double, double, double>> labels{
         {&Label1, "Available Reports:", 120, 1140, 3000},
@@ -126,9 +120,8 @@ frmRepEdit::frmRepEdit()
 
 void frmRepEdit::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture4.move(width() - Picture4.width() - 190, 360); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture4, *this, width() - Picture4.width() - 190, 360);
 }
 
 void frmRepEdit::markChanged()

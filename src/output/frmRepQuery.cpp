@@ -2,6 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/host_context.h"
 #include "common/registry_settings.h"
 #include "common/resume.h"
@@ -44,14 +45,7 @@ frmRepQuery::frmRepQuery()
     // The design's 7455 twips end above its buttons' bottom: a little taller shows them whole.
     move(0, 0, 7215, 7650);
 
-    Picture3.move(0, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture3.setAutoSize(true);
-    Picture4.move(4080, 240, 2895, 495);
-    Picture4.setBorderStyle(forms::vbBSNoBorder);
-    Picture4.setPicture(artwork::ButtonFace(QStringLiteral("REPORTS"), 193, 33, forms::RGB(224, 224, 224)));
-    picFade.move(-60, 930, 7335, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::GreyHeader(Picture3, Picture4, picFade, 7335, QStringLiteral("REPORTS"), 193, 4080, 2895);
     Shape1.move(-60, 0, 7335, 930);
     Shape1.setVisible(false);
 
@@ -91,9 +85,8 @@ frmRepQuery::frmRepQuery()
 
 void frmRepQuery::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture4.move(width() - Picture4.width() - 190, 360); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture4, *this, width() - Picture4.width() - 190, 360);
 }
 
 void frmRepQuery::Check1_Click()
@@ -234,7 +227,7 @@ void ShowReports(bool maximise)
     LoadReportTitles();
     frmRepQuery& query = forms::get<frmRepQuery>();
     query.Label2.setCaption(QString::number(query.List1.listCount()));
-    resume([&] { query.Picture3.setPicture(forms::get<frmMain>().Picture1.picture()); });
+    band::CopyLogo<frmMain>(query.Picture3);
     query.Check1.setValue(maximise ? forms::vbChecked : forms::vbUnchecked);
     query.show(forms::vbModal);
 }

@@ -2,6 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/resume.h"
 #include "common/settings.h"
 #include "common/windows_helpers.h"
@@ -29,13 +30,9 @@ frmReports::frmReports()
     Shape1.setBackColor(forms::vbBlack);
     Shape1.setBorderStyle(0);
     Shape1.move(0, 0, 6165, 840);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.move(0, 0, 1275, 840);
-    Picture4.setBorderStyle(forms::vbBSNoBorder);
-    Picture4.move(3195, 180, 2700, 480);
-    Picture4.setPicture(artwork::ButtonFace(QStringLiteral("REPORTING OPTIONS"), 180, 32, forms::vbBlack));
-    picFade.setBorderStyle(forms::vbBSNoBorder);
-    picFade.move(0, 840, 6165, 105);
+    band::Logo(Picture1, false, 840);
+    band::TitlePicture(Picture4, 3195, 180, 2700, 480, QStringLiteral("REPORTING OPTIONS"), 180, 32, forms::vbBlack);
+    band::Fade(picFade, 0, 840, 6165);
 
     Frame1.setCaption(QStringLiteral(" Report Header "));
     Frame1.setBackColor(forms::vbWhite);
@@ -100,9 +97,8 @@ frmReports::frmReports()
 
 void frmReports::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::screen().twipsPerPixelX() == 12)
-        resume([&] { Picture4.move(width() - Picture4.width() - 190, 360); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture4, *this, width() - Picture4.width() - 190, 360);
 }
 
 void frmReports::Option1_Click()

@@ -2,6 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/resume.h"
 #include "data/frame.h"
 #include "platform/forms/services.h"
@@ -17,14 +18,7 @@ frmSummary::frmSummary()
     setStartUpPosition(forms::vbStartUpOwner);
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 5880, 5400);
-    Picture3.move(0, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture3.setAutoSize(true);
-    Picture2.move(2760, 240, 2895, 495);
-    Picture2.setBorderStyle(forms::vbBSNoBorder);
-    Picture2.setPicture(artwork::ButtonFace(QStringLiteral("SUMMARY REPORT"), 193, 33, forms::RGB(224, 224, 224)));
-    picFade.move(-60, 930, 6000, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::GreyHeader(Picture3, Picture2, picFade, 6000, QStringLiteral("SUMMARY REPORT"), 193, 2760, 2895);
     Picture1.move(120, 1140, 5535, 3660);
     Picture1.setBorderStyle(forms::vbBSNoBorder);
     Picture1.setBackColor(forms::RGB(224, 224, 224));
@@ -62,9 +56,8 @@ frmSummary::frmSummary()
 
 void frmSummary::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture2.move(width() - Picture2.width() - 190, 360); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture2, *this, width() - Picture2.width() - 190, 360);
 }
 
 void LoadSummaryCounts()
