@@ -103,9 +103,8 @@ frmBulkDelete::frmBulkDelete()
 
 void frmBulkDelete::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (look::LargeFonts())
-        resume([&] { Picture2.move(width() - Picture2.width() - 190, 360); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture2, *this, width() - Picture2.width() - 190, 360);
     resume([&] { Combo1.setDropDownHeight(240); });
     if (std::optional<QStringList> categories = std::exchange(pendingCategories(), std::nullopt))
         fillCategories(*this, *categories);

@@ -42,7 +42,7 @@ frmContactListing::frmContactListing()
 
 void frmContactListing::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
+    band::CopyFade<frmMain>(picFade);
 }
 
 void frmContactListing::Form_Resize()

@@ -88,7 +88,7 @@ frmHeir::frmHeir()
 
 void frmHeir::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
+    band::CopyFade<frmMain>(picFade);
 }
 
 void frmHeir::Form_Resize()

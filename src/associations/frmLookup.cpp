@@ -4,6 +4,7 @@
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/access_level.h"
+#include "common/header_band.h"
 #include "common/host_context.h"
 #include "common/lookup_handover.h"
 #include "common/resume.h"
@@ -69,15 +70,10 @@ frmLookup::frmLookup()
 
     Data1.setOpener([](const QString& databaseName, const QString&) { return OpenDatabaseFile(databaseName); });
 
-    Picture3.move(0, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture3.setAutoSize(true);
+    band::Logo(Picture3);
     Picture3.setPicture(artwork::ProductLogo());
-    Picture1.move(4920, 310, 1275, 285);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setPicture(artwork::ButtonFace(QStringLiteral("LOOKUP"), 85, 19, forms::vbWhite));
-    picFade.move(-100, 960, 6710, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::TitlePicture(Picture1, 4920, 310, 1275, 285, QStringLiteral("LOOKUP"), 85, 19);
+    band::Fade(picFade, -100, 960, 6710);
     Shape2.move(1380, 120, 3420, 735);
     Shape2.setBorderColor(forms::RGB(192, 192, 192));
     Shape3.move(1440, 180, 3300, 615);
@@ -143,9 +139,8 @@ frmLookup::frmLookup()
 void frmLookup::Form_Load()
 {
     Lookup().strLookupResult.clear();
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture1.move(width() - Picture1.width() - 190, 360); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture1, *this, width() - Picture1.width() - 190, 360);
 }
 
 void frmLookup::Form_Activate()

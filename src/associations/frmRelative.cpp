@@ -102,7 +102,7 @@ void ShowAssociatedCompanies(bool mayEdit)
         return;
     LoadAssociatedCompanies();
     frmRelative& window = forms::get<frmRelative>();
-    resume([&] { window.Picture1.setPicture(main().Picture1.picture()); });
+    band::CopyLogo<frmMain>(window.Picture1);
     resume([&] { window.Command12.setEnabled(mayEdit); });
     window.show(forms::vbModal);
 }
@@ -146,7 +146,7 @@ frmRelative::frmRelative()
 
 void frmRelative::Form_Load()
 {
-    resume([&] { picFade.setPicture(main().picFade.picture()); });
+    band::CopyFade<frmMain>(picFade);
 }
 
 void frmRelative::Form_Resize()

@@ -73,7 +73,7 @@ void ShowCategoryBreakdown()
         });
     if (!built)
         return;
-    resume([&] { window.Picture1.setPicture(forms::get<frmMain>().Picture1.picture()); });
+    band::CopyLogo<frmMain>(window.Picture1);
     window.show(forms::vbModal);
 }
 
@@ -125,7 +125,7 @@ frmResource::frmResource()
 
 void frmResource::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
+    band::CopyFade<frmMain>(picFade);
 }
 
 void frmResource::Form_Resize()

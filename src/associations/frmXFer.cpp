@@ -67,9 +67,8 @@ frmXFer::frmXFer()
 
 void frmXFer::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (look::LargeFonts())
-        resume([&] { Picture2.move(width() - 1400, 370); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture2, *this, width() - 1400, 370);
     resume([&] { Combo1.setDropDownHeight(240); });
     resume([&] { Combo2.setDropDownHeight(240); });
 }

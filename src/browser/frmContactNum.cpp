@@ -3,6 +3,7 @@
 #include "browser/artwork.h"
 #include "browser/frmDataZoom.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/resume.h"
 #include "data/frame.h"
 #include "platform/vb/variant.h"
@@ -23,14 +24,9 @@ frmContactNum::frmContactNum()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 9630, 6225);
 
-    Picture3.move(0, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture3.setAutoSize(true);
-    Picture1.move(7350, 310, 1275, 285);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setPicture(artwork::ButtonFace(QStringLiteral("CODES"), 85, 19, forms::vbWhite));
-    picFade.move(-100, 960, 9830, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::Logo(Picture3);
+    band::TitlePicture(Picture1, 7350, 310, 1275, 285, QStringLiteral("CODES"), 85, 19);
+    band::Fade(picFade, -100, 960, 9830);
 
     const std::array<std::pair<forms::Label*, const char*>, 7> captions{{
         {&Label1, "Company Code Listing:"}, {&Label2, "Go to Company Code:"}, {&Label3, "Company Name:"},
@@ -101,10 +97,9 @@ void frmContactNum::Form_Load()
 {
     const forms::Picture fade = forms::get<frmMain>().picFade.picture();
     resume([&] { picFade.setPicture(fade); });
-    if (forms::twipsPerPixelX() == 12) {
+    if (forms::twipsPerPixelX() == 12)
         resume([&] { Picture2.setPicture(fade); });
-        resume([&] { Picture1.move(width() - 2280, 370); });
-    }
+    band::LargeFontsTitle(Picture1, *this, width() - 2280, 370);
 }
 
 void frmContactNum::Form_Activate()

@@ -3,6 +3,7 @@
 #include "browser/artwork.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/resume.h"
 
 frmDataZoom::frmDataZoom()
@@ -15,8 +16,7 @@ frmDataZoom::frmDataZoom()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 8655, 6120);
 
-    picFade.move(-100, 0, 8855, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::Fade(picFade, -100, 0, 8855);
     Text1.setMultiLine(true);
     Text1.setScrollBars(forms::vbVertical);
     Text1.setLocked(true);
@@ -58,7 +58,7 @@ frmDataZoom::frmDataZoom()
 
 void frmDataZoom::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
+    band::CopyFade<frmMain>(picFade);
 }
 
 void frmDataZoom::Form_Activate()

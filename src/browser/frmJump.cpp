@@ -3,6 +3,7 @@
 #include "browser/artwork.h"
 #include "browser/frmDataZoom.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/resume.h"
 #include "platform/vb/variant.h"
 
@@ -20,8 +21,7 @@ frmJump::frmJump()
     Label1.setFontName(QStringLiteral("Arial"));
     Label1.setFontBold(true);
     Label1.setCaption(QStringLiteral("  Jump to Record #:"));
-    picFade.move(0, 285, 2775, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::Fade(picFade, 0, 285, 2775);
     Text1.move(120, 480, 1095, 315);
     Text1.setMaxLength(6);
     Text1.setToolTipText(QStringLiteral("Record number."));

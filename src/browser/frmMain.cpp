@@ -2,6 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/browser.h"
+#include "common/header_band.h"
 #include "common/resume.h"
 #include "common/rating_picture.h"
 
@@ -139,9 +140,7 @@ void frmMain::designHeader()
     Shape1.setBorderColor(forms::vbBlue);
     Shape1.setBorderWidth(3);
 
-    Picture1.move(0, 0, 1275, 930);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setAutoSize(true);
+    band::Logo(Picture1);
     Picture1.setPicture(artwork::ProductLogo());
     Timer1.setContainer(Picture1);
     Timer1.setInterval(10);
@@ -191,9 +190,7 @@ void frmMain::designHeader()
     Picture3.setPicture(artwork::Banner());
     Picture3.setToolTipText(QStringLiteral("Click to view the ABOUT screen."));
 
-    picFade.move(-135, 960, 40380, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
-    picFade.setAutoSize(true);
+    band::Fade(picFade, -135, 960, 40380, true);
     picFade.setPicture(artwork::FadeStrip());
 
     picMain.move(120, 1080, 13660, 9075);

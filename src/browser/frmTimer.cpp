@@ -3,6 +3,7 @@
 #include "browser/artwork.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/host_context.h"
 #include "common/resume.h"
 #include "platform/vb/variant.h"
@@ -32,8 +33,7 @@ frmTimer::frmTimer()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 4425, 3090);
 
-    picFade.move(-60, 0, 4545, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::Fade(picFade, -60, 0, 4545);
     Picture1.move(120, 225, 4095, 1035);
     Picture1.setBackColor(forms::vbBlack);
     Label1.setContainer(Picture1);

@@ -1,6 +1,7 @@
 #include "companies/company_commands.h"
 
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/resume.h"
 #include "common/settings.h"
 #include "companies/companies.h"
@@ -43,7 +44,7 @@ void setMode(frmAddEntry& f, const QString& caption, bool edit)
     resume([&] { f.setCaption(caption); });
     resume([&] { f.Picture1.setVisible(!edit); });
     resume([&] { f.Picture2.setVisible(edit); });
-    resume([&] { f.Picture3.setPicture(forms::get<frmMain>().Picture1.picture()); });
+    band::CopyLogo<frmMain>(f.Picture3);
 }
 
 // A state or country that its list lacks (or a blank one) is added to the list, which selects it:

@@ -3,6 +3,7 @@
 #include "browser/artwork.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/lookup_handover.h"
 #include "common/resume.h"
 #include "common/shown_company.h"
@@ -62,9 +63,7 @@ frmAddEntry::frmAddEntry()
     move(0, 0, 11310, 8025);
 
     // ---- Header ----
-    Picture3.move(0, 0, 1275, 930);
-    Picture3.setBorderStyle(forms::vbBSNoBorder);
-    Picture3.setAutoSize(true);
+    band::Logo(Picture3);
     Picture3.setPicture(artwork::ProductLogo());
     Image1.move(1440, 60, 1305, 825);
     Image1.setStretch(true);
@@ -78,8 +77,7 @@ frmAddEntry::frmAddEntry()
         picture->setPicture(artwork::ButtonFace(QString::fromLatin1(glyph), 85, 19, forms::vbWhite));
     }
     Picture2.setVisible(false);
-    picFade.move(-100, 960, 11510, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::Fade(picFade, -100, 960, 11510);
 
     // ---- The two columns of boxes ----
     struct Row {
@@ -202,12 +200,10 @@ frmAddEntry::frmAddEntry()
 
 void frmAddEntry::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
+    band::CopyFade<frmMain>(picFade);
     resume([&] { SetComboDropWidth(Combo3, 230); });
-    if (forms::twipsPerPixelX() == 12) {
-        resume([&] { Picture1.move(width() - 1570, 370); });
-        resume([&] { Picture2.move(width() - 1570, 370); });
-    }
+    band::LargeFontsTitle(Picture1, *this, width() - 1570, 370);
+    band::LargeFontsTitle(Picture2, *this, width() - 1570, 370);
 }
 
 // ---- Keys ---------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/settings.h"
@@ -23,22 +24,16 @@ void designStrip(forms::Form& form, forms::PictureBox& picture1, forms::PictureB
     form.setStartUpPosition(forms::vbStartUpOwner);
     form.setBackColor(kGrey);
     form.move(0, 0, width, 5820);
-    picture1.move(0, 0, 1275, 930);
-    picture1.setBorderStyle(forms::vbBSNoBorder);
-    picture2.move(width - 1760, 310, 1275, 285);
-    picture2.setBorderStyle(forms::vbBSNoBorder);
-    picture2.setPicture(artwork::ButtonFace(title, 85, 19));
-    fade.move(0, 960, width, 105);
-    fade.setBorderStyle(forms::vbBSNoBorder);
+    band::Logo(picture1, false);
+    band::TitlePicture(picture2, width - 1760, 310, 1275, 285, title, 85, 19);
+    band::Fade(fade, 0, 960, width);
 }
 
-void loadStrip(forms::Form& form, forms::PictureBox& picture1, forms::PictureBox& picture2, forms::PictureBox& fade,
-               const forms::Picture& header)
+void loadStrip(forms::Form& form, forms::PictureBox& picture1, forms::PictureBox& picture2, forms::PictureBox& fade)
 {
-    resume([&] { fade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    resume([&] { picture1.setPicture(header); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { picture2.move(form.width() - 1600, 370); });
+    band::CopyFade<frmMain>(fade);
+    band::CopyLogo<frmMain>(picture1);
+    band::LargeFontsTitle(picture2, form, form.width() - 1600, 370);
 }
 
 void designRows(const std::array<forms::Label*, 6>& labels, const std::array<forms::TextBox*, 6>& boxes, int maxLength)
@@ -92,7 +87,7 @@ frmAddParams::frmAddParams()
 
 void frmAddParams::Form_Load()
 {
-    loadStrip(*this, Picture1, Picture2, picFade, forms::get<frmMain>().Picture1.picture());
+    loadStrip(*this, Picture1, Picture2, picFade);
 }
 
 void frmAddParams::cmdSave_Click()
@@ -126,7 +121,7 @@ frmAddParamsHdr::frmAddParamsHdr()
 void frmAddParamsHdr::Form_Load()
 {
     // The administration screen's header picture is the main window's as well.
-    loadStrip(*this, Picture1, Picture2, picFade, forms::get<frmMain>().Picture1.picture());
+    loadStrip(*this, Picture1, Picture2, picFade);
 }
 
 void frmAddParamsHdr::cmdSave_Click()

@@ -56,13 +56,9 @@ frmRatings::frmRatings()
     Shape1.setBackColor(forms::vbWhite);
     Shape1.setBorderColor(forms::RGB(0, 0, 255));
     Shape1.setBorderWidth(3);
-    Picture8.move(0, 0, 1275, 930);
-    Picture8.setBorderStyle(forms::vbBSNoBorder);
-    Picture9.move(3240, 310, 1275, 285);
-    Picture9.setBorderStyle(forms::vbBSNoBorder);
-    Picture9.setPicture(artwork::ButtonFace(QStringLiteral("RATINGS"), 85, 19));
-    picFade.move(0, 960, 4695, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::Logo(Picture8, false);
+    band::TitlePicture(Picture9, 3240, 310, 1275, 285, QStringLiteral("RATINGS"), 85, 19);
+    band::Fade(picFade, 0, 960, 4695);
     Label7.move(120, 1065, 4000, 255);
     Label7.setCaption(QStringLiteral("Select a rating for this company:"));
     Label7.setForeColor(kNavy);
@@ -127,11 +123,10 @@ std::array<forms::Label*, 6> frmRatings::names() { return {&Label1, &Label2, &La
 
 void frmRatings::Form_Load()
 {
-    resume([this] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12) {
+    band::CopyFade<frmMain>(picFade);
+    if (forms::twipsPerPixelX() == 12)
         resume([this] { Picture7.setPicture(forms::Picture()); });
-        resume([this] { Picture9.move(3400, 370); band::KeepTitleInside(Picture9, *this); });
-    }
+    band::LargeFontsTitle(Picture9, *this, 3400, 370);
 }
 
 void frmRatings::Form_Activate()
@@ -168,6 +163,6 @@ void frmRatings::pick(int row)
 void ShowRatingPicker()
 {
     frmRatings& f = forms::get<frmRatings>();
-    resume([&] { f.Picture8.setPicture(forms::get<frmMain>().Picture1.picture()); });
+    band::CopyLogo<frmMain>(f.Picture8);
     resume([&] { f.show(forms::vbModal); });
 }

@@ -1,6 +1,7 @@
 #include "exchange/exchange.h"
 
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/resume.h"
 #include "exchange/frmExport.h"
 #include "exchange/frmImport.h"
@@ -25,10 +26,9 @@ void OpenDataImport(const forms::Picture& header)
 
 void OpenSearch()
 {
-    frmMain& main = forms::get<frmMain>();
     resume([&] { forms::get<frmSearch>().Text1.setText(QString()); });
     resume([&] { forms::get<frmSearch>().List1.clear(); });
-    resume([&] { forms::get<frmSearch>().Picture2.setPicture(main.Picture1.picture()); });
+    resume([] { band::CopyLogo<frmMain>(forms::get<frmSearch>().Picture2); });
     resume([&] {
         // A window shown already, detached, cannot be shown modally as well.
         frmSearch& search = forms::get<frmSearch>();

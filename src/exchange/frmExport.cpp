@@ -99,9 +99,8 @@ frmExport::frmExport()
 
 void frmExport::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture1.move(4390, 370); band::KeepTitleInside(Picture1, *this); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture1, *this, 4390, 370);
 }
 
 // A box closing over the screen activates it again; the lists are filled once for each showing.

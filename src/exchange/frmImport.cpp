@@ -77,9 +77,8 @@ frmImport::frmImport()
 
 void frmImport::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture1.move(4500, 370); band::KeepTitleInside(Picture1, *this); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture1, *this, 4500, 370);
 }
 
 void frmImport::Command1_Click()

@@ -82,9 +82,8 @@ frmSearch::frmSearch()
 
 void frmSearch::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
-    if (forms::twipsPerPixelX() == 12)
-        resume([&] { Picture1.move(width() - 1100, 400); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture1, *this, width() - 1100, 400);
 }
 
 void frmSearch::hideWaitDisplay()
@@ -157,7 +156,7 @@ void frmSearch::Command2_Click()
     resume([&] { detached.Command2.setEnabled(false); });
     resume([&] { detached.show(forms::vbModeless); });
     resume([&] { SetWindowTopMost(detached.widget(), -1); });
-    resume([&] { detached.Picture2.setPicture(forms::get<frmMain>().Picture1.picture()); });
+    band::CopyLogo<frmMain>(detached.Picture2);
 }
 
 void frmSearch::Command15_Click()

@@ -3,6 +3,7 @@
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
 #include "common/access_level.h"
+#include "common/header_band.h"
 #include "common/host_context.h"
 #include "common/host_library.h"
 #include "common/host_log.h"
@@ -59,14 +60,9 @@ frmAbout::frmAbout()
     Shape3.setBackStyle(forms::vbOpaque);
     Shape3.setBackColor(kDarkBlue);
     Shape3.setBorderColor(forms::vbBlue);
-    Picture6.move(0, 0, 1275, 930);
-    Picture6.setBorderStyle(forms::vbBSNoBorder);
-    Picture6.setAutoSize(true);
-    Picture1.move(5380, 330, 855, 330);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setPicture(artwork::ButtonFace(QStringLiteral("ABOUT"), 57, 22, kDarkBlue));
-    picFade.move(-135, 960, 6765, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::Logo(Picture6);
+    band::TitlePicture(Picture1, 5380, 330, 855, 330, QStringLiteral("ABOUT"), 57, 22, kDarkBlue);
+    band::Fade(picFade, -135, 960, 6765);
 
     Picture3.move(120, 1080, 6255, 4095);
     Picture3.setBorderStyle(forms::vbBSFixedSingle);
@@ -139,10 +135,10 @@ frmAbout::frmAbout()
 
 void frmAbout::Form_Load()
 {
-    resume([&] { picFade.setPicture(forms::get<frmMain>().picFade.picture()); });
+    band::CopyFade<frmMain>(picFade);
+    band::LargeFontsTitle(Picture1, *this, Picture1.left() + 100, Picture1.top() + 30);
     if (forms::twipsPerPixelX() == 12) {
         resume([&] { Label15.setLeft(3400); });
-        resume([&] { Picture1.move(Picture1.left() + 100, Picture1.top() + 30); });
         resume([&] { Picture2.setTop(300); });
         resume([&] { Picture2.setLeft(290); });
     }
@@ -182,7 +178,7 @@ void ShowAboutBox()
     resume([&] { about.Label14.setCaption(vb::UCase(host.strUserTitle)); });
     resume([&] { about.Label13.setCaption(vb::UCase(host.strUserAccount)); });
     resume([&] { about.Picture2.setPicture(main.Picture3.picture()); });
-    resume([&] { about.Picture6.setPicture(main.Picture1.picture()); });
+    band::CopyLogo<frmMain>(about.Picture6);
     resume([&] { about.Label10.setCaption(levelName(host.strAccessLevel)); });
     resume([&] {
         const forms::AppObject& app = forms::app();

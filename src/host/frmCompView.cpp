@@ -4,6 +4,7 @@
 #include "browser/browser.h"
 #include "browser/frmDataZoom.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/rating_names.h"
 #include "common/resume.h"
 #include "common/windows_helpers.h"
@@ -83,17 +84,14 @@ frmCompView::frmCompView()
     Shape2.setBackColor(forms::vbWhite);
     Shape2.setBorderColor(forms::vbBlue);
     Shape2.setBorderWidth(3);
-    Picture1.move(0, 0, 1275, 930);
-    Picture1.setBorderStyle(forms::vbBSNoBorder);
-    Picture1.setAutoSize(true);
+    band::Logo(Picture1);
     Picture1.setPicture(artwork::ProductLogo());
     Picture4.move(6900, 105, 3120, 720);
     Picture4.setBorderStyle(forms::vbBSNoBorder);
     Picture4.setAutoSize(true);
     Picture4.setPicture(artwork::Banner());
     Picture4.setToolTipText(QStringLiteral("Click to view the ABOUT screen."));
-    picFade.move(-135, 960, 10500, 105);
-    picFade.setBorderStyle(forms::vbBSNoBorder);
+    band::Fade(picFade, -135, 960, 10500);
 
     // Two columns of a caption over its value; the rating on its strip ends the right column, the
     // associated companies run under a rule along the bottom.
