@@ -2,6 +2,7 @@
 
 #include "browser/artwork.h"
 #include "browser/frmMain.h"
+#include "common/header_band.h"
 #include "common/resume.h"
 #include "common/settings.h"
 #include "data/paths.h"
@@ -25,10 +26,8 @@ frmPrint::frmPrint()
     Picture1.setBorderStyle(forms::vbBSNoBorder);
     Picture1.move(-270, -45, 7170, 735);
     Picture5.setContainer(Picture1);
-    Picture5.setBorderStyle(forms::vbBSNoBorder);
+    band::TitlePicture(Picture5, 270, 45, 2595, 600, QStringLiteral("PRINT PREVIEW"), 173, 40, forms::RGB(0xE0, 0xE0, 0xE0));
     Picture5.setToolTipText(QStringLiteral("Click to send contents to printer."));
-    Picture5.move(270, 45, 2595, 600);
-    Picture5.setPicture(artwork::ButtonFace(QStringLiteral("PRINT PREVIEW"), 173, 40, forms::RGB(0xE0, 0xE0, 0xE0)));
     const std::initializer_list<std::tuple<forms::PictureBox*, double, const char*, const char*>> buttons{
         {&Picture3, 3015, "PRINT", "Click to send contents to printer."},
         {&Picture4, 5355, "DIALOG", "Print via Printer dialog."},
