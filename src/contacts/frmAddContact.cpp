@@ -20,7 +20,6 @@
 #include "platform/vb/variant.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <array>
 #include <optional>
 #include <tuple>
@@ -34,22 +33,10 @@ constexpr forms::Color kGrey224 = RGB(224, 224, 224);
 
 frmMain& main() { return forms::get<frmMain>(); }
 
-// The form is built at every opening: its drawn pictures are drawn once per process.
-const forms::Picture& face(const QString& glyph, int widthPx, int heightPx, forms::Color ground = forms::vbWhite)
-{
-    static QHash<QString, forms::Picture> faces;
-    const QString key = glyph + QLatin1Char('|') + QString::number(widthPx) + QLatin1Char('x') +
-                        QString::number(heightPx) + QLatin1Char('|') + QString::number(ground);
-    auto found = faces.find(key);
-    if (found == faces.end())
-        found = faces.insert(key, artwork::ButtonFace(glyph, widthPx, heightPx, ground));
-    return *found;
-}
-
 void glyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx)
 {
     button.setStyle(forms::vbButtonGraphical);
-    button.setPicture(face(glyph, widthPx, heightPx));
+    button.setPicture(artwork::ButtonFace(glyph, widthPx, heightPx));
 }
 
 const forms::Picture& noImage()
@@ -83,7 +70,7 @@ void smallPicture(forms::PictureBox& box, const char* glyph, const char* tip, do
     box.move(left, top, 255, 255);
     box.setBorderStyle(forms::vbBSNoBorder);
     box.setMousePointer(forms::vbCustom);
-    box.setPicture(face(QString::fromLatin1(glyph), 17, 17, kNavy));
+    box.setPicture(artwork::ButtonFace(QString::fromLatin1(glyph), 17, 17, kNavy));
     box.setToolTipText(QString::fromLatin1(tip));
 }
 
