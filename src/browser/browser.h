@@ -40,13 +40,24 @@ void ShowCategory(const QString& category);
 // `added` is selected here. True when `added` is then the selected company.
 bool RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QString& added,
                                  bool selectAdded = false);
-// What a save changed, for the main window's refresh after it.
+// What a writer changed, for the main window's refresh after it.
 struct CompanyChange {
-    enum class Kind { Added, Changed, Deleted, PeopleChanged };
+    enum class Kind {
+        Added,              // a company stored anew (added or copied)
+        Changed,            // a company's row stored again, perhaps under another name
+        Deleted,            // a company deleted
+        PeopleChanged,      // a company's people changed
+        CategoriesChanged,  // the lookup editor changed the categories
+        CategoriesWanted,   // a window about to show a category list wants the categories as stored
+        RightsChanged,      // the access settings were loaded again
+        DataReplaced,       // any company may have changed: a restore, a bulk deletion, another data folder
+    };
     Kind kind;
     QString company;                  // its name as stored now; for Deleted the name the list held
     std::optional<QString> listedAs;  // Changed: the name the list held for it before the save
-    QString category;                 // Deleted, PeopleChanged: the category filter shown before the save
+    // Deleted, PeopleChanged: the category filter shown before the save. CategoriesChanged: the
+    // category deleted, if one was. DataReplaced: the category to show afterwards, if any.
+    std::optional<QString> category;
     int listIndex = -1;               // Deleted: its place in the list before the save
     bool renamedMeanwhile = false;    // PeopleChanged: another user renamed the company since it was shown
 
@@ -63,13 +74,30 @@ struct CompanyChange {
     {
         return {Kind::PeopleChanged, company, std::nullopt, category, -1, renamedMeanwhile};
     }
+    static CompanyChange categoriesChanged(const std::optional<QString>& deleted = std::nullopt)
+    {
+        return {Kind::CategoriesChanged, {}, std::nullopt, deleted, -1, false};
+    }
+    static CompanyChange categoriesWanted() { return {Kind::CategoriesWanted, {}, std::nullopt, {}, -1, false}; }
+    static CompanyChange rightsChanged() { return {Kind::RightsChanged, {}, std::nullopt, {}, -1, false}; }
+    static CompanyChange dataReplaced(const std::optional<QString>& showCategory = std::nullopt)
+    {
+        return {Kind::DataReplaced, {}, std::nullopt, showCategory, -1, false};
+    }
 };
-// The main window's refresh after a save that stored its row: the rights, then the list and the
-// shown company as the change needs them (Added and Changed: RefreshCompanyListAfterSave, `company`
-// selected by the caller; Deleted: its entry taken out, a neighbour shown and the pointer written;
-// PeopleChanged: `company` shown again in `category`). An entry whose company another user deleted or
-// renamed meanwhile is no failure of the save: it leaves the list when the refresh comes to load it,
-// and the entry taking its place is loaded instead. For Added, true when `company` is then selected.
+// The main window's one refresh after a change, which alone picks the reloads the change needs:
+// - Added, Changed, Deleted, PeopleChanged (after a save that stored its row): the rights, then the
+//   list and the shown company (Added and Changed: RefreshCompanyListAfterSave, `company` selected by
+//   the caller; Deleted: its entry taken out, a neighbour shown and the pointer written;
+//   PeopleChanged: `company` shown again in `category`). An entry whose company another user deleted
+//   or renamed meanwhile is no failure of the save: it leaves the list when the refresh comes to load
+//   it, and the entry taking its place is loaded instead. For Added, true when `company` is then
+//   selected.
+// - CategoriesChanged: the categories read again with the filter kept (" ALL CATEGORIES" when the
+//   deleted category was the one shown); CategoriesWanted: the categories read again, which fills the
+//   other windows' lists and sets the filter as at start-up.
+// - RightsChanged: the rights applied again.
+// - DataReplaced: the rights, the categories and the list read again, then `category` shown.
 bool RefreshAfterCompanyChange(const CompanyChange& change);
 // After a change to people only: the list as a reload leaves it (its first company selected), then
 // `company` selected again in `category`.
@@ -99,6 +127,9 @@ struct BrowserState {
     uint8_t bytNavigating = 0;         // 1 while Next/Previous move the selector: its Click loads nothing
     bool intShowContactPhoto = false;  // the people list has the focus
     bool blnRefreshingAfterSave = false;  // a gone company's entry leaves the list instead of failing its load
+    // While a refresh selects a company as a reload of the list would, after selecting its first
+    // entry: that first entry, whose load is left out and whose leftovers the company's load reads.
+    QString strReloadedFirst;
 };
 BrowserState& Browser();
 void ResetBrowserState();
