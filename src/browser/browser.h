@@ -119,6 +119,56 @@ void DeleteContactFromAll();
 // minWidth x minHeight twips (0: no minimum).
 void ShowImageZoom(const QPixmap& picture, double minWidth, double minHeight);
 
+// What the main window shows, for the other windows: they read it through these, not through its
+// controls. Texts are as the window holds them; a company's fields are in upper case and trimmed.
+//
+// The category filter's text (" ALL CATEGORIES" for every category).
+QString FilterCategory();
+// The company selector's text, and its place in the list (-1: none selected).
+QString SelectedCompany();
+int SelectedCompanyIndex();
+// The shown company's code, trimmed; empty while no company is shown.
+QString ShownCode();
+// The shown company's name.
+QString ShownName();
+// The fields of the shown company's panel.
+enum class ShownField {
+    Name, Code, Address1, Address2, City, State, ZipCode, Country, Telephone, AltPhone, Fax, Pager, Cell,
+    WebSite, EMail, Category,
+    LastUpdate, LastBy,  // the last update's date in the user's picture and its user, when they are shown
+    // Of the company last loaded, kept when the panel is emptied: its category and picture path.
+    LoadedCategory, LoadedLogoPath,
+};
+// A field as the panel shows it: the code followed by one blank, every field empty while no company
+// is shown. What the copies and printouts of the panel reproduce.
+QString ShownText(ShownField field);
+// The six attribute values, one blank for an empty one.
+QStringList ShownAttributes();
+// The notes box's text, with any edit not yet saved.
+QString ShownNotes();
+// The people list's lines ("NAME" or "NAME : TITLE"), and the selected one (empty: none).
+QStringList ShownPeople();
+QString SelectedPersonLine();
+// The panel's picture: the company's logo, or the picture standing in for none.
+QPixmap ShownLogo();
+
+// The pictures the panel shows for a company without a logo and for a logo that cannot be read.
+QPixmap NoLogoPicture();
+QPixmap UnreadableLogoPicture();
+
+// What other windows change in the main window.
+//
+// Sets the category filter, which reloads the list even when it shows that category already (a
+// category not listed is runtime error 383).
+void SetFilterCategory(const QString& category);
+// Selects the company of that name in the selector, which loads it (a name not listed is runtime
+// error 383).
+void SelectCompany(const QString& name);
+// The shown company's last update, after a writer stamped it.
+void ShowLastUpdate(const QString& date, const QString& user);
+// The associated companies' button marked as having associations or not.
+void ShowAssociationMark(bool hasAssociations);
+
 // The name part of a people-list line: the text before the first ":", trimmed, upper case.
 QString ContactNameOfLine(const QString& line);
 
