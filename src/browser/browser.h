@@ -149,6 +149,9 @@ QString ShownNotes();
 // The people list's lines ("NAME" or "NAME : TITLE"), and the selected one (empty: none).
 QStringList ShownPeople();
 QString SelectedPersonLine();
+// The selected line's place (-1: none), and another line selected, which loads its person's detail.
+int SelectedPersonIndex();
+void SelectPerson(int index);
 // The panel's picture: the company's logo, or the picture standing in for none.
 QPixmap ShownLogo();
 

@@ -62,6 +62,8 @@ QStringList ShownPeople()
 }
 
 QString SelectedPersonLine() { return main().List1.text(); }
+int SelectedPersonIndex() { return main().List1.listIndex(); }
+void SelectPerson(int index) { main().List1.setListIndex(index); }
 QPixmap ShownLogo() { return main().Image1.picture(); }
 QPixmap NoLogoPicture() { return main().Image2.picture(); }
 QPixmap UnreadableLogoPicture() { return main().Image3.picture(); }
