@@ -167,6 +167,9 @@ void SetFilterCategory(const QString& category);
 // Selects the company of that name in the selector, which loads it (a name not listed is runtime
 // error 383).
 void SelectCompany(const QString& name);
+// The company chosen in another window's list shown among all categories (none chosen: the filter
+// set only), with the panel and the selectors hidden meanwhile; each step passed over when it fails.
+void ShowInAllCategories(const std::optional<QString>& company);
 // The shown company's last update, after a writer stamped it.
 void ShowLastUpdate(const QString& date, const QString& user);
 // The associated companies' button marked as having associations or not.

@@ -71,6 +71,20 @@ QPixmap UnreadableLogoPicture() { return main().Image3.picture(); }
 void SetFilterCategory(const QString& category) { main().Combo1.setText(category); }
 void SelectCompany(const QString& name) { main().Combo2.setText(name); }
 
+void ShowInAllCategories(const std::optional<QString>& company)
+{
+    frmMain& m = main();
+    resume([&] { m.Picture2.setVisible(false); });
+    resume([&] { m.Combo1.setVisible(false); });
+    resume([&] { m.Combo2.setVisible(false); });
+    resume([&] { m.Combo1.setText(QStringLiteral(" ALL CATEGORIES")); });
+    if (company)
+        resume([&] { m.Combo2.setText(*company); });
+    resume([&] { m.Picture2.setVisible(true); });
+    resume([&] { m.Combo1.setVisible(true); });
+    resume([&] { m.Combo2.setVisible(true); });
+}
+
 void ShowLastUpdate(const QString& date, const QString& user)
 {
     frmMain& m = main();
