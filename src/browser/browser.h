@@ -139,8 +139,8 @@ enum class ShownField {
     // Of the company last loaded, kept when the panel is emptied: its category and picture path.
     LoadedCategory, LoadedLogoPath,
 };
-// A field as the panel shows it: the code followed by one blank, every field empty while no company
-// is shown. What the copies and printouts of the panel reproduce.
+// A field as the panel shows it, the code followed by one blank; empty while no company is shown
+// (but for the Loaded ones). What the copies and printouts of the panel reproduce.
 QString ShownText(ShownField field);
 // The six attribute values, one blank for an empty one.
 QStringList ShownAttributes();
