@@ -8,7 +8,6 @@
 #include "admin/frmAlerts.h"
 #include "admin/frmBackup.h"
 #include "admin/frmDefaults.h"
-#include "browser/access_rights.h"
 #include "browser/artwork.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
@@ -325,16 +324,14 @@ void frmAdmin::Command16_Click()
         forms::MsgBox(QStringLiteral("Administrative options updated."), forms::vbOKOnly | forms::vbInformation,
                       QStringLiteral("Success"));
     resume([] { LoadSecuritySettings(); });
-    resume([] { ApplyAccessRights(); });
-    resume([] { LoadCategoryCombos(); });
-    resume([] { LoadCompanyList(); });
+    RefreshAfterCompanyChange(CompanyChange::dataReplaced());
     resume([&] { unload(); });
 }
 
 void frmAdmin::Command15_Click()
 {
     resume([] { LoadSecuritySettings(); });
-    resume([] { ApplyAccessRights(); });
+    RefreshAfterCompanyChange(CompanyChange::rightsChanged());
     resume([&] { unload(); });
 }
 
@@ -377,7 +374,7 @@ void frmAdmin::Command5_Click()
 {
     if (!RequireAdministrator())
         return;
-    resume([] { LoadCategoryCombos(); });
+    RefreshAfterCompanyChange(CompanyChange::categoriesWanted());
     openNeighbour(AdminHooks().bulkDelete, Picture1.picture());
 }
 

@@ -3,7 +3,6 @@
 #include "common/header_band.h"
 #include "admin/admin_windows.h"
 #include "admin/database_files.h"
-#include "browser/access_rights.h"
 #include "browser/artwork.h"
 #include "browser/browser.h"
 #include "browser/frmDataZoom.h"
@@ -164,9 +163,7 @@ void frmBackup::restore(const QString& database, const QString& backupFile)
         return;
     }
     // The settings in memory stay as they were until they are next loaded.
-    resume([] { ApplyAccessRights(); });
-    resume([] { LoadCategoryCombos(); });
-    resume([] { LoadCompanyList(); });
+    RefreshAfterCompanyChange(CompanyChange::dataReplaced());
     WriteHostLog(QStringLiteral("Performed database restoration."));
     forms::MsgBox(QStringLiteral("Restoration has been completed.") +
                       (kept.isEmpty() ? QString()

@@ -275,7 +275,7 @@ void ShowDefaults(const forms::Picture& header)
     if (!RequireAdministrator())
         return;
     const Settings& st = AppSettings();
-    resume([] { LoadCategoryCombos(); });
+    RefreshAfterCompanyChange(CompanyChange::categoriesWanted());
     frmDefaults& screen = forms::get<frmDefaults>();
     resume([&] { screen.LoadCountries(); });
     resume([&] { screen.Combo2.addItem(QStringLiteral(" ")); });

@@ -3,7 +3,6 @@
 #include "common/header_band.h"
 #include "associations/associations.h"
 #include "associations/window_look.h"
-#include "browser/access_rights.h"
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/access_level.h"
@@ -137,10 +136,7 @@ void frmBulkDelete::Command1_Click()
     if (!deleted)
         return;
     WriteHostLog(QStringLiteral("Bulk Delete: ") + category + QStringLiteral(" category."));
-    resume([] { ApplyAccessRights(); });
-    resume([] { LoadCategoryCombos(); });
-    resume([] { LoadCompanyList(); });
-    resume([] { forms::get<frmMain>().Combo1.setText(kAllCategories); });
+    RefreshAfterCompanyChange(CompanyChange::dataReplaced(kAllCategories));
     resume([] { forms::MsgBox(QStringLiteral("Bulk deletion has been completed."), forms::vbInformation, QStringLiteral("Success")); });
     resume([&] { unload(); });
 }

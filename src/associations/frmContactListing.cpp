@@ -3,6 +3,7 @@
 #include "common/header_band.h"
 #include "associations/associations.h"
 #include "associations/window_look.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/host_log.h"
 #include "common/resume.h"
@@ -66,8 +67,7 @@ void frmContactListing::Form_Resize()
 // The shown company's associations are rewritten as a whole, both directions of each, or not at all.
 void frmContactListing::Command17_Click()
 {
-    frmMain& main = forms::get<frmMain>();
-    const QString code = vb::Trim(main.Label22.caption());
+    const QString code = ShownCode();
     QStringList ticked;
     for (int i = 0; i < List1.listCount(); ++i)
         if (List1.selected(i))
@@ -105,7 +105,7 @@ void frmContactListing::Command17_Click()
     if (!saved)
         return;
     if (gone) {
-        ShowCompanyGone(main.Label2.caption(), QStringLiteral("Nothing was saved."));
+        ShowCompanyGone(ShownName(), QStringLiteral("Nothing was saved."));
         return;
     }
     if (!skipped.isEmpty())
@@ -114,7 +114,7 @@ void frmContactListing::Command17_Click()
                              skipped, QStringLiteral("They were not associated. The other associations were saved."));
     resume([] { LoadAssociatedCompanies(); });
     resume([] { StampLastUpdate(); });
-    resume([&] { WriteHostLog(QStringLiteral("Updated associations: ") + main.Label2.caption()); });
+    resume([&] { WriteHostLog(QStringLiteral("Updated associations: ") + ShownName()); });
     resume([&] { unload(); });
 }
 

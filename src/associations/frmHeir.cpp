@@ -4,12 +4,12 @@
 #include "associations/associations.h"
 #include "associations/frmRelative.h"
 #include "associations/window_look.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/resume.h"
 #include "common/settings.h"
 
 namespace {
-const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
 constexpr forms::Color kDarkRed = forms::RGB(160, 0, 0);
 }  // namespace
 
@@ -155,15 +155,9 @@ void frmHeir::Command2_Click()
 
 void frmHeir::Command3_Click()
 {
-    frmMain& main = forms::get<frmMain>();
-    resume([&] { main.Picture2.setVisible(false); });
-    resume([&] { main.Combo1.setVisible(false); });
-    resume([&] { main.Combo2.setVisible(false); });
-    resume([&] { main.Combo1.setText(kAllCategories); });
-    resume([&] { main.Combo2.setText(tv1.selectedItem().text()); });
-    resume([&] { main.Picture2.setVisible(true); });
-    resume([&] { main.Combo1.setVisible(true); });
-    resume([&] { main.Combo2.setVisible(true); });
+    std::optional<QString> chosen;  // none while no company is selected
+    resume([&] { chosen = tv1.selectedItem().text(); });
+    ShowInAllCategories(chosen);
     frmRelative* associations = forms::holder<frmRelative>().peek();
     resume([&] { hide(); });
     resume([&] {

@@ -326,17 +326,8 @@ void frmLookup::ReloadLists(bool afterDelete, const QString& changed)
         resume([] { LoadCountryList(); });
         return;
     }
-    frmMain& main = forms::get<frmMain>();
-    QString shown;
-    resume([&] { shown = main.Combo1.text(); });
     resume([] { LoadCategoryList(); });
-    resume([] { LoadCategoryCombos(); });
-    resume([&] { main.Combo1.setVisible(false); });
-    resume([&] { main.Combo2.setVisible(false); });
-    if (!afterDelete || changed != shown)
-        resume([&] { main.Combo1.setText(shown); });
-    resume([&] { main.Combo1.setVisible(true); });
-    resume([&] { main.Combo2.setVisible(true); });
+    RefreshAfterCompanyChange(CompanyChange::categoriesChanged(afterDelete ? std::optional(changed) : std::nullopt));
     if (afterDelete)
         resume([&] { Data1.refresh(); });
 }

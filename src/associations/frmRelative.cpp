@@ -5,6 +5,7 @@
 #include "associations/frmContactListing.h"
 #include "associations/frmHeir.h"
 #include "associations/window_look.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/resume.h"
 #include "data/frame.h"
@@ -20,7 +21,6 @@ namespace {
 const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
 
 frmMain& main() { return forms::get<frmMain>(); }
-QString shownCode() { return vb::Trim(main().Label22.caption()); }
 
 bool isAscii(const QString& text)
 {
@@ -47,7 +47,7 @@ QString listed(const QString& name) { return vb::Trim(upper(name)); }
 void LoadAssociatedCompanies()
 {
     frmRelative& window = forms::get<frmRelative>();
-    const QString code = shownCode();
+    const QString code = ShownCode();
     RunDatabaseOperation(
         QStringLiteral("PL367"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         [&](DbSession& s) {
@@ -69,7 +69,7 @@ void LoadAssociationPicker()
 {
     frmContactListing& picker = forms::get<frmContactListing>();
     const frmRelative& window = forms::get<frmRelative>();
-    const QString code = shownCode();
+    const QString code = ShownCode();
     QSet<QString> associated;
     for (int i = 0; i < window.List1.listCount(); ++i)
         associated.insert(window.List1.list(i));
@@ -98,7 +98,7 @@ void LoadAssociationPicker()
 
 void ShowAssociatedCompanies(bool mayEdit)
 {
-    if (shownCode().isEmpty())
+    if (ShownCode().isEmpty())
         return;
     LoadAssociatedCompanies();
     frmRelative& window = forms::get<frmRelative>();
@@ -190,8 +190,8 @@ void frmRelative::List1_DblClick()
     const QString name = List1.text();
     if (vb::Trim(name).isEmpty())
         return;
-    resume([&] { main().Combo1.setText(kAllCategories); });
-    resume([&] { main().Combo2.setText(name); });
+    resume([&] { SetFilterCategory(kAllCategories); });
+    resume([&] { SelectCompany(name); });
     unload();
 }
 
@@ -207,8 +207,7 @@ void frmRelative::Command12_Click()
 
 void frmRelative::Command5_Click()
 {
-    frmMain& m = main();
-    resume([&] { m.Command2.setPicture(List1.listCount() >= 1 ? m.Picture16.picture() : m.Picture15.picture()); });
+    resume([&] { ShowAssociationMark(List1.listCount() >= 1); });
     unload();
 }
 

@@ -4,6 +4,7 @@
 #include "associations/associations.h"
 #include "associations/frmXFer.h"
 #include "associations/window_look.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/resume.h"
 #include "data/frame.h"
@@ -156,7 +157,7 @@ void frmResource::m1_SeriesSelected(int Series, int, int&)
     const CategoryChartState& chart = CategoryChart();
     const QString category = chart.strChartCategories.value(Series);
     if (Check1.value() == forms::vbChecked) {
-        resume([&] { forms::get<frmMain>().Combo1.setText(category); });
+        resume([&] { SetFilterCategory(category); });
         unload();
         return;
     }

@@ -40,13 +40,24 @@ void ShowCategory(const QString& category);
 // `added` is selected here. True when `added` is then the selected company.
 bool RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QString& added,
                                  bool selectAdded = false);
-// What a save changed, for the main window's refresh after it.
+// What a writer changed, for the main window's refresh after it.
 struct CompanyChange {
-    enum class Kind { Added, Changed, Deleted, PeopleChanged };
+    enum class Kind {
+        Added,              // a company stored anew (added or copied)
+        Changed,            // a company's row stored again, perhaps under another name
+        Deleted,            // a company deleted
+        PeopleChanged,      // a company's people changed
+        CategoriesChanged,  // the lookup editor changed the categories
+        CategoriesWanted,   // a window about to show a category list wants the categories as stored
+        RightsChanged,      // the access settings were loaded again
+        DataReplaced,       // any company may have changed: a restore, a bulk deletion, another data folder
+    };
     Kind kind;
     QString company;                  // its name as stored now; for Deleted the name the list held
     std::optional<QString> listedAs;  // Changed: the name the list held for it before the save
-    QString category;                 // Deleted, PeopleChanged: the category filter shown before the save
+    // Deleted, PeopleChanged: the category filter shown before the save. CategoriesChanged: the
+    // category deleted, if one was. DataReplaced: the category to show afterwards, if any.
+    std::optional<QString> category;
     int listIndex = -1;               // Deleted: its place in the list before the save
     bool renamedMeanwhile = false;    // PeopleChanged: another user renamed the company since it was shown
 
@@ -63,13 +74,30 @@ struct CompanyChange {
     {
         return {Kind::PeopleChanged, company, std::nullopt, category, -1, renamedMeanwhile};
     }
+    static CompanyChange categoriesChanged(const std::optional<QString>& deleted = std::nullopt)
+    {
+        return {Kind::CategoriesChanged, {}, std::nullopt, deleted, -1, false};
+    }
+    static CompanyChange categoriesWanted() { return {Kind::CategoriesWanted, {}, std::nullopt, {}, -1, false}; }
+    static CompanyChange rightsChanged() { return {Kind::RightsChanged, {}, std::nullopt, {}, -1, false}; }
+    static CompanyChange dataReplaced(const std::optional<QString>& showCategory = std::nullopt)
+    {
+        return {Kind::DataReplaced, {}, std::nullopt, showCategory, -1, false};
+    }
 };
-// The main window's refresh after a save that stored its row: the rights, then the list and the
-// shown company as the change needs them (Added and Changed: RefreshCompanyListAfterSave, `company`
-// selected by the caller; Deleted: its entry taken out, a neighbour shown and the pointer written;
-// PeopleChanged: `company` shown again in `category`). An entry whose company another user deleted or
-// renamed meanwhile is no failure of the save: it leaves the list when the refresh comes to load it,
-// and the entry taking its place is loaded instead. For Added, true when `company` is then selected.
+// The main window's one refresh after a change, which alone picks the reloads the change needs:
+// - Added, Changed, Deleted, PeopleChanged (after a save that stored its row): the rights, then the
+//   list and the shown company (Added and Changed: RefreshCompanyListAfterSave, `company` selected by
+//   the caller; Deleted: its entry taken out, a neighbour shown and the pointer written;
+//   PeopleChanged: `company` shown again in `category`). An entry whose company another user deleted
+//   or renamed meanwhile is no failure of the save: it leaves the list when the refresh comes to load
+//   it, and the entry taking its place is loaded instead. For Added, true when `company` is then
+//   selected.
+// - CategoriesChanged: the categories read again with the filter kept (" ALL CATEGORIES" when the
+//   deleted category was the one shown); CategoriesWanted: the categories read again, which fills the
+//   other windows' lists and sets the filter as at start-up.
+// - RightsChanged: the rights applied again.
+// - DataReplaced: the rights, the categories and the list read again, then `category` shown.
 bool RefreshAfterCompanyChange(const CompanyChange& change);
 // After a change to people only: the list as a reload leaves it (its first company selected), then
 // `company` selected again in `category`.
@@ -91,6 +119,62 @@ void DeleteContactFromAll();
 // minWidth x minHeight twips (0: no minimum).
 void ShowImageZoom(const QPixmap& picture, double minWidth, double minHeight);
 
+// What the main window shows, for the other windows: they read it through these, not through its
+// controls. Texts are as the window holds them; a company's fields are in upper case and trimmed.
+//
+// The category filter's text (" ALL CATEGORIES" for every category).
+QString FilterCategory();
+// The company selector's text, and its place in the list (-1: none selected).
+QString SelectedCompany();
+int SelectedCompanyIndex();
+// The shown company's code, trimmed; empty while no company is shown.
+QString ShownCode();
+// The shown company's name.
+QString ShownName();
+// The fields of the shown company's panel.
+enum class ShownField {
+    Name, Code, Address1, Address2, City, State, ZipCode, Country, Telephone, AltPhone, Fax, Pager, Cell,
+    WebSite, EMail, Category,
+    LastUpdate, LastBy,  // the last update's date in the user's picture and its user, when they are shown
+    // Of the company last loaded, kept when the panel is emptied: its category and picture path.
+    LoadedCategory, LoadedLogoPath,
+};
+// A field as the panel shows it, the code followed by one blank; empty while no company is shown
+// (but for the Loaded ones). What the copies and printouts of the panel reproduce.
+QString ShownText(ShownField field);
+// The six attribute values, one blank for an empty one.
+QStringList ShownAttributes();
+// The notes box's text, with any edit not yet saved.
+QString ShownNotes();
+// The people list's lines ("NAME" or "NAME : TITLE"), and the selected one (empty: none).
+QStringList ShownPeople();
+QString SelectedPersonLine();
+// The selected line's place (-1: none), and another line selected, which loads its person's detail.
+int SelectedPersonIndex();
+void SelectPerson(int index);
+// The panel's picture: the company's logo, or the picture standing in for none.
+QPixmap ShownLogo();
+
+// The pictures the panel shows for a company without a logo and for a logo that cannot be read.
+QPixmap NoLogoPicture();
+QPixmap UnreadableLogoPicture();
+
+// What other windows change in the main window.
+//
+// Sets the category filter, which reloads the list even when it shows that category already (a
+// category not listed is runtime error 383).
+void SetFilterCategory(const QString& category);
+// Selects the company of that name in the selector, which loads it (a name not listed is runtime
+// error 383).
+void SelectCompany(const QString& name);
+// The company chosen in another window's list shown among all categories (none chosen: the filter
+// set only), with the panel and the selectors hidden meanwhile; each step passed over when it fails.
+void ShowInAllCategories(const std::optional<QString>& company);
+// The shown company's last update, after a writer stamped it.
+void ShowLastUpdate(const QString& date, const QString& user);
+// The associated companies' button marked as having associations or not.
+void ShowAssociationMark(bool hasAssociations);
+
 // The name part of a people-list line: the text before the first ":", trimmed, upper case.
 QString ContactNameOfLine(const QString& line);
 
@@ -99,6 +183,9 @@ struct BrowserState {
     uint8_t bytNavigating = 0;         // 1 while Next/Previous move the selector: its Click loads nothing
     bool intShowContactPhoto = false;  // the people list has the focus
     bool blnRefreshingAfterSave = false;  // a gone company's entry leaves the list instead of failing its load
+    // While a refresh selects a company as a reload of the list would, after selecting its first
+    // entry: that first entry, whose load is left out and whose leftovers the company's load reads.
+    QString strReloadedFirst;
 };
 BrowserState& Browser();
 void ResetBrowserState();

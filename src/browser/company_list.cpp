@@ -31,14 +31,6 @@ const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
 
 frmMain& main() { return forms::get<frmMain>(); }
 
-// The company a reload of the list would have loaded just before the shown one (its first entry),
-// while ShowCompanyAgain shows the shown one again without the reload; empty at other times.
-QString& reloadedFirst()
-{
-    static QString name;
-    return name;
-}
-
 QString contactFile() { return DataFile(QStringLiteral("rivedor.mdb")); }
 
 // A column's value trimmed and in upper case; Null as empty text.
@@ -208,8 +200,8 @@ QString finishCompanyList(frmMain& m, bool firstLoadedLater = false)
 // first's own load is left out, and what it would leave standing is read with the company's load.
 void selectAfterFirst(frmMain& m, const QString& first, const QString& company)
 {
-    reloadedFirst() = first;
-    const auto clear = qScopeGuard([] { reloadedFirst().clear(); });
+    Browser().strReloadedFirst = first;
+    const auto clear = qScopeGuard([] { Browser().strReloadedFirst.clear(); });
     m.Combo2.setText(company);
 }
 
@@ -352,13 +344,41 @@ bool RefreshCompanyListAfterSave(const std::optional<QString>& removed, const QS
     return m.Combo2.listIndex() >= 0 && m.Combo2.text() == name;
 }
 
-bool RefreshAfterCompanyChange(const CompanyChange& change)
+namespace {
+
+// The categories read again after the lookup editor changed them, the filter kept unless its category
+// is the one deleted.
+void refreshCategories(frmMain& m, const std::optional<QString>& deleted)
 {
-    frmMain& m = main();
+    QString shown;
+    resume([&] { shown = m.Combo1.text(); });
+    resume([] { LoadCategoryCombos(); });
+    resume([&] { m.Combo1.setVisible(false); });
+    resume([&] { m.Combo2.setVisible(false); });
+    if (!deleted || *deleted != shown)
+        resume([&] { m.Combo1.setText(shown); });
+    resume([&] { m.Combo1.setVisible(true); });
+    resume([&] { m.Combo2.setVisible(true); });
+}
+
+// Everything read again: the rights, the categories (which set the filter) and the list.
+void reloadEverything(frmMain& m, const std::optional<QString>& category)
+{
+    resume([] { ApplyAccessRights(); });
+    resume([] { LoadCategoryCombos(); });
+    resume([] { LoadCompanyList(); });
+    if (category)
+        resume([&] { m.Combo1.setText(*category); });
+}
+
+// After a save that stored its row: the list and the shown company as the change needs them.
+bool refreshAfterSave(frmMain& m, const CompanyChange& change)
+{
     BrowserState& browser = Browser();
     const bool outer = std::exchange(browser.blnRefreshingAfterSave, true);
     const auto restore = qScopeGuard([&] { browser.blnRefreshingAfterSave = outer; });
     resume([] { ApplyAccessRights(); });
+    const QString category = change.category.value_or(QString());
     bool selected = false;
     switch (change.kind) {
     case CompanyChange::Kind::Added:
@@ -369,7 +389,7 @@ bool RefreshAfterCompanyChange(const CompanyChange& change)
         break;
     case CompanyChange::Kind::Deleted:
         resume([&] { UpdateCompanyList(change.company, std::nullopt); });
-        resume([&] { ShowCategory(change.category); });
+        resume([&] { ShowCategory(category); });
         resume([&] { m.Combo1.setVisible(true); });
         // The company before the deleted one, or the first from the third down; the list may have
         // lost other entries meanwhile.
@@ -390,14 +410,43 @@ bool RefreshAfterCompanyChange(const CompanyChange& change)
             // the names are read again: the list still holds the former one
             resume([] { LoadCategoryCombos(); });
             resume([] { LoadCompanyList(); });
-            resume([&] { m.Combo1.setText(change.category); });
+            resume([&] { m.Combo1.setText(category); });
             resume([&] { m.Combo2.setText(change.company); });
         } else {
-            resume([&] { ShowCompanyAgain(change.category, change.company); });
+            resume([&] { ShowCompanyAgain(category, change.company); });
         }
+        break;
+    default:
         break;
     }
     return selected;
+}
+
+}  // namespace
+
+bool RefreshAfterCompanyChange(const CompanyChange& change)
+{
+    frmMain& m = main();
+    switch (change.kind) {
+    case CompanyChange::Kind::Added:
+    case CompanyChange::Kind::Changed:
+    case CompanyChange::Kind::Deleted:
+    case CompanyChange::Kind::PeopleChanged:
+        return refreshAfterSave(m, change);
+    case CompanyChange::Kind::CategoriesChanged:
+        refreshCategories(m, change.category);
+        break;
+    case CompanyChange::Kind::CategoriesWanted:
+        resume([] { LoadCategoryCombos(); });
+        break;
+    case CompanyChange::Kind::RightsChanged:
+        resume([] { ApplyAccessRights(); });
+        break;
+    case CompanyChange::Kind::DataReplaced:
+        reloadEverything(m, change.category);
+        break;
+    }
+    return false;
 }
 
 void ShowCompanyAgain(const QString& category, const QString& company)
@@ -588,7 +637,7 @@ bool takeOutGoneEntry(frmMain& m, const QString& name)
 void LoadCompanyDetails()
 {
     frmMain& m = main();
-    const QString first = std::exchange(reloadedFirst(), QString());
+    const QString first = std::exchange(Browser().strReloadedFirst, QString());
     // One opening serves both stages and the first person's detail when nothing fails; a retried
     // stage opens its own.
     std::optional<dao::Database> db;

@@ -1,6 +1,6 @@
 #include "companies/company_cascades.h"
 
-#include "browser/frmMain.h"
+#include "browser/browser.h"
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/sibling_folders.h"
@@ -311,7 +311,7 @@ void QueueCompanyRename(dao::Database& db, const QString& from, const QString& t
 
 bool CascadeCompanyDelete()
 {
-    const QString n = vb::UCase(vb::Trim(forms::get<frmMain>().Label2.caption()));
+    const QString n = vb::UCase(vb::Trim(ShownName()));
     if (n.isEmpty())
         return true;  // would pick every sibling row that names no company
     const Outcome outcome = runOwn(kDelete, n, QString());

@@ -1,5 +1,6 @@
 #include "companies/company_commands.h"
 
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/header_band.h"
 #include "common/resume.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr forms::Color kLockedBack = forms::RGB(224, 224, 224);
 
-QString shownValue(const forms::Label& label) { return vb::UCase(vb::Trim(label.caption())); }
+QString shownValue(ShownField field) { return vb::UCase(vb::Trim(ShownText(field))); }
 
 void fillLists()
 {
@@ -49,7 +50,7 @@ void setMode(frmAddEntry& f, const QString& caption, bool edit)
 
 // A state or country that its list lacks (or a blank one) is added to the list, which selects it:
 // the company's value stays its value whatever the lookup table holds.
-void listed(forms::ComboBox& list, const forms::Label& from)
+void listed(forms::ComboBox& list, ShownField from)
 {
     const QString value = shownValue(from);
     select(list, value);
@@ -59,12 +60,12 @@ void listed(forms::ComboBox& list, const forms::Label& from)
     }
 }
 
-void copyAttributes(frmAddEntry& f, const frmMain& m)
+void copyAttributes(frmAddEntry& f)
 {
-    const std::array<std::pair<forms::Label*, const forms::Label*>, 6> attributes{
-        {{&f.LH1, &m.LH1}, {&f.LH2, &m.LH2}, {&f.LH3, &m.LH3}, {&f.LH4, &m.LH4}, {&f.LH5, &m.LH5}, {&f.LH6, &m.LH6}}};
-    for (const auto& [to, from] : attributes)
-        resume([&] { to->setCaption(from->caption()); });
+    const QStringList values = ShownAttributes();
+    const std::array<forms::Label*, 6> attributes{&f.LH1, &f.LH2, &f.LH3, &f.LH4, &f.LH5, &f.LH6};
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+        resume([&] { attributes[i]->setCaption(values[static_cast<qsizetype>(i)]); });
 }
 
 // A new company starts from the next free code and the lists filled; nothing when the codes have run out.
@@ -100,35 +101,35 @@ void CopyCompany()
     if (!entry)
         return;
     frmAddEntry& f = *entry;
-    const frmMain& m = forms::get<frmMain>();
-    const std::array<std::pair<forms::Control*, const forms::Label*>, 11> first{{
-        {&f.Text4, &m.Label19}, {&f.Text5, &m.Label20}, {&f.Text6, &m.Label21}, {&f.Combo1, &m.Label26},
-        {&f.Text15, &m.Label27}, {&f.Text16, &m.Label31}, {&f.Text12, &m.Label28}, {&f.Text13, &m.Label33},
-        {&f.Text14, &m.Label32}, {&f.Text10, &m.Label23}, {&f.Text11, &m.Label25},
+    const std::array<std::pair<forms::Control*, ShownField>, 11> first{{
+        {&f.Text4, ShownField::Address1}, {&f.Text5, ShownField::Address2}, {&f.Text6, ShownField::City},
+        {&f.Combo1, ShownField::State}, {&f.Text15, ShownField::WebSite}, {&f.Text16, ShownField::EMail},
+        {&f.Text12, ShownField::Fax}, {&f.Text13, ShownField::Pager}, {&f.Text14, ShownField::Cell},
+        {&f.Text10, ShownField::Telephone}, {&f.Text11, ShownField::AltPhone},
     }};
-    auto put = [&](forms::Control* box, const forms::Label* from) {
+    auto put = [&](forms::Control* box, ShownField from) {
         if (box == &f.Combo1 || box == &f.Combo2)
-            listed(*static_cast<forms::ComboBox*>(box), *from);
+            listed(*static_cast<forms::ComboBox*>(box), from);
         else if (auto* list = dynamic_cast<forms::ComboBox*>(box))
-            select(*list, shownValue(*from));
+            select(*list, shownValue(from));
         else
-            resume([&] { static_cast<forms::TextBox*>(box)->setText(shownValue(*from)); });
+            resume([&] { static_cast<forms::TextBox*>(box)->setText(shownValue(from)); });
     };
     for (const auto& [box, from] : first)
         put(box, from);
     resume([&] { f.Text2.setText(QString()); });
-    put(&f.Combo2, &m.Label29);
-    put(&f.Text8, &m.Label30);
-    resume([&] { f.Text7.setText(vb::Trim(m.Text1.text())); });
-    copyAttributes(f, m);
-    put(&f.Combo3, &m.Label36);
-    put(&f.Text3, &m.Label37);
+    put(&f.Combo2, ShownField::Country);
+    put(&f.Text8, ShownField::ZipCode);
+    resume([&] { f.Text7.setText(vb::Trim(ShownNotes())); });
+    copyAttributes(f);
+    put(&f.Combo3, ShownField::LoadedCategory);
+    put(&f.Text3, ShownField::LoadedLogoPath);
     if (AppSettings().bytAutoInc != 0)
         lockCode(f);
     else
         resume([&] { f.Text1.setLocked(false); });
     setMode(f, QStringLiteral("Add Entry (Copy)"), false);
-    resume([&] { f.Image1.setPicture(m.Image1.picture()); });
+    resume([&] { f.Image1.setPicture(ShownLogo()); });
     resume([&] { f.show(forms::vbModal); });
 }
 
@@ -138,12 +139,11 @@ void EditCompany()
     fillLists();
     resume([] { CopyCompanyToEntryForm(); });
     frmAddEntry& f = forms::get<frmAddEntry>();
-    const frmMain& m = forms::get<frmMain>();
     setMode(f, QStringLiteral("Edit Entry"), true);
     resume([&] { f.Check1.setValue(forms::vbUnchecked); });
     resume([&] { f.Check1.setVisible(false); });
-    resume([&] { f.lblOrgCo.setCaption(vb::Trim(m.Label2.caption())); });
-    resume([&] { f.Image1.setPicture(m.Image1.picture()); });
+    resume([&] { f.lblOrgCo.setCaption(vb::Trim(ShownName())); });
+    resume([&] { f.Image1.setPicture(ShownLogo()); });
     f.loadedValues = EntryValues(f);
     resume([&] { f.show(forms::vbModal); });
 }
@@ -151,28 +151,27 @@ void EditCompany()
 void CopyCompanyToEntryForm()
 {
     frmAddEntry& f = forms::get<frmAddEntry>();
-    const frmMain& m = forms::get<frmMain>();
-    auto text = [](forms::TextBox& box, const forms::Label& from) {
+    auto text = [](forms::TextBox& box, ShownField from) {
         resume([&] { box.setText(shownValue(from)); });
     };
-    text(f.Text4, m.Label19);
-    text(f.Text5, m.Label20);
-    text(f.Text6, m.Label21);
-    listed(f.Combo1, m.Label26);
-    text(f.Text15, m.Label27);
-    text(f.Text16, m.Label31);
-    text(f.Text12, m.Label28);
-    text(f.Text13, m.Label33);
-    text(f.Text14, m.Label32);
-    text(f.Text10, m.Label23);
-    text(f.Text11, m.Label25);
-    text(f.Text2, m.Label2);
-    listed(f.Combo2, m.Label29);
-    text(f.Text8, m.Label30);
-    text(f.Text1, m.Label22);
+    text(f.Text4, ShownField::Address1);
+    text(f.Text5, ShownField::Address2);
+    text(f.Text6, ShownField::City);
+    listed(f.Combo1, ShownField::State);
+    text(f.Text15, ShownField::WebSite);
+    text(f.Text16, ShownField::EMail);
+    text(f.Text12, ShownField::Fax);
+    text(f.Text13, ShownField::Pager);
+    text(f.Text14, ShownField::Cell);
+    text(f.Text10, ShownField::Telephone);
+    text(f.Text11, ShownField::AltPhone);
+    text(f.Text2, ShownField::Name);
+    listed(f.Combo2, ShownField::Country);
+    text(f.Text8, ShownField::ZipCode);
+    text(f.Text1, ShownField::Code);
     lockCode(f);
-    select(f.Combo3, shownValue(m.Label36));
-    text(f.Text3, m.Label37);
-    resume([&] { f.Text7.setText(vb::Trim(m.Text1.text())); });
-    copyAttributes(f, m);
+    select(f.Combo3, shownValue(ShownField::LoadedCategory));
+    text(f.Text3, ShownField::LoadedLogoPath);
+    resume([&] { f.Text7.setText(vb::Trim(ShownNotes())); });
+    copyAttributes(f);
 }

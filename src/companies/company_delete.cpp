@@ -18,13 +18,13 @@ void DeleteCompany()
         return;
     frmMain& m = forms::get<frmMain>();
     // Asked once, before the work the frame may repeat: a busy database never asks again.
-    const int oldIndex = m.Combo2.listIndex();
-    if (forms::MsgBox(QStringLiteral("Are you sure you want to delete ") + m.Label2.caption() + QStringLiteral("?"),
+    const int oldIndex = SelectedCompanyIndex();
+    if (forms::MsgBox(QStringLiteral("Are you sure you want to delete ") + ShownName() + QStringLiteral("?"),
                       forms::vbYesNo | forms::vbExclamation | forms::vbDefaultButton2,
                       QStringLiteral("Delete Confirmation")) != forms::vbYes)
         return;
-    const QString code = vb::Trim(m.Label22.caption());
-    const QString name = m.Label2.caption();
+    const QString code = ShownCode();
+    const QString name = ShownName();
     const bool deleted = RunDatabaseOperation(
         QStringLiteral("PL324"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
@@ -43,10 +43,10 @@ void DeleteCompany()
     // Siblings left naming the company have been reported; a plain success would hide that.
     bool siblingsDone = true;
     resume([&] { siblingsDone = CompanyHooks().cascadeCompanyDelete(); });
-    WriteHostLog(QStringLiteral("Deleted Entry: ") + vb::UCase(m.Label2.caption()));
+    WriteHostLog(QStringLiteral("Deleted Entry: ") + vb::UCase(ShownName()));
     resume([&] { m.Combo1.setVisible(false); });
-    const QString category = m.Combo1.text();
-    QString alerted = vb::Trim(m.Label2.caption());
+    const QString category = FilterCategory();
+    QString alerted = vb::Trim(ShownName());
     const QString gone = alerted;
     resume([&] { RaiseCompanyAlert(2, alerted); });
     RefreshAfterCompanyChange(CompanyChange::deleted(gone, category, oldIndex));

@@ -2,7 +2,6 @@
 
 #include "browser/access_rights.h"
 #include "browser/browser.h"
-#include "browser/frmMain.h"
 #include "common/host_context.h"
 #include "common/host_log.h"
 #include "common/resume.h"
@@ -102,10 +101,9 @@ namespace {
 // The rest of an edit's save once its row is written.
 void finishUpdate(frmAddEntry& f, const QString& stored)
 {
-    frmMain& main = forms::get<frmMain>();
     const QString name = upperTrimmed(f.Text2.text());
     resume([&] {
-        QString before = vb::Trim(main.Label2.caption());
+        QString before = vb::Trim(ShownName());
         RaiseCompanyAlert(1, before);
     });
     RefreshAfterCompanyChange(CompanyChange::changed(stored, f.lblOrgCo.caption()));
@@ -113,7 +111,7 @@ void finishUpdate(frmAddEntry& f, const QString& stored)
     bool siblingsDone = true;
     if (upperTrimmed(f.lblOrgCo.caption()) != name)
         resume([&] { siblingsDone = CompanyHooks().cascadeCompanyRename(); });
-    resume([&] { main.Combo2.setText(stored); });
+    resume([&] { SelectCompany(stored); });
     WriteHostLog(QStringLiteral("Updated Entry: ") + stored);
     if (!AppSettings().blnBypassConfirm && siblingsDone)
         forms::MsgBox(QStringLiteral("Record has been successfully updated."), forms::vbInformation, kSuccess);
@@ -125,14 +123,13 @@ void finishUpdate(frmAddEntry& f, const QString& stored)
 void frmAddEntry::Command16_Click()
 {
     frmAddEntry& f = *this;
-    frmMain& main = forms::get<frmMain>();
     CompanyInput input;
     input.edit = f.Picture2.visible();
     input.copy = !input.edit && f.caption() == QLatin1String("Add Entry (Copy)");
     input.systemCode = AppSettings().bytAutoInc == 1;
     input.code = clean(f.Text1.text());
     input.formerName = f.lblOrgCo.caption();
-    input.shownCode = main.Label22.caption();
+    input.shownCode = ShownCode();
     input.values = EntryValues(f);
     input.loadedValues = f.loadedValues;
 
@@ -207,8 +204,8 @@ void frmAddEntry::Command16_Click()
     // ---- Finishing ----
     resume([&] { ShowCategory(f.Combo3.text()); });
     // selecting the company shown already would load it again, to the same window
-    if (!selected || main.Combo2.listIndex() < 0 || main.Combo2.text() != name)
-        resume([&] { main.Combo2.setText(name); });
+    if (!selected || SelectedCompanyIndex() < 0 || SelectedCompany() != name)
+        resume([&] { SelectCompany(name); });
     WriteHostLog(QStringLiteral("Added Entry: ") + name);
     if (!AppSettings().blnBypassConfirm)
         forms::MsgBox(QStringLiteral("Record has been successfully added."), forms::vbInformation, kSuccess);

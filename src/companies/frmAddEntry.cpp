@@ -241,16 +241,15 @@ void frmAddEntry::Text3_LostFocus() { ShowPreview(); }
 void frmAddEntry::ShowPreview()
 {
     const QString path = vb::Trim(Text3.text());
-    frmMain& main = forms::get<frmMain>();
     if (path.isEmpty()) {
-        resume([&] { Image1.setPicture(main.Image2.picture()); });
+        resume([&] { Image1.setPicture(NoLogoPicture()); });
         Shown().strLogoPath.clear();
         return;
     }
     try {
         Image1.setPicture(forms::LoadPicture(ResolvePathCaseInsensitive(path)));
     } catch (const std::exception&) {
-        resume([&] { Image1.setPicture(main.Image3.picture()); });
+        resume([&] { Image1.setPicture(UnreadableLogoPicture()); });
     }
     Shown().strLogoPath = path;
 }

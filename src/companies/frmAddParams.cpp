@@ -1,6 +1,7 @@
 #include "companies/frmAddParams.h"
 
 #include "browser/artwork.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/header_band.h"
 #include "common/host_log.h"
@@ -217,9 +218,7 @@ void ShowAttributeValues(const QStringList& values)
 
 void ShowShownCompanyAttributes()
 {
-    frmMain& m = forms::get<frmMain>();
-    ShowAttributeValues({m.LH1.caption(), m.LH2.caption(), m.LH3.caption(), m.LH4.caption(), m.LH5.caption(),
-                         m.LH6.caption()});
+    ShowAttributeValues(ShownAttributes());
 }
 
 void EditEntryAttributes()

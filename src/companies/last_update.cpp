@@ -1,6 +1,6 @@
 #include "companies/last_update.h"
 
-#include "browser/frmMain.h"
+#include "browser/browser.h"
 #include "common/host_context.h"
 #include "common/resume.h"
 #include "common/windows_helpers.h"
@@ -11,12 +11,11 @@
 
 void StampLastUpdate()
 {
-    frmMain& main = forms::get<frmMain>();
     const HostContext& host = Host();
     const bool stamped = RunDatabaseOperation(
         QStringLiteral("PL369"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
-            const QString code = vb::Trim(main.Label22.caption());
+            const QString code = ShownCode();
             const QString today = FormatDateFixedLocale(QStringLiteral("MM/dd/yyyy"), QDateTime::currentDateTime(), 1033);
             dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
             db.execute(QStringLiteral("Update Listing set Last_Update = ? where Vendor_Number = ?"), {today, code});
@@ -25,6 +24,5 @@ void StampLastUpdate()
         });
     if (!stamped)
         return;
-    resume([&] { main.Label39.setCaption(vb::Format(QDateTime::currentDateTime(), host.strDateFormat)); });
-    resume([&] { main.Label40.setCaption(host.strUserFullName); });
+    ShowLastUpdate(vb::Format(QDateTime::currentDateTime(), host.strDateFormat), host.strUserFullName);
 }

@@ -1,5 +1,6 @@
 #include "companies/notes_rating.h"
 
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/access_level.h"
 #include "common/host_context.h"
@@ -38,14 +39,14 @@ void SaveNotesAndRating()
         [&](DbSession& s) {
             // Under the write lock: a company another user deleted meanwhile is not written to.
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            code = vb::UCase(vb::Trim(m.Label22.caption()));
+            code = ShownCode();
             gone = !CompanyExists(db, code);
             if (gone)
                 return;
             int statements = 0;
             long changed = 0;
             if (mayNote) {
-                QString notes = m.Text1.text();
+                QString notes = ShownNotes();
                 notes.replace(QLatin1Char('\''), QLatin1Char('`'));
                 m.Text1.setText(notes);
                 ++statements;
@@ -64,11 +65,11 @@ void SaveNotesAndRating()
     if (!saved)
         return;
     if (gone) {
-        ShowCompanyGone(m.Label2.caption(), QStringLiteral("Nothing was saved."));
+        ShowCompanyGone(ShownName(), QStringLiteral("Nothing was saved."));
         return;
     }
 
-    QString alerted = vb::Trim(m.Label2.caption());
+    QString alerted = vb::Trim(ShownName());
     resume([&] { RaiseCompanyAlert(1, alerted); });
     StampLastUpdate();
     WriteHostLog(QStringLiteral("Updated Comments / Rating : Company Code ") + code);

@@ -2,7 +2,7 @@
 // link to the person's address, and the e-mail form about the person.
 #include "contacts/frmAddContact.h"
 
-#include "browser/frmMain.h"
+#include "browser/browser.h"
 #include "common/access_level.h"
 #include "common/host_context.h"
 #include "common/host_log.h"
@@ -101,7 +101,7 @@ void frmAddContact::Command25_Click()
                    {host.strUserDbPath, host.strUserFullName, vb::Format(now, QStringLiteral("mm/dd/yyyy")),
                     vb::Format(due, QStringLiteral("mm/dd/yyyy")),
                     QStringLiteral("Contact: ") + vb::Trim(Text1.text()) + kCrLf, vb::Variant(host.bytCalendarMode),
-                    QStringLiteral("PELLORIN.CLSMAIN"), vb::Trim(forms::get<frmMain>().Label2.caption()),
+                    QStringLiteral("PELLORIN.CLSMAIN"), vb::Trim(ShownName()),
                     host.strUserAccount, host.strAlertPath});
     } catch (const std::exception&) {
     }

@@ -24,8 +24,6 @@ namespace {
 
 frmMain& main() { return forms::get<frmMain>(); }
 
-QString shownCode() { return vb::UCase(vb::Trim(main().Label22.caption())); }
-
 // A person may be changed by an administrator, and by a regular user when AddNotes allows it.
 void applyChangeRights(frmAddContact& form)
 {
@@ -60,16 +58,15 @@ ContactNeighbours& ContactHooks()
 
 void LoadContact()
 {
-    frmMain& m = main();
     frmAddContact& form = forms::get<frmAddContact>();
     ContactFormState& state = ContactState();
     const bool loaded = RunDatabaseOperation(
         QStringLiteral("PL334"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         [&](DbSession& s) {
-            const QString name = ContactNameOfLine(m.List1.text());
+            const QString name = ContactNameOfLine(SelectedPersonLine());
             dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
             dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
-                                                 {shownCode(), name});
+                                                 {ShownCode(), name});
             auto upper = [&](const char* column) {
                 return vb::UCase(vb::Trim(rs[QString::fromLatin1(column)].textOrEmpty()));
             };
@@ -120,19 +117,19 @@ void DeleteContact()
         beforeGivingUp(showAgain, [&](DbSession& s) {
             for (forms::Control* c : hidden)
                 c->setVisible(false);
-            category = m.Combo1.text();
-            company = m.Combo2.text();
-            line = m.List1.text();
+            category = FilterCategory();
+            company = SelectedCompany();
+            line = SelectedPersonLine();
             s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")))
                 .execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
-                         {shownCode(), ContactNameOfLine(line)});
+                         {ShownCode(), ContactNameOfLine(line)});
         }));
     if (!deleted)
         return;
 
-    QString alerted = vb::Trim(m.Label2.caption());
+    QString alerted = vb::Trim(ShownName());
     RaiseCompanyAlert(1, alerted);
-    WriteHostLog(QStringLiteral("Deleted Contact: ") + vb::UCase(line) + QStringLiteral(" - ") + m.Label2.caption());
+    WriteHostLog(QStringLiteral("Deleted Contact: ") + vb::UCase(line) + QStringLiteral(" - ") + ShownName());
     resume([&] { m.picMain.setVisible(true); });
     RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
     for (forms::Control* c : std::initializer_list<forms::Control*>{&m.Combo1, &m.Combo2, &m.Picture2, &m.Picture4})
@@ -145,9 +142,9 @@ void OpenNewContact()
 {
     ContactFormState& state = ContactState();
     state.bytContactFromList = 0;
-    frmMain& m = main();
-    if (vb::Trim(m.Label22.caption()).isEmpty())
+    if (ShownCode().isEmpty())
         return;
+    frmMain& m = main();
     frmAddContact& form = forms::get<frmAddContact>();
     for (forms::TextBox* box : {&form.Text1, &form.Text2, &form.Text3, &form.Text4, &form.Text5, &form.Text6,
                                 &form.Text7, &form.grafic})
@@ -157,14 +154,14 @@ void OpenNewContact()
     applyChangeRights(form);
     band::CopyLogo<frmMain>(form.Picture1);
     state.strContactImagePath.clear();
-    resume([&] { form.Label10.setCaption(m.Label2.caption()); });
+    resume([&] { form.Label10.setCaption(ShownName()); });
     resume([&] { form.show(forms::vbModal); });
 }
 
 void OpenSelectedContact()
 {
     frmMain& m = main();
-    if (vb::Trim(m.List1.text()).isEmpty())
+    if (vb::Trim(SelectedPersonLine()).isEmpty())
         return;
     ContactFormState& state = ContactState();
     state.bytContactFromList = 1;
@@ -177,7 +174,7 @@ void OpenSelectedContact()
         const bool print = AppSettings().bytROPrint != 0 || AccessLevelOf(Host().strAccessLevel) != 0;
         form.Command10.setEnabled(print);
     });
-    resume([&] { form.Label10.setCaption(m.Label2.caption()); });
+    resume([&] { form.Label10.setCaption(ShownName()); });
     resume([&] { form.Check1.setVisible(false); });
     resume([&] { form.show(forms::vbModal); });
 }

@@ -332,15 +332,15 @@ void frmAddContact::Command16_Click()
     frmMain& m = main();
     const ContactFormState& state = ContactState();
     QString category, company;
-    resume([&] { category = m.Combo1.text(); });
-    resume([&] { company = m.Combo2.text(); });
+    resume([&] { category = FilterCategory(); });
+    resume([&] { company = SelectedCompany(); });
 
     ContactInput input;
     input.edit = state.bytContactMode == 2;
     input.loadFailed = state.blnLoadFailed;
     input.everyCompany = input.edit && Check2.value() == forms::vbChecked;
-    resume([&] { input.oldName = ContactNameOfLine(m.List1.text()); });
-    input.companyCode = vb::UCase(vb::Trim(m.Label22.caption()));
+    resume([&] { input.oldName = ContactNameOfLine(SelectedPersonLine()); });
+    input.companyCode = ShownCode();
     input.conNum = vb::CLng(vb::Val(state.strConNum));
     input.values = valuesToStore();
     input.loadedValues = state.loadedValues;
@@ -397,7 +397,7 @@ void frmAddContact::Command16_Click()
     }
     case Result::CompanyGone:
         showSelectors();
-        ShowCompanyGone(m.Label2.caption(), QStringLiteral("Nothing was saved."));
+        ShowCompanyGone(ShownName(), QStringLiteral("Nothing was saved."));
         return;
     case Result::PersonGone:
         showSelectors();
@@ -410,7 +410,7 @@ void frmAddContact::Command16_Click()
     // The person is stored: what follows only shows it, and a step that fails (the company renamed
     // meanwhile is no longer in the list under its old name) is passed over, never reported as a
     // failed save.
-    QString alerted = vb::Trim(m.Label2.caption());
+    QString alerted = vb::Trim(ShownName());
     resume([&] { RaiseCompanyAlert(1, alerted); });
     // Only people changed: the names are not read again, unless another user renamed the company,
     // which is then shown under its new name.
@@ -421,12 +421,9 @@ void frmAddContact::Command16_Click()
     resume([&] {
         const QString title = vb::UCase(vb::Trim(Text2.text()));
         const QString line = title.isEmpty() ? name : name + QStringLiteral(" : ") + title;
-        for (int i = 0; i < m.List1.listCount(); ++i) {
-            if (m.List1.list(i) == line) {
-                m.List1.setListIndex(i);
-                break;
-            }
-        }
+        const QStringList people = ShownPeople();
+        if (const qsizetype at = people.indexOf(line); at >= 0)
+            SelectPerson(static_cast<int>(at));
     });
     WriteHostLog((input.edit ? QStringLiteral("Updated Contact: ") : QStringLiteral("Added Contact: ")) + name +
                  QStringLiteral(" - ") + code);
@@ -463,9 +460,8 @@ void frmAddContact::clearForNext()
 
 void frmAddContact::SetBrowseButtons()
 {
-    const forms::ListBox& list = main().List1;
-    const int count = list.listCount();
-    const int index = list.listIndex();
+    const int count = static_cast<int>(ShownPeople().size());
+    const int index = SelectedPersonIndex();
     const bool fromList = ContactState().bytContactFromList != 0;
     resume([&] { Command7.setEnabled(count >= 2 && fromList && index != count - 1); });
     resume([&] { Command9.setEnabled(count >= 2 && fromList && index != 0); });
@@ -473,13 +469,12 @@ void frmAddContact::SetBrowseButtons()
 
 void frmAddContact::Command9_Click()
 {
-    forms::ListBox& list = main().List1;
-    if (list.listIndex() <= 0)
+    if (SelectedPersonIndex() <= 0)
         return;
-    resume([&] { list.setListIndex(list.listIndex() - 1); });
+    resume([&] { SelectPerson(SelectedPersonIndex() - 1); });
     resume([&] { LoadContact(); });
-    const bool two = list.listCount() >= 2;
-    if (list.listIndex() == 0) {
+    const bool two = ShownPeople().size() >= 2;
+    if (SelectedPersonIndex() == 0) {
         resume([&] { Command9.setEnabled(false); });
         resume([&] { Command7.setEnabled(two); });
     } else {
@@ -489,16 +484,16 @@ void frmAddContact::Command9_Click()
 
 void frmAddContact::Command7_Click()
 {
-    forms::ListBox& list = main().List1;
-    if (list.listIndex() >= list.listCount() - 1)
+    const auto last = [] { return static_cast<int>(ShownPeople().size()) - 1; };
+    if (SelectedPersonIndex() >= last())
         return;
-    resume([&] { list.setListIndex(list.listIndex() + 1); });
+    resume([&] { SelectPerson(SelectedPersonIndex() + 1); });
     resume([&] { LoadContact(); });
-    if (list.listIndex() == list.listCount() - 1) {
+    if (SelectedPersonIndex() == last()) {
         resume([&] { Command7.setEnabled(false); });
         resume([&] { Command9.setEnabled(true); });
     } else {
-        resume([&] { Command9.setEnabled(list.listIndex() != 0); });
+        resume([&] { Command9.setEnabled(SelectedPersonIndex() != 0); });
     }
 }
 

@@ -189,7 +189,7 @@ void frmCopyContacts::LoadCopyTargets()
         dao::Query rs = db.prepare(QStringLiteral("Select Vendor_Number, Company_Name from Listing where CATEGORY <> 'INACTIVE';"));
         rs.run();
         List1.clear();
-        const QString shown = vb::Trim(m.Label22.caption());
+        const QString shown = ShownCode();
         const QString gap(kGap, QLatin1Char(' '));
         // The list takes the companies in one step, those read before a failure too.
         QStringList lines;
@@ -217,10 +217,9 @@ void frmCopyContacts::Command1_Click()
     // The menu items that open the dialog follow the edit button; the copy tests that right itself.
     if (!MayEditCompanies())
         return;
-    frmMain& m = main();
     const bool all = vb::Trim(lblType.caption()) == QLatin1String("1");
-    const QString name = all ? QString() : ContactNameOfLine(m.List1.text());
-    const QString source = vb::Trim(m.Label22.caption());
+    const QString name = all ? QString() : ContactNameOfLine(SelectedPersonLine());
+    const QString source = ShownCode();
 
     std::vector<Target> ticked;
     for (int i = 0; i < List1.listCount(); ++i)
@@ -267,7 +266,7 @@ void frmCopyContacts::Command1_Click()
     if (!stored)
         return;
     if (sourceGone) {
-        ShowCompanyGone(m.Label2.caption(), QStringLiteral("Nothing was copied."));
+        ShowCompanyGone(ShownName(), QStringLiteral("Nothing was copied."));
         return;
     }
     if (!skipped.isEmpty()) {

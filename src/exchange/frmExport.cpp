@@ -109,7 +109,7 @@ void frmExport::Form_Activate()
     if (activated_)
         return;
     activated_ = true;
-    resume([&] { LoadCategoryCombos(); });
+    RefreshAfterCompanyChange(CompanyChange::categoriesWanted());
     resume([&] {
         Combo2.clear();
         for (const QString& type : exchange::ExportTypeNames())

@@ -1,17 +1,12 @@
 #include "exchange/frmSearch.h"
 
 #include "browser/artwork.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/resume.h"
 #include "common/windows_helpers.h"
 #include "exchange/exchange_runs.h"
 #include "common/header_band.h"
-
-namespace {
-
-const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
-
-}  // namespace
 
 frmSearch::frmSearch()
 {
@@ -134,15 +129,7 @@ void frmSearch::Text1_KeyDown(int& KeyCode, int)
 void frmSearch::List1_Click()
 {
     const QString chosen = List1.text();
-    frmMain& main = forms::get<frmMain>();
-    resume([&] { main.Picture2.setVisible(false); });
-    resume([&] { main.Combo1.setVisible(false); });
-    resume([&] { main.Combo2.setVisible(false); });
-    resume([&] { main.Combo1.setText(kAllCategories); });
-    resume([&] { main.Combo2.setText(chosen); });
-    resume([&] { main.Picture2.setVisible(true); });
-    resume([&] { main.Combo1.setVisible(true); });
-    resume([&] { main.Combo2.setVisible(true); });
+    ShowInAllCategories(chosen);
 }
 
 void frmSearch::Command2_Click()

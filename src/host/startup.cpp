@@ -98,7 +98,6 @@ bool dateFormatAgrees()
 
 void selectStartupCompany()
 {
-    frmMain& main = mainWindow();
     const QString target = Host().strAlertTarget;
     // The list is read again only for another category than the one the category load chose.
     if (vb::Trim(target).isEmpty()) {
@@ -108,7 +107,7 @@ void selectStartupCompany()
     }
     resume([&] { ShowCategory(kAllCategories); });
     try {
-        main.Combo2.setText(target);
+        SelectCompany(target);
     } catch (const vb::RuntimeError& e) {
         if (e.number() == 383)  // no entry of that name
             box(QStringLiteral("The object referenced in this alert / reminder no longer exists."), forms::vbCritical,

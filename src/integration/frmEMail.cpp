@@ -1,6 +1,7 @@
 #include "integration/frmEMail.h"
 
 #include "browser/artwork.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/header_band.h"
 #include "common/host_context.h"
@@ -170,16 +171,15 @@ void frmEMail::Form_Activate()
 
 void frmEMail::SetDefault(const QString& mode)
 {
-    frmMain& m = forms::get<frmMain>();
     QString entry;
     if (vb::Trim(mode).isEmpty()) {
-        entry = m.Label2.caption() + QLatin1Char(' ') + kDot + QLatin1Char(' ') + m.Label31.caption() +
+        entry = ShownName() + QLatin1Char(' ') + kDot + QLatin1Char(' ') + ShownText(ShownField::EMail) +
                 QStringLiteral(" (*)");
     } else {
         ContactFormView contact;
         if (const auto shown = OutputHooks().contactForm())
             contact = *shown;
-        entry = m.Label2.caption() + QLatin1Char(' ') + kDot + QLatin1Char(' ') + vb::Trim(contact.Text7) +
+        entry = ShownName() + QLatin1Char(' ') + kDot + QLatin1Char(' ') + vb::Trim(contact.Text7) +
                 QStringLiteral(" (") + vb::Trim(contact.Text1) + QStringLiteral(" - ") + vb::Trim(contact.Text2) +
                 QStringLiteral(")");
     }
@@ -315,7 +315,7 @@ void ShowEMailForm()
 void MailShownCompany()
 {
     frmMain& m = forms::get<frmMain>();
-    const QString name = vb::Trim(m.Label2.caption());
+    const QString name = vb::Trim(ShownName());
     if (name.isEmpty())
         return;
     PrepareEMailForm(name, m.Picture1.picture(), m.picFade.picture(), QString());

@@ -1,6 +1,7 @@
 #include "integration/frmLinks.h"
 
 #include "browser/artwork.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/header_band.h"
 #include "common/host_context.h"
@@ -51,9 +52,9 @@ void OpenLink(int index)
     automation::ObjectPtr sibling;
     uint8_t shown = 0;
     try {
-        const frmMain& m = forms::get<frmMain>();
-        const QString code = m.Label22.caption();
-        const QString company = m.Label2.caption();
+        // the siblings are handed the code as the panel shows it, its blank included
+        const QString code = ShownText(ShownField::Code);
+        const QString company = ShownName();
         sibling = CreateSiblingObject(QString::fromLatin1(s.progId));
         // A result beyond a byte, or no number at all, fails like the call itself.
         shown = sibling->call(QStringLiteral("eView"), viewArguments(index, code, company)).toByte();

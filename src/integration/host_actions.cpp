@@ -1,6 +1,6 @@
 #include "integration/host_actions.h"
 
-#include "browser/frmMain.h"
+#include "browser/browser.h"
 #include "common/access_level.h"
 #include "common/host_context.h"
 #include "common/host_library.h"
@@ -8,6 +8,8 @@
 #include "common/resume.h"
 #include "common/settings.h"
 #include "platform/automation/automation.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/services.h"
 #include "platform/vb/variant.h"
 
 #include <QDateTime>
@@ -29,9 +31,7 @@ const QString& dllFailureText()
     return text;
 }
 
-frmMain& mainWindow() { return forms::get<frmMain>(); }
-
-QString shown(const forms::Label& label) { return vb::Trim(label.caption()); }
+QString shown(ShownField field) { return vb::Trim(ShownText(field)); }
 
 // Web site, e-mail and map: level "2", or the web-links flag for everybody else.
 bool mayUseWebLinks()
@@ -113,8 +113,7 @@ std::optional<QString> MailtoAddress(const QString& text)
 
 void CreateCompanyReminder()
 {
-    frmMain& main = mainWindow();
-    if (shown(main.Label22).isEmpty())
+    if (ShownCode().isEmpty())
         return;
     const HostContext& host = Host();
     if (!MayCreateReminders())
@@ -136,7 +135,7 @@ void CreateCompanyReminder()
         const QDateTime due = now.addDays(static_cast<qint64>(std::floor(days)));
         morv->call(QStringLiteral("RemCreate"),
                    {host.strUserDbPath, host.strUserFullName, usDate(now), usDate(due), QString(),
-                    vb::Variant(host.bytCalendarMode), QStringLiteral("PELLORIN.CLSMAIN"), shown(main.Label2),
+                    vb::Variant(host.bytCalendarMode), QStringLiteral("PELLORIN.CLSMAIN"), shown(ShownField::Name),
                     host.strUserAccount, host.strAlertPath});
     });
     resume([&] { morv.reset(); });
@@ -159,8 +158,7 @@ void OpenHostCalendar()
 
 void OpenCompanyMap()
 {
-    frmMain& main = mainWindow();
-    if (shown(main.Label22).isEmpty())
+    if (ShownCode().isEmpty())
         return;
     if (!mayUseWebLinks()) {
         forms::MsgBox(QStringLiteral("You do not have access to this feature."), forms::vbCritical,
@@ -170,8 +168,9 @@ void OpenCompanyMap()
     const Settings& settings = AppSettings();
     const bool opened = CallHostLibrary([&](automation::Object& morv) {
         morv.call(QStringLiteral("setDTFormat"), {Host().strDateFormat});
-        const QString page = MapPageAddress({shown(main.Label19), shown(main.Label21), shown(main.Label26),
-                                             shown(main.Label30), shown(main.Label29)},
+        const QString page = MapPageAddress({shown(ShownField::Address1), shown(ShownField::City),
+                                             shown(ShownField::State), shown(ShownField::ZipCode),
+                                             shown(ShownField::Country)},
                                             settings.strDefMapPV, settings.strMapSS);
         morv.call(QStringLiteral("gBrowser"), {page, vb::Variant(int16_t{1}), vb::Variant(int16_t{0})});
     });
@@ -183,7 +182,7 @@ void OpenCompanyMap()
 
 void OpenCompanyWebSite()
 {
-    const QString site = shown(mainWindow().Label27);
+    const QString site = shown(ShownField::WebSite);
     if (site.isEmpty() || !mayUseWebLinks())
         return;
     const std::optional<QString> page = WebPageAddress(site);
@@ -202,7 +201,7 @@ void OpenCompanyWebSite()
 
 void MailCompanyAddress()
 {
-    const QString address = shown(mainWindow().Label31);
+    const QString address = shown(ShownField::EMail);
     if (address.isEmpty() || !mayUseWebLinks())
         return;
     const std::optional<QString> mailto = MailtoAddress(address);

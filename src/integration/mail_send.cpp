@@ -2,6 +2,7 @@
 // e-mail add-in's SendMail.
 #include "integration/frmEMail.h"
 
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/host_context.h"
 #include "common/host_log.h"
@@ -105,7 +106,7 @@ void frmEMail::cmdSend_Click()
     if (const auto shown = OutputHooks().contactForm())
         contact = *shown;
     const QString subject = contactMode ? QStringLiteral("Contact Information: ") + vb::Trim(contact.Text1)
-                                        : QStringLiteral("Company Information: ") + vb::Trim(m.Label2.caption());
+                                        : QStringLiteral("Company Information: ") + vb::Trim(ShownName());
     if (hasLineBreak(subject)) {
         forms::MsgBox(QStringLiteral("System cannot send e-mail because the subject of this item holds a line break."),
                       forms::vbCritical, QStringLiteral("Invalid Subject"));

@@ -1,6 +1,7 @@
 #include "output/frmBulkPrint.h"
 
 #include "browser/artwork.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/header_band.h"
 #include "common/host_log.h"
@@ -165,10 +166,9 @@ void frmBulkPrint::Command5_Click() { unload(); }
 void frmBulkPrint::Command10_Click()
 {
     notPrinted_.clear();
-    frmMain& m = forms::get<frmMain>();
     forms::DoEvents();
-    if (m.Combo1.text() != kAllCategories)
-        resume([&] { m.Combo1.setText(kAllCategories); });
+    if (FilterCategory() != kAllCategories)
+        resume([&] { SetFilterCategory(kAllCategories); });
 
     QStringList names;
     for (int i = 0; i < List1.listCount(); ++i)
@@ -180,7 +180,7 @@ void frmBulkPrint::Command10_Click()
     resume([&] { Picture1.setVisible(true); });
     Settings& settings = AppSettings();
     const uint8_t keptPreview = settings.bytPPreview;
-    const QString keptCompany = m.Combo2.text();
+    const QString keptCompany = SelectedCompany();
     settings.bytPPreview = 1;
     const qsizetype n = names.size();
     QStringList reasons;  // why the printer took no page, once each
@@ -194,7 +194,7 @@ void frmBulkPrint::Command10_Click()
         bool done = false;
         QString reason;
         try {
-            m.Combo2.setText(name);
+            SelectCompany(name);
             const PrintoutResult result = PrintCompanySheet();
             done = result.pageWritten && result.printed;
             if (result.pageWritten && !result.printed)
@@ -211,7 +211,7 @@ void frmBulkPrint::Command10_Click()
         }
     }
     settings.bytPPreview = keptPreview;
-    resume([&] { m.Combo2.setText(keptCompany); });
+    resume([&] { SelectCompany(keptCompany); });
     resume([&] { Picture1.setVisible(false); });
 
     if (!notPrinted_.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "common/header_band.h"
 #include "browser/artwork.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/resume.h"
 #include "platform/vb/variant.h"
@@ -26,8 +27,8 @@ frmConClip::frmConClip()
     Label2.setFontBold(true);
     Label2.setCaption(QStringLiteral("Select the fields you want to copy:"));
 
-    auto company = [](forms::Label frmMain::*label) {
-        return [label] { return (forms::get<frmMain>().*label).caption(); };
+    auto company = [](ShownField field) {
+        return [field] { return ShownText(field); };
     };
     auto box = [this](std::size_t index) {
         return [this, index] {
@@ -37,8 +38,8 @@ frmConClip::frmConClip()
         };
     };
     fields_ = {
-        {&Check1, "Company Name", false, "COMPANY NAME: ", company(&frmMain::Label2)},
-        {&Check2, "Company Code", false, "COMPANY CODE: ", company(&frmMain::Label22)},
+        {&Check1, "Company Name", false, "COMPANY NAME: ", company(ShownField::Name)},
+        {&Check2, "Company Code", false, "COMPANY CODE: ", company(ShownField::Code)},
         {&Check3, "Full Name", true, "FULL NAME: ", box(0)},
         {&Check4, "Title / Position", true, "TITLE / POSITION: ", box(1)},
         {&Check5, "Home Telephone", true, "HOME #: ", box(2)},

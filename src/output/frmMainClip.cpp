@@ -2,6 +2,7 @@
 
 #include "common/header_band.h"
 #include "browser/artwork.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/resume.h"
 #include "platform/vb/variant.h"
@@ -15,9 +16,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 frmMain& main() { return forms::get<frmMain>(); }
 
-std::function<QString()> labelOf(forms::Label frmMain::*label)
+std::function<QString()> labelOf(ShownField field)
 {
-    return [label] { return (main().*label).caption(); };
+    return [field] { return ShownText(field); };
 }
 
 }  // namespace
@@ -41,23 +42,23 @@ frmMainClip::frmMainClip()
     Label2.setCaption(QStringLiteral("Select the fields you want to copy:"));
 
     fields_ = {
-        {&Check1, "Company Name", true, "COMPANY NAME: ", labelOf(&frmMain::Label2)},
-        {&Check17, "Company Code", false, "COMPANY CODE: ", labelOf(&frmMain::Label22)},
-        {&Check2, "Address (1)", true, "ADDRESS (1): ", labelOf(&frmMain::Label19)},
-        {&Check3, "Address (2)", true, "ADDRESS (2): ", labelOf(&frmMain::Label20)},
-        {&Check4, "City", true, "CITY: ", labelOf(&frmMain::Label21)},
-        {&Check5, "State / Province", true, "STATE / PROVINCE: ", labelOf(&frmMain::Label26)},
-        {&Check6, "Zip Code", true, "ZIP CODE: ", labelOf(&frmMain::Label30)},
-        {&Check7, "Country", true, "COUNTRY: ", labelOf(&frmMain::Label29)},
-        {&Check8, "Telephone Number", true, "TELEPHONE NUMBER: ", labelOf(&frmMain::Label23)},
-        {&Check9, "Alternate Telephone Number", true, "ALT. TELEPHONE NUMBER: ", labelOf(&frmMain::Label25)},
-        {&Check10, "Fax Number", true, "FAX NUMBER: ", labelOf(&frmMain::Label28)},
-        {&Check11, "Pager Number", true, "PAGER NUMBER: ", labelOf(&frmMain::Label33)},
-        {&Check12, "Cellular Number", true, "CELLULAR NUMBER: ", labelOf(&frmMain::Label32)},
-        {&Check13, "Web Site Address", true, "WEB SITE: ", labelOf(&frmMain::Label27)},
-        {&Check14, "E-Mail Address", true, "E-MAIL: ", labelOf(&frmMain::Label31)},
-        {&Check15, "Category", false, "CATEGORY: ", labelOf(&frmMain::Label43)},
-        {&Check16, "Notes", true, "NOTES: ", [] { return main().Text1.text(); }},
+        {&Check1, "Company Name", true, "COMPANY NAME: ", labelOf(ShownField::Name)},
+        {&Check17, "Company Code", false, "COMPANY CODE: ", labelOf(ShownField::Code)},
+        {&Check2, "Address (1)", true, "ADDRESS (1): ", labelOf(ShownField::Address1)},
+        {&Check3, "Address (2)", true, "ADDRESS (2): ", labelOf(ShownField::Address2)},
+        {&Check4, "City", true, "CITY: ", labelOf(ShownField::City)},
+        {&Check5, "State / Province", true, "STATE / PROVINCE: ", labelOf(ShownField::State)},
+        {&Check6, "Zip Code", true, "ZIP CODE: ", labelOf(ShownField::ZipCode)},
+        {&Check7, "Country", true, "COUNTRY: ", labelOf(ShownField::Country)},
+        {&Check8, "Telephone Number", true, "TELEPHONE NUMBER: ", labelOf(ShownField::Telephone)},
+        {&Check9, "Alternate Telephone Number", true, "ALT. TELEPHONE NUMBER: ", labelOf(ShownField::AltPhone)},
+        {&Check10, "Fax Number", true, "FAX NUMBER: ", labelOf(ShownField::Fax)},
+        {&Check11, "Pager Number", true, "PAGER NUMBER: ", labelOf(ShownField::Pager)},
+        {&Check12, "Cellular Number", true, "CELLULAR NUMBER: ", labelOf(ShownField::Cell)},
+        {&Check13, "Web Site Address", true, "WEB SITE: ", labelOf(ShownField::WebSite)},
+        {&Check14, "E-Mail Address", true, "E-MAIL: ", labelOf(ShownField::EMail)},
+        {&Check15, "Category", false, "CATEGORY: ", labelOf(ShownField::Category)},
+        {&Check16, "Notes", true, "NOTES: ", [] { return ShownNotes(); }},
     };
     std::vector<ClipField> boxes = fields_;
     boxes.push_back({&Check18, "Attributes", true, "", nullptr});
@@ -121,19 +122,18 @@ void frmMainClip::Command5_Click()
 
 QString frmMainClip::attributeLines(bool titled)
 {
-    frmMain& m = main();
-    const std::array<const forms::Label*, 6> values{&m.LH1, &m.LH2, &m.LH3, &m.LH4, &m.LH5, &m.LH6};
+    const QStringList values = ShownAttributes();
     QString text;
     if (titled) {
         std::array<QString, 6> captions;
         resume([&] { captions = ClipboardHooks().applyAttributeHeaders(); });
-        for (std::size_t n = 0; n < values.size(); ++n)
+        for (std::size_t n = 0; n < captions.size(); ++n)
             if (vb::Trim(captions[n]) != QLatin1String("(Undefined)"))
-                text += vb::UCase(captions[n]) + QLatin1Char(' ') + values[n]->caption() + kCrLf;
+                text += vb::UCase(captions[n]) + QLatin1Char(' ') + values.value(static_cast<qsizetype>(n)) + kCrLf;
     } else {
-        for (const forms::Label* value : values)
-            if (!vb::Trim(value->caption()).isEmpty())
-                text += value->caption() + kCrLf;
+        for (const QString& value : values)
+            if (!vb::Trim(value).isEmpty())
+                text += value + kCrLf;
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "output/printouts.h"
 
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/host_context.h"
 #include "common/host_log.h"
@@ -90,29 +91,30 @@ void reportConversionFailure(const QString& code, const QString& error)
 
 TagTable PrintoutTags(const PrintoutMember& member)
 {
-    frmMain& m = forms::get<frmMain>();
     const HostContext& host = Host();
     const QDateTime now = Printing().clock ? Printing().clock() : QDateTime::currentDateTime();
     TagTable tags;
 
-    const std::array<forms::Label*, 14> fields{&m.Label2,  &m.Label19, &m.Label20, &m.Label21, &m.Label26,
-                                               &m.Label30, &m.Label29, &m.Label23, &m.Label25, &m.Label28,
-                                               &m.Label33, &m.Label32, &m.Label27, &m.Label31};
+    using F = ShownField;
+    const std::array<ShownField, 14> fields{F::Name,    F::Address1,  F::Address2, F::City, F::State,
+                                            F::ZipCode, F::Country,   F::Telephone, F::AltPhone, F::Fax,
+                                            F::Pager,   F::Cell,      F::WebSite,  F::EMail};
     for (std::size_t i = 0; i < fields.size(); ++i)
-        tags.set(tag(static_cast<int>(i) + 1), HtmlEscape(fields[i]->caption()));
-    tags.set(tag(15), HtmlEscapeLines(m.Text1.text()));
-    tags.set(tag(16), HtmlEscape(m.Label43.caption()));
+        tags.set(tag(static_cast<int>(i) + 1), HtmlEscape(ShownText(fields[i])));
+    tags.set(tag(15), HtmlEscapeLines(ShownNotes()));
+    tags.set(tag(16), HtmlEscape(ShownText(F::Category)));
     QString people;
     if (member.peopleList) {
-        for (int i = 0; i < m.List1.listCount(); ++i)
-            people += (i ? QStringLiteral("<br>") : QString()) + HtmlEscape(m.List1.list(i));
+        const QStringList lines = ShownPeople();
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            people += (i ? QStringLiteral("<br>") : QString()) + HtmlEscape(lines[i]);
     }
     tags.set(tag(17), people);
-    tags.set(tag(18), HtmlEscape(m.Label39.caption()));
-    tags.set(tag(19), HtmlEscape(m.Label40.caption()));
+    tags.set(tag(18), HtmlEscape(ShownText(F::LastUpdate)));
+    tags.set(tag(19), HtmlEscape(ShownText(F::LastBy)));
     tags.set(tag(20), HtmlEscape(vb::Format(now, host.strDateFormat)));
     tags.set(tag(21), HtmlEscape(vb::Format(now, QStringLiteral("hh:mm:ss am/pm"))));
-    tags.set(tag(22), HtmlEscape(m.Label22.caption()));
+    tags.set(tag(22), HtmlEscape(ShownText(F::Code)));
     // Any other rating leaves the tag in the page.
     const QString& rating = Shown().strRating;
     for (int r = 0; r <= 5; ++r)
@@ -147,9 +149,9 @@ TagTable PrintoutTags(const PrintoutMember& member)
     if (member.reportTitle)
         tags.set(tag(57), HtmlEscape(*member.reportTitle));
     tags.set(tag(58), HtmlEscape(member.recordCount));
-    const std::array<forms::Label*, 6> attributes{&m.LH1, &m.LH2, &m.LH3, &m.LH4, &m.LH5, &m.LH6};
-    for (std::size_t i = 0; i < attributes.size(); ++i)
-        tags.set(tag(59 + static_cast<int>(i)), HtmlEscape(attributes[i]->caption()));
+    const QStringList attributes = ShownAttributes();
+    for (qsizetype i = 0; i < attributes.size(); ++i)
+        tags.set(tag(59 + static_cast<int>(i)), HtmlEscape(attributes[i]));
     tags.set(QStringLiteral("////USER\\\\\\\\"), HtmlEscape(host.strUserFullName));
     // The standard header keeps the templates' own "cmp.jpg".
     if (ReportHeader().ownHeader)
@@ -219,7 +221,7 @@ PrintoutResult PrintCompanySheet()
     PrintoutMember sheet;
     sheet.templateName = QStringLiteral("tblpnt.htm");
     sheet.failureCode = QStringLiteral("PL312");
-    sheet.entryTest = [] { return !vb::Trim(forms::get<frmMain>().Label22.caption()).isEmpty(); };
+    sheet.entryTest = [] { return !ShownCode().isEmpty(); };
     sheet.reportTitle = QStringLiteral("Company Information");
     return RunPrintout(sheet);
 }
