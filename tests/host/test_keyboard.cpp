@@ -4,14 +4,12 @@
 
 #include "admin/frmAdmin.h"
 #include "admin/frmDefaults.h"
-#include "browser/access_rights.h"
 #include "browser/browser.h"
 #include "browser/frmBigLogo.h"
 #include "browser/frmMain.h"
-#include "common/host_context.h"
+#include "common/retry_state.h"
 #include "common/settings.h"
 #include "companies/frmAddEntry.h"
-#include "companies/rating_texts.h"
 #include "contacts/frmAddContact.h"
 #include "output/frmPrint.h"
 #include "site/site.h"
@@ -19,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gmock/gmock.h>
 
@@ -33,14 +32,9 @@ protected:
     void SetUp() override
     {
         HostWindowTest::SetUp();
+        Retry().strDataPath = site.dataDir();
         site::fillDemoData(site.contactFile(), site.root() + QStringLiteral("/pictures"));
-        Host().strAccessLevel = QStringLiteral("2");
-        LoadRatingTexts();
-        ApplyAccessRights();
-        LoadCategoryCombos();
-        frmMain& m = main();
-        m.show();
-        QApplication::processEvents();
+        startBrowsing();
     }
     static frmMain& main() { return forms::get<frmMain>(); }
 };
@@ -112,8 +106,6 @@ bool tabTo(forms::Form& form, forms::Control& target)
 // ---- Buttons a keyboard reaches ----------------------------------------------------------------------
 
 // The main window's picture buttons: Tab reaches each, Enter or Space does what a click does.
-// (The picture buttons for the shown company and its people follow the same rule, which the forms'
-// own tests prove.)
 TEST_F(KeyboardTest, TabReachesTheMainWindowsPictureButtonsAndEnterOrSpacePressesThem)
 {
     frmMain& m = main();
@@ -146,6 +138,96 @@ TEST_F(KeyboardTest, TabReachesTheMainWindowsPictureButtonsAndEnterOrSpacePresse
     // the stamp buttons wait outside the window for Alt and their digit
     for (const char* stamp : {"Command6", "Command15", "Command16", "Command18", "Command24", "Command23"})
         EXPECT_THAT(cycle, Not(Contains(QString::fromLatin1(stamp))));
+}
+
+// With a company of the demo site shown, its picture buttons and its people's: Tab reaches each in the
+// window's order, Enter or Space does what a click does, Escape closes the window it opens.
+TEST_F(KeyboardTest, TheShownCompanysButtonsAreReachedByTabAndPressedByEnterOrSpace)
+{
+    frmMain& m = main();
+    // the first person has notes, so that their marker shows
+    testsupport::TempSite::exec(site.contactFile(),
+                                QStringLiteral("UPDATE Dozudi_g SET Notes = 'Call after ten.' WHERE Name = 'JANE MORROW'"));
+    chooseCompany(QStringLiteral("ACME INDUSTRIAL SUPPLY"));
+    ASSERT_EQ(m.List1.text(), "JANE MORROW : ACCOUNT MANAGER");
+    AppSettings().strNoteFont = QStringLiteral("10");  // the notes' default size
+
+    // What the user and the host see after a key: the windows opened (with the person a contact form
+    // shows, and whether Escape closed it), the boxes, the host's calls, the notes' font size.
+    bool escaped = false;
+    QString person;
+    auto expectWindow = [&] {
+        escaped = false;
+        person = QString();
+        modals.onNext([&](forms::Form& window) {
+            if (auto* contact = dynamic_cast<frmAddContact*>(&window))
+                person = QLatin1Char('"') + contact->Text1.text() + QLatin1Char('"');
+            activate(window);
+            press(window, Qt::Key_Escape);
+            escaped = window.isSpent() || !window.visible();
+        });
+    };
+    struct Case {
+        const char* control;
+        Qt::Key key;
+        QStringList sees;
+    };
+    const Case cases[] = {
+        {"Image1", Qt::Key_Space, {"window frmBigLogo closed by Escape"}},
+        {"Picture3", Qt::Key_Return, {"window frmAbout closed by Escape"}},
+        {"Picture8", Qt::Key_Space, {"notes font 7.25"}},
+        {"Picture9", Qt::Key_Return, {"notes font 10"}},
+        {"Picture11", Qt::Key_Space, {"notes font 11"}},
+        {"picHasNotes", Qt::Key_Return, {"window frmAddContact \"JANE MORROW\" closed by Escape"}},
+        {"Picture6", Qt::Key_Space, {"window frmAddContact \"\" closed by Escape"}},
+        {"Picture14", Qt::Key_Return, {"window frmAddContact \"JANE MORROW\" closed by Escape"}},
+        {"Picture7", Qt::Key_Space, {"box Delete Contact?"}},
+        {"Picture24", Qt::Key_Return, {"host gBrowser http://www.acme.example"}},
+        {"Picture25", Qt::Key_Space, {"host gBrowser mailto:SALES@ACME.EXAMPLE"}},
+        {"Picture12", Qt::Key_Return, {"window frmRatings closed by Escape"}},
+    };
+    // Tab goes round the window in its controls' order, past none of these.
+    const QStringList cycle = tabCycle(m);
+    std::vector<qsizetype> order;
+    for (const QString& name : cycle)
+        order.push_back(std::find_if(m.controls().begin(), m.controls().end(),
+                                     [&](forms::Control* c) { return c->name() == name; }) -
+                        m.controls().begin());
+    std::rotate(order.begin(), std::min_element(order.begin(), order.end()), order.end());
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << cycle.join(QLatin1Char(' ')).toStdString();
+    for (const Case& c : cases)
+        EXPECT_THAT(cycle, Contains(QString::fromLatin1(c.control)));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        forms::Control* control = controlNamed(m, QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(tabTo(m, *control));
+        const qsizetype windows = modals.shown().size();
+        const int asked = boxes.count();
+        const qsizetype calls = host.calls().size();
+        const double font = m.Text1.fontSize();
+        if (c.sees.value(0).startsWith(QLatin1String("window")))
+            expectWindow();
+        if (QString::fromLatin1(c.control) == QLatin1String("Picture7"))
+            boxes.answerNext(forms::vbNo);
+        press(m, c.key);
+
+        QStringList sees;
+        for (const QString& window : modals.shown().mid(windows))
+            sees << QStringLiteral("window ") + window + (person.isNull() ? QString() : QLatin1Char(' ') + person) +
+                        (escaped ? QStringLiteral(" closed by Escape") : QString());
+        for (int i = asked; i < boxes.count(); ++i)
+            sees << QStringLiteral("box ") + boxes.asked(i).title;
+        for (const automation::testing::Call& call : host.calls().mid(calls))
+            if (call.member == QLatin1String("gBrowser"))
+                sees << QStringLiteral("host gBrowser ") + call.args.value(0).variant().textOrEmpty();
+        if (m.Text1.fontSize() != font)
+            sees << QStringLiteral("notes font ") + QString::number(m.Text1.fontSize());
+        EXPECT_EQ(sees, c.sees);
+    }
+    EXPECT_EQ(modals.leftOpen(), 0);
+    EXPECT_EQ(entries(m.List1).size(), 2);  // the deletion was answered No
 }
 
 // The print preview is printed and closed without a mouse; its Cancel waits outside the window.
