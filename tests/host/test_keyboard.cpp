@@ -265,6 +265,73 @@ TEST_F(KeyboardTest, TabReachesTheCompanyCodeBoxOfANewCompanyWhenTheUserTypesIt)
     EXPECT_THAT(cycle, Contains(QStringLiteral("Text2")));
 }
 
+// ---- The selected person's picture -------------------------------------------------------------------
+
+// The photo shows beside its own company only, while the people list has the focus: whichever way the
+// focus leaves the list or another company is shown, no earlier person's portrait stays.
+TEST_F(KeyboardTest, APersonsPictureShowsOnlyBesideTheirCompanyWhileThePeopleListHasTheFocus)
+{
+    frmMain& m = main();
+    AppSettings().bytAutoInc = 0;
+    site.addCompanies({{.code = QStringLiteral("2001"), .name = QStringLiteral("NEWCO SUPPLY")}});  // no people
+    // The entry form adds a company without people and saves it.
+    auto addingCompany = [&](const char* code, const char* name) {
+        modals.onNext<frmAddEntry>([code, name](frmAddEntry& entry) {
+            QApplication::processEvents();
+            entry.Text1.setText(QString::fromLatin1(code));
+            entry.Text2.setText(QString::fromLatin1(name));
+            entry.Command16.click();
+        });
+    };
+    struct Case {
+        const char* way;
+        std::function<void()> act;
+        const char* company;  // shown after it
+        const char* photo;    // the tooltip of the photo shown, or none
+    };
+    const Case cases[] = {
+        {"Tab to ADD, Enter, a company without people saved",
+         [&] {
+             ASSERT_TRUE(tabTo(m, m.Command14));
+             addingCompany("2002", "ORBIT TOOLS");
+             press(m, Qt::Key_Return);
+         },
+         "ORBIT TOOLS", nullptr},
+        {"ADD pressed while the list keeps the focus, a company without people saved",
+         [&] {
+             addingCompany("2003", "PIVOT TOOLS");
+             m.Command14.click();
+         },
+         "PIVOT TOOLS", nullptr},
+        {"a company without people shown while the list has the focus",
+         [&] { m.Combo2.setText(QStringLiteral("NEWCO SUPPLY")); }, "NEWCO SUPPLY", nullptr},
+        {"a company with people shown while the list has the focus",
+         [&] { m.Combo2.setText(QStringLiteral("BOLTWORKS FASTENERS")); }, "BOLTWORKS FASTENERS", nullptr},
+        {"Tab out of the list", [&] { press(m, Qt::Key_Tab); }, "ACME INDUSTRIAL SUPPLY", nullptr},
+        {"Shift+Tab out of the list", [&] { press(m, Qt::Key_Tab, Qt::ShiftModifier); }, "ACME INDUSTRIAL SUPPLY",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        chooseCategory(QStringLiteral(" ALL CATEGORIES"));
+        chooseCompany(QStringLiteral("ACME INDUSTRIAL SUPPLY"));
+        activate(m);
+        m.List1.setFocus();
+        forms::testing::choose(m.List1, 1);
+        ASSERT_TRUE(m.picImg.visible());
+        ASSERT_EQ(m.Image5.toolTipText(), "INSIDE SALES");
+
+        c.act();
+
+        EXPECT_EQ(m.Combo2.text(), c.company);
+        EXPECT_EQ(m.picImg.visible(), c.photo != nullptr);
+        if (c.photo) {
+            EXPECT_EQ(m.Image5.toolTipText(), c.photo);
+        }
+    }
+    EXPECT_EQ(modals.leftOpen(), 0);
+}
+
 // ---- Escape ----------------------------------------------------------------------------------------
 
 // A modal window without a Cancel button closes on Escape as by its close box; one with a Cancel
