@@ -186,15 +186,18 @@ TEST_F(KeyboardTest, TheShownCompanysButtonsAreReachedByTabAndPressedByEnterOrSp
         {"Picture25", Qt::Key_Space, {"host gBrowser mailto:SALES@ACME.EXAMPLE"}},
         {"Picture12", Qt::Key_Return, {"window frmRatings closed by Escape"}},
     };
-    // Tab goes round the window in its controls' order, past none of these.
+    // From the focus the window opens with, Tab goes round the window's own stops in its controls'
+    // order, then the pictures in theirs, past none of these.
     const QStringList cycle = tabCycle(m);
-    std::vector<qsizetype> order;
-    for (const QString& name : cycle)
-        order.push_back(std::find_if(m.controls().begin(), m.controls().end(),
-                                     [&](forms::Control* c) { return c->name() == name; }) -
-                        m.controls().begin());
-    std::rotate(order.begin(), std::min_element(order.begin(), order.end()), order.end());
-    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << cycle.join(QLatin1Char(' ')).toStdString();
+    const std::string shown = cycle.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(cycle.value(0), "Combo1") << shown;
+    std::vector<std::pair<bool, qsizetype>> order;  // (a picture, place among the controls)
+    for (const QString& name : cycle) {
+        const auto at = std::find_if(m.controls().begin(), m.controls().end(),
+                                     [&](forms::Control* control) { return control->name() == name; });
+        order.emplace_back((*at)->clicksOnKeys(), at - m.controls().begin());
+    }
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << shown;
     for (const Case& c : cases)
         EXPECT_THAT(cycle, Contains(QString::fromLatin1(c.control)));
 
@@ -251,18 +254,34 @@ TEST_F(KeyboardTest, ThePrintPreviewsButtonsAreReachedByTabAndItClosesBySpaceOrE
     }
 }
 
-// The entry form opened to add a company whose code the user types: Tab reaches the code box.
+// The entry form opened to add a company: a code the user types takes the focus first and Tab goes on
+// to the name; a code the system assigns is locked and passes the focus on to the name. The picture
+// preview waits behind the boxes.
 TEST_F(KeyboardTest, TabReachesTheCompanyCodeBoxOfANewCompanyWhenTheUserTypesIt)
 {
-    AppSettings().bytAutoInc = 0;
-    QStringList cycle;
-    modals.onNext<frmAddEntry>([&](frmAddEntry& entry) {
-        cycle = tabCycle(entry);
-        entry.unload();
-    });
-    main().Command14.click();
-    EXPECT_THAT(cycle, Contains(QStringLiteral("Text1"))) << cycle.join(QLatin1Char(' ')).toStdString();
-    EXPECT_THAT(cycle, Contains(QStringLiteral("Text2")));
+    struct Case {
+        int autoInc;
+        QString code;
+        QStringList cycleStart;  // from the focus the form opens with
+    };
+    const Case cases[] = {{0, "", {"Text1", "Text2", "Text3"}}, {1, "1000", {"Text2", "Text3", "Command1"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.autoInc);
+        AppSettings().bytAutoInc = c.autoInc;
+        QStringList cycle;
+        QString code;
+        modals.onNext<frmAddEntry>([&](frmAddEntry& entry) {
+            QApplication::processEvents();
+            code = entry.Text1.text();
+            cycle = tabCycle(entry);
+            entry.unload();
+        });
+        main().Command14.click();
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(cycle.mid(0, c.cycleStart.size()), c.cycleStart) << cycle.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(cycle.count(QStringLiteral("Text1")), c.autoInc ? 0 : 1);
+        EXPECT_EQ(cycle.value(cycle.size() - 1), "Image1");
+    }
 }
 
 // ---- The selected person's picture -------------------------------------------------------------------
