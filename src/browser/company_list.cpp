@@ -490,6 +490,8 @@ void ClearCompanyDetails()
     resume([&] { m.Image1.setPicture(m.Image2.picture()); });
     resume([&] { m.Text1.setText(QString()); });
     resume([&] { m.List1.clear(); });
+    // a person's portrait belongs to the company it was shown with
+    resume([&] { m.picImg.setVisible(false); });
 }
 
 namespace {
@@ -590,31 +592,23 @@ void showPeople(frmMain& m, dao::Database& db)
 }
 
 // What loading the list's first company leaves that loading the shown company after it does not set
-// again: the rating tooltip and the inactive mark (set only for some values) and the photo of its
-// first person (shown only while the people list has the focus). The company's rows are read as its
-// own load reads them. False when the company is gone.
+// again: the rating tooltip and the inactive mark (set only for some values). Its first person's
+// portrait is not among them: it never shows beside another company. The company's row is read as its
+// own load reads it. False when the company is gone.
 bool showLeftoversOfFirst(frmMain& m, dao::Database& db, const QString& first)
 {
-    QString code;
-    {
-        const dao::Recordset rs =
-            db.openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"), {vb::UCase(first)});
-        if (rs.eof())
-            return false;
-        if (upper(rs, QStringLiteral("Category")) != QLatin1String("INACTIVE"))
-            m.Label18.setVisible(false);
-        else if (AppSettings().intWMark == 1)
-            m.Label18.setVisible(true);
-        const QString rating = vb::Trim(rs[QStringLiteral("Rating")].textOrEmpty());
-        for (int r = 0; r <= 5; ++r)
-            if (rating == QString::number(r))
-                m.Picture12.setToolTipText(QStringLiteral("Rating: ") + strRatingText()[static_cast<std::size_t>(r)]);
-        code = vb::UCase(vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty()));
-    }
-    dao::Recordset people = db.openRecordset(QStringLiteral("SELECT Name, Title from Dozudi_g where VNum = ?"), {code});
-    if (people.eof())
-        return true;
-    ShowContactPhoto(ReadContactDetail(&db, code, ContactNameOfLine(upper(people, QStringLiteral("Name")))));
+    const dao::Recordset rs =
+        db.openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"), {vb::UCase(first)});
+    if (rs.eof())
+        return false;
+    if (upper(rs, QStringLiteral("Category")) != QLatin1String("INACTIVE"))
+        m.Label18.setVisible(false);
+    else if (AppSettings().intWMark == 1)
+        m.Label18.setVisible(true);
+    const QString rating = vb::Trim(rs[QStringLiteral("Rating")].textOrEmpty());
+    for (int r = 0; r <= 5; ++r)
+        if (rating == QString::number(r))
+            m.Picture12.setToolTipText(QStringLiteral("Rating: ") + strRatingText()[static_cast<std::size_t>(r)]);
     return true;
 }
 

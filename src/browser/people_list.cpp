@@ -19,15 +19,14 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 frmMain& main() { return forms::get<frmMain>(); }
 
-}  // namespace
+struct ContactDetail {
+    QString picturePath;
+    QString title;
+    QString notes;
+};
 
-QString ContactNameOfLine(const QString& line)
-{
-    const QString text = vb::UCase(vb::Trim(line));
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    return colon < 0 ? text : vb::Trim(text.left(colon));
-}
-
+// Person `name` of company `code`, read through `db`, or through a connection of its own when `db` is
+// null; nothing when the row or the database cannot be read.
 std::optional<ContactDetail> ReadContactDetail(dao::Database* db, const QString& code, const QString& name)
 {
     try {
@@ -46,11 +45,15 @@ std::optional<ContactDetail> ReadContactDetail(dao::Database* db, const QString&
     }
 }
 
+// The person's photo, shown only while the people list has the focus.
 void ShowContactPhoto(const std::optional<ContactDetail>& person)
 {
     frmMain& m = main();
     const QString path = person ? person->picturePath : QString();
-    if (path.isEmpty() || vb::UCase(path) == QLatin1String("NONE")) {
+    // The switch says the list has the focus; a window that took the focus without the list hearing
+    // of it must not leave a portrait standing.
+    const bool focusGone = Browser().intShowContactPhoto && !m.List1.hasFocus();
+    if (path.isEmpty() || vb::UCase(path) == QLatin1String("NONE") || focusGone) {
         resume([&] { m.picImg.setVisible(false); });
     } else if (Browser().intShowContactPhoto) {
         try {
@@ -61,6 +64,15 @@ void ShowContactPhoto(const std::optional<ContactDetail>& person)
             resume([&] { m.picImg.setVisible(false); });
         }
     }
+}
+
+}  // namespace
+
+QString ContactNameOfLine(const QString& line)
+{
+    const QString text = vb::UCase(vb::Trim(line));
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    return colon < 0 ? text : vb::Trim(text.left(colon));
 }
 
 dao::Database*& CompanyLoadConnection()

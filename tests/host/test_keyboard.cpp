@@ -4,14 +4,12 @@
 
 #include "admin/frmAdmin.h"
 #include "admin/frmDefaults.h"
-#include "browser/access_rights.h"
 #include "browser/browser.h"
 #include "browser/frmBigLogo.h"
 #include "browser/frmMain.h"
-#include "common/host_context.h"
+#include "common/retry_state.h"
 #include "common/settings.h"
 #include "companies/frmAddEntry.h"
-#include "companies/rating_texts.h"
 #include "contacts/frmAddContact.h"
 #include "output/frmPrint.h"
 #include "site/site.h"
@@ -19,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gmock/gmock.h>
 
@@ -33,14 +32,9 @@ protected:
     void SetUp() override
     {
         HostWindowTest::SetUp();
+        Retry().strDataPath = site.dataDir();
         site::fillDemoData(site.contactFile(), site.root() + QStringLiteral("/pictures"));
-        Host().strAccessLevel = QStringLiteral("2");
-        LoadRatingTexts();
-        ApplyAccessRights();
-        LoadCategoryCombos();
-        frmMain& m = main();
-        m.show();
-        QApplication::processEvents();
+        startBrowsing();
     }
     static frmMain& main() { return forms::get<frmMain>(); }
 };
@@ -112,8 +106,6 @@ bool tabTo(forms::Form& form, forms::Control& target)
 // ---- Buttons a keyboard reaches ----------------------------------------------------------------------
 
 // The main window's picture buttons: Tab reaches each, Enter or Space does what a click does.
-// (The picture buttons for the shown company and its people follow the same rule, which the forms'
-// own tests prove.)
 TEST_F(KeyboardTest, TabReachesTheMainWindowsPictureButtonsAndEnterOrSpacePressesThem)
 {
     frmMain& m = main();
@@ -148,6 +140,99 @@ TEST_F(KeyboardTest, TabReachesTheMainWindowsPictureButtonsAndEnterOrSpacePresse
         EXPECT_THAT(cycle, Not(Contains(QString::fromLatin1(stamp))));
 }
 
+// With a company of the demo site shown, its picture buttons and its people's: Tab reaches each in the
+// window's order, Enter or Space does what a click does, Escape closes the window it opens.
+TEST_F(KeyboardTest, TheShownCompanysButtonsAreReachedByTabAndPressedByEnterOrSpace)
+{
+    frmMain& m = main();
+    // the first person has notes, so that their marker shows
+    testsupport::TempSite::exec(site.contactFile(),
+                                QStringLiteral("UPDATE Dozudi_g SET Notes = 'Call after ten.' WHERE Name = 'JANE MORROW'"));
+    chooseCompany(QStringLiteral("ACME INDUSTRIAL SUPPLY"));
+    ASSERT_EQ(m.List1.text(), "JANE MORROW : ACCOUNT MANAGER");
+    AppSettings().strNoteFont = QStringLiteral("10");  // the notes' default size
+
+    // What the user and the host see after a key: the windows opened (with the person a contact form
+    // shows, and whether Escape closed it), the boxes, the host's calls, the notes' font size.
+    bool escaped = false;
+    QString person;
+    auto expectWindow = [&] {
+        escaped = false;
+        person = QString();
+        modals.onNext([&](forms::Form& window) {
+            if (auto* contact = dynamic_cast<frmAddContact*>(&window))
+                person = QLatin1Char('"') + contact->Text1.text() + QLatin1Char('"');
+            activate(window);
+            press(window, Qt::Key_Escape);
+            escaped = window.isSpent() || !window.visible();
+        });
+    };
+    struct Case {
+        const char* control;
+        Qt::Key key;
+        QStringList sees;
+    };
+    const Case cases[] = {
+        {"Image1", Qt::Key_Space, {"window frmBigLogo closed by Escape"}},
+        {"Picture3", Qt::Key_Return, {"window frmAbout closed by Escape"}},
+        {"Picture8", Qt::Key_Space, {"notes font 7.25"}},
+        {"Picture9", Qt::Key_Return, {"notes font 10"}},
+        {"Picture11", Qt::Key_Space, {"notes font 11"}},
+        {"picHasNotes", Qt::Key_Return, {"window frmAddContact \"JANE MORROW\" closed by Escape"}},
+        {"Picture6", Qt::Key_Space, {"window frmAddContact \"\" closed by Escape"}},
+        {"Picture14", Qt::Key_Return, {"window frmAddContact \"JANE MORROW\" closed by Escape"}},
+        {"Picture7", Qt::Key_Space, {"box Delete Contact?"}},
+        {"Picture24", Qt::Key_Return, {"host gBrowser http://www.acme.example"}},
+        {"Picture25", Qt::Key_Space, {"host gBrowser mailto:SALES@ACME.EXAMPLE"}},
+        {"Picture12", Qt::Key_Return, {"window frmRatings closed by Escape"}},
+    };
+    // From the focus the window opens with, Tab goes round the window's own stops in its controls'
+    // order, then the pictures in theirs, past none of these.
+    const QStringList cycle = tabCycle(m);
+    const std::string shown = cycle.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(cycle.value(0), "Combo1") << shown;
+    std::vector<std::pair<bool, qsizetype>> order;  // (a picture, place among the controls)
+    for (const QString& name : cycle) {
+        const auto at = std::find_if(m.controls().begin(), m.controls().end(),
+                                     [&](forms::Control* control) { return control->name() == name; });
+        order.emplace_back((*at)->clicksOnKeys(), at - m.controls().begin());
+    }
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << shown;
+    for (const Case& c : cases)
+        EXPECT_THAT(cycle, Contains(QString::fromLatin1(c.control)));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        forms::Control* control = controlNamed(m, QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(tabTo(m, *control));
+        const qsizetype windows = modals.shown().size();
+        const int asked = boxes.count();
+        const qsizetype calls = host.calls().size();
+        const double font = m.Text1.fontSize();
+        if (c.sees.value(0).startsWith(QLatin1String("window")))
+            expectWindow();
+        if (QString::fromLatin1(c.control) == QLatin1String("Picture7"))
+            boxes.answerNext(forms::vbNo);
+        press(m, c.key);
+
+        QStringList sees;
+        for (const QString& window : modals.shown().mid(windows))
+            sees << QStringLiteral("window ") + window + (person.isNull() ? QString() : QLatin1Char(' ') + person) +
+                        (escaped ? QStringLiteral(" closed by Escape") : QString());
+        for (int i = asked; i < boxes.count(); ++i)
+            sees << QStringLiteral("box ") + boxes.asked(i).title;
+        for (const automation::testing::Call& call : host.calls().mid(calls))
+            if (call.member == QLatin1String("gBrowser"))
+                sees << QStringLiteral("host gBrowser ") + call.args.value(0).variant().textOrEmpty();
+        if (m.Text1.fontSize() != font)
+            sees << QStringLiteral("notes font ") + QString::number(m.Text1.fontSize());
+        EXPECT_EQ(sees, c.sees);
+    }
+    EXPECT_EQ(modals.leftOpen(), 0);
+    EXPECT_EQ(entries(m.List1).size(), 2);  // the deletion was answered No
+}
+
 // The print preview is printed and closed without a mouse; its Cancel waits outside the window.
 TEST_F(KeyboardTest, ThePrintPreviewsButtonsAreReachedByTabAndItClosesBySpaceOrEscape)
 {
@@ -169,18 +254,101 @@ TEST_F(KeyboardTest, ThePrintPreviewsButtonsAreReachedByTabAndItClosesBySpaceOrE
     }
 }
 
-// The entry form opened to add a company whose code the user types: Tab reaches the code box.
+// The entry form opened to add a company: a code the user types takes the focus first and Tab goes on
+// to the name; a code the system assigns is locked and passes the focus on to the name. The picture
+// preview waits behind the boxes.
 TEST_F(KeyboardTest, TabReachesTheCompanyCodeBoxOfANewCompanyWhenTheUserTypesIt)
 {
+    struct Case {
+        int autoInc;
+        QString code;
+        QStringList cycleStart;  // from the focus the form opens with
+    };
+    const Case cases[] = {{0, "", {"Text1", "Text2", "Text3"}}, {1, "1000", {"Text2", "Text3", "Command1"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.autoInc);
+        AppSettings().bytAutoInc = c.autoInc;
+        QStringList cycle;
+        QString code;
+        modals.onNext<frmAddEntry>([&](frmAddEntry& entry) {
+            QApplication::processEvents();
+            code = entry.Text1.text();
+            cycle = tabCycle(entry);
+            entry.unload();
+        });
+        main().Command14.click();
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(cycle.mid(0, c.cycleStart.size()), c.cycleStart) << cycle.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(cycle.count(QStringLiteral("Text1")), c.autoInc ? 0 : 1);
+        EXPECT_EQ(cycle.value(cycle.size() - 1), "Image1");
+    }
+}
+
+// ---- The selected person's picture -------------------------------------------------------------------
+
+// The photo shows beside its own company only, while the people list has the focus: whichever way the
+// focus leaves the list or another company is shown, no earlier person's portrait stays.
+TEST_F(KeyboardTest, APersonsPictureShowsOnlyBesideTheirCompanyWhileThePeopleListHasTheFocus)
+{
+    frmMain& m = main();
     AppSettings().bytAutoInc = 0;
-    QStringList cycle;
-    modals.onNext<frmAddEntry>([&](frmAddEntry& entry) {
-        cycle = tabCycle(entry);
-        entry.unload();
-    });
-    main().Command14.click();
-    EXPECT_THAT(cycle, Contains(QStringLiteral("Text1"))) << cycle.join(QLatin1Char(' ')).toStdString();
-    EXPECT_THAT(cycle, Contains(QStringLiteral("Text2")));
+    site.addCompanies({{.code = QStringLiteral("2001"), .name = QStringLiteral("NEWCO SUPPLY")}});  // no people
+    // The entry form adds a company without people and saves it.
+    auto addingCompany = [&](const char* code, const char* name) {
+        modals.onNext<frmAddEntry>([code, name](frmAddEntry& entry) {
+            QApplication::processEvents();
+            entry.Text1.setText(QString::fromLatin1(code));
+            entry.Text2.setText(QString::fromLatin1(name));
+            entry.Command16.click();
+        });
+    };
+    struct Case {
+        const char* way;
+        std::function<void()> act;
+        const char* company;  // shown after it
+        const char* photo;    // the tooltip of the photo shown, or none
+    };
+    const Case cases[] = {
+        {"Tab to ADD, Enter, a company without people saved",
+         [&] {
+             ASSERT_TRUE(tabTo(m, m.Command14));
+             addingCompany("2002", "ORBIT TOOLS");
+             press(m, Qt::Key_Return);
+         },
+         "ORBIT TOOLS", nullptr},
+        {"ADD pressed while the list keeps the focus, a company without people saved",
+         [&] {
+             addingCompany("2003", "PIVOT TOOLS");
+             m.Command14.click();
+         },
+         "PIVOT TOOLS", nullptr},
+        {"a company without people shown while the list has the focus",
+         [&] { m.Combo2.setText(QStringLiteral("NEWCO SUPPLY")); }, "NEWCO SUPPLY", nullptr},
+        {"a company with people shown while the list has the focus",
+         [&] { m.Combo2.setText(QStringLiteral("BOLTWORKS FASTENERS")); }, "BOLTWORKS FASTENERS", nullptr},
+        {"Tab out of the list", [&] { press(m, Qt::Key_Tab); }, "ACME INDUSTRIAL SUPPLY", nullptr},
+        {"Shift+Tab out of the list", [&] { press(m, Qt::Key_Tab, Qt::ShiftModifier); }, "ACME INDUSTRIAL SUPPLY",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        chooseCategory(QStringLiteral(" ALL CATEGORIES"));
+        chooseCompany(QStringLiteral("ACME INDUSTRIAL SUPPLY"));
+        activate(m);
+        m.List1.setFocus();
+        forms::testing::choose(m.List1, 1);
+        ASSERT_TRUE(m.picImg.visible());
+        ASSERT_EQ(m.Image5.toolTipText(), "INSIDE SALES");
+
+        c.act();
+
+        EXPECT_EQ(m.Combo2.text(), c.company);
+        EXPECT_EQ(m.picImg.visible(), c.photo != nullptr);
+        if (c.photo) {
+            EXPECT_EQ(m.Image5.toolTipText(), c.photo);
+        }
+    }
+    EXPECT_EQ(modals.leftOpen(), 0);
 }
 
 // ---- Escape ----------------------------------------------------------------------------------------

@@ -273,8 +273,6 @@ void ControlBridge::deliver(QObject* target, QEvent* event)
 
 bool ControlBridge::eventFilter(QObject* watched, QEvent* event)
 {
-    if (bypass_)
-        return false;
     // Every other event passes untouched: a window's whole tree hears some (a modal window closing).
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -283,6 +281,11 @@ bool ControlBridge::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
+        if (bypass_)
+            return false;
+        break;
+    // A key delivered to the control may move the focus (Tab): the focus events it causes are the
+    // control's own.
     case QEvent::FocusIn:
     case QEvent::FocusOut: break;
     default: return false;

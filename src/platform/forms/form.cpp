@@ -777,8 +777,23 @@ void Form::applyTabOrder()
         if (control->widget() && control->widget()->focusPolicy() != Qt::NoFocus)
             order.push_back(control);
     std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->tabIndex() < b->tabIndex(); });
+    // Pictures that answer a click come after the window's own stops: the focus it opens with and
+    // the order of its own stops stay as they were.
+    const auto pictures =
+        std::stable_partition(order.begin(), order.end(), [](Control* control) { return !control->clicksOnKeys(); });
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
+    // Qt opens a window on the first stop after the window in its ring of stops, which still follows
+    // the widgets' creation: a picture moved behind the others would keep that place.
+    if (pictures == order.end() || window_->focusWidget())
+        return;
+    for (Control* control : order) {
+        QWidget* stop = control->widget();
+        if (stop->isVisibleTo(window_.get()) && stop->isEnabled()) {
+            stop->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
 }
 
 namespace {

@@ -7,7 +7,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -375,6 +377,41 @@ TEST(KeyRules, KeyPreviewShowsTheFormTheKeyFirst)
     f.Text1.KeyDown.connect([&](int& code, int) { order << QStringLiteral("Text1_KeyDown %1").arg(code); });
     t::pressKey(f.Text1, vbKeyF12);
     EXPECT_EQ(order, (QStringList{"Form_KeyDown 123", "Text1_KeyDown 123"}));
+}
+
+// Tab and Shift+Tab move the focus as the user presses them: the control left hears LostFocus, the
+// one reached GotFocus, whatever kind of control the key was pressed in.
+TEST(KeyRules, TabRaisesLostFocusOnTheControlItLeaves)
+{
+    frmProbe f;
+    f.show();
+    f.widget()->activateWindow();
+    QApplication::processEvents();
+    struct Case {
+        Control* from;
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {{&f.List1, "List1", Qt::NoModifier},
+                          {&f.Combo1, "Combo1", Qt::NoModifier},
+                          {&f.Text1, "Text1", Qt::NoModifier},
+                          {&f.Text1, "Text1", Qt::ShiftModifier},
+                          {&f.Command1, "Command1", Qt::NoModifier}};
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        if (c.modifiers == Qt::NoModifier)
+            c.from->LostFocus.connect([&f, name] { f.log << name + "_LostFocus"; });
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.from->setFocus();
+        ASSERT_TRUE(c.from->hasFocus());
+        f.log.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, c.modifiers);
+        ASSERT_FALSE(c.from->hasFocus());
+        EXPECT_EQ(f.log, QStringList{QString::fromLatin1(c.name) + "_LostFocus"});
+    }
+    f.hide();
 }
 
 // ---- Sorted lists ----------------------------------------------------------------------------------
