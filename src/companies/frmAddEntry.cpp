@@ -228,7 +228,7 @@ void frmAddEntry::SelectOnFocus(forms::TextBox& box)
 void frmAddEntry::Text1_GotFocus()
 {
     if (Text1.locked()) {
-        resume([&] { Text2.setFocus(); });
+        resume([&] { Text1.passFocusOn(Text2); });
         return;
     }
     SelectOnFocus(Text1);

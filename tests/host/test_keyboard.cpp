@@ -255,8 +255,8 @@ TEST_F(KeyboardTest, ThePrintPreviewsButtonsAreReachedByTabAndItClosesBySpaceOrE
 }
 
 // The entry form opened to add a company: a code the user types takes the focus first and Tab goes on
-// to the name; a code the system assigns is locked and passes the focus on to the name. The picture
-// preview waits behind the boxes.
+// to the name; a code the system assigns is locked and passes the focus on to the name, or back past
+// itself for Shift+Tab. The picture preview waits behind the boxes.
 TEST_F(KeyboardTest, TabReachesTheCompanyCodeBoxOfANewCompanyWhenTheUserTypesIt)
 {
     struct Case {
@@ -270,10 +270,14 @@ TEST_F(KeyboardTest, TabReachesTheCompanyCodeBoxOfANewCompanyWhenTheUserTypesIt)
         AppSettings().bytAutoInc = c.autoInc;
         QStringList cycle;
         QString code;
+        QString back;  // where Shift+Tab goes from the first stop
         modals.onNext<frmAddEntry>([&](frmAddEntry& entry) {
             QApplication::processEvents();
             code = entry.Text1.text();
             cycle = tabCycle(entry);
+            press(entry, Qt::Key_Backtab, Qt::ShiftModifier);
+            if (forms::Control* c = focused(entry))
+                back = c->name();
             entry.unload();
         });
         main().Command14.click();
@@ -281,6 +285,8 @@ TEST_F(KeyboardTest, TabReachesTheCompanyCodeBoxOfANewCompanyWhenTheUserTypesIt)
         EXPECT_EQ(cycle.mid(0, c.cycleStart.size()), c.cycleStart) << cycle.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(cycle.count(QStringLiteral("Text1")), c.autoInc ? 0 : 1);
         EXPECT_EQ(cycle.value(cycle.size() - 1), "Image1");
+        // Going back is no trap: the locked code box passes Shift+Tab on backwards.
+        EXPECT_EQ(back, "Image1");
     }
 }
 

@@ -317,8 +317,10 @@ bool ControlBridge::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: mouse(watched, event); return false;
     case QEvent::FocusIn:
-        if (watched == control_->widget())
+        if (watched == control_->widget()) {
+            control_->focusCameBack_ = static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason;
             detail::guarded([&] { control_->GotFocus(); });
+        }
         return false;
     case QEvent::FocusOut:
         if (watched == control_->widget())
@@ -828,6 +830,23 @@ void Control::setFocus()
 }
 
 bool Control::hasFocus() const { return widget_->hasFocus(); }
+
+void Control::passFocusOn(Control& next)
+{
+    if (!focusCameBack_) {
+        next.setFocus();
+        return;
+    }
+    // Qt's own order of stops, walked backwards to the first one Tab would stop at.
+    QWidget* window = widget_->window();
+    for (QWidget* w = widget_->previousInFocusChain(); w && w != widget_; w = w->previousInFocusChain()) {
+        if (w->window() == window && !w->isWindow() && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
 
 void Control::zOrder(int position)
 {

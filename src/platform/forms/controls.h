@@ -97,6 +97,10 @@ public:
 
     void setFocus();
     bool hasFocus() const;
+    // For a control that hands on the focus it gets (a locked box): `next` when the focus came
+    // forward or from elsewhere, the stop before this one when Shift+Tab brought it, so that going
+    // back passes it instead of being sent forward again.
+    void passFocusOn(Control& next);
     void zOrder(int position = 0);  // 0: in front of its siblings, 1: behind them
     void refresh();
 
@@ -184,6 +188,7 @@ private:
     Picture mouseIcon_;
     bool visible_ = true;
     bool enabled_ = true;
+    bool focusCameBack_ = false;  // the last focus it got came by Shift+Tab
     std::vector<Control*> contained_;
     friend class ControlBridge;
 };
