@@ -1,9 +1,9 @@
 // The reference for the add-in's start-up: a bare Qt Widgets program that shows one window. With
 // PELLORIN_STARTUP_MARKER naming a file it appends "shown <ns>" (the monotonic clock) when its window
-// is first drawn, as the add-in does for its main window, and ends; without, it stays until closed.
+// is first drawn, as the add-in does for its main window. It stays until closed or ended, as the
+// add-in does, so that a start timed by its marker and one timed by its mapping are the same start.
 #include <QApplication>
 #include <QFile>
-#include <QTimer>
 #include <QWidget>
 #include <ctime>
 
@@ -22,7 +22,6 @@ public:
             QFile file(path_);
             if (file.open(QIODevice::WriteOnly | QIODevice::Append))
                 file.write("shown " + QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec) + '\n');
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return false;
     }

@@ -69,7 +69,9 @@ if [ -z "${DISPLAY:-}" ]; then
   for ((n = 400 + $$ % 100; n < 600; n++)); do
     [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break
   done
-  Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: a server that starts afresh whenever its last client goes, as a user's never does,
+  # would slow the start after it
+  Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   for ((i = 0; i < 2000; i++)); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.005; done
   sleep 0.1
@@ -91,9 +93,6 @@ fi
 
 unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 export PELLORIN_SECRETS=$sites/site.secrets PELLORIN_STARTUP_MARKER=$marker
-# The bare window ends at its first paint when it has a marker to write: watched for its mapping,
-# it must stay.
-[ -n "$site" ] || [ "$by" = marker ] || unset PELLORIN_STARTUP_MARKER
 if [ -n "$site" ]; then export PELLORIN_PROGRAM_DIR=$site/program; else unset PELLORIN_PROGRAM_DIR; fi
 
 alive() { kill -0 "$pid" 2>/dev/null || { echo "outside.sh: ${command[0]} ended before its window was shown" >&2; exit 1; }; }
@@ -104,18 +103,31 @@ named() {  # whether window $1 has the main window's caption
   [[ $info == *"$1 \"$title\""* ]]
 }
 
-# Sets end at the X server's notice of the main window's mapping, read by xev as it comes. A line
-# is read in full before the clock, and a notice names its window on the line after it.
+# Sets end at the X server's notice of the main window's mapping, read by xev as it comes. Each
+# notice is stamped as soon as it is read, and the windows' names are looked up only while no
+# notice waits to be read, so that a look-up never delays the stamp of the next.
 await_window() {
-  local line id t
-  while :; do
-    if ! read -r -t 0.05 -u "$events" line; then alive; continue; fi
-    [[ $line == MapNotify* ]] || continue
-    t=${EPOCHREALTIME/[.,]/}
-    read -r -u "$events" line
+  local line id
+  local -a ids=() stamps=()
+  take() {
+    [[ $line == MapNotify* ]] || return 0
+    stamps+=("${EPOCHREALTIME/[.,]/}")
+    read -r -u "$events" line  # a notice names its window on the line after it
     id=${line##*window }
-    id=${id%%,*}
-    if named "$id"; then end=$t; return; fi
+    ids+=("${id%%,*}")
+  }
+  while :; do
+    if read -r -t 0.05 -u "$events" line; then
+      take
+      while read -r -t 0 -u "$events" && read -r -u "$events" line; do take; done
+    else
+      alive
+    fi
+    while ((${#ids[@]})) && ! read -r -t 0 -u "$events"; do
+      if named "${ids[0]}"; then end=${stamps[0]}; return; fi
+      ids=("${ids[@]:1}")
+      stamps=("${stamps[@]:1}")
+    done
   done
 }
 
@@ -132,12 +144,13 @@ await_marker() {
       while read -r what _; do [ "$what" = shown ] && break 2; done <"$marker"
     fi
     alive
+    pause 0.001  # a busy look would take a core from the start
   done
   end=${EPOCHREALTIME/[.,]/}
 }
 
-# Ends the start: the add-in is dropped over its bus; the bare window, which stays open when it has
-# no marker to write, is told to end.
+# Ends the start: the add-in is dropped over its bus; the bare window, which has no bus service, is
+# told to end.
 drop() {
   local address program
   until [ -s "$busfile" ] || ! kill -0 "$pid" 2>/dev/null; do pause 0.001; done

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <csignal>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -145,9 +146,13 @@ public:
             if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
                 QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
+            // Without -noreset the server starts itself afresh whenever its last client has gone,
+            // which a user's server, with its desktop always connected, never does: each start
+            // would meet a server just reset, or still resetting.
             xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
                                                  QStringLiteral("0"), QStringLiteral("1600x1200x24"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                 QStringLiteral("-noreset")});
             if (!xvfb_.waitForStarted(5000))
                 die(QStringLiteral("no DISPLAY, and Xvfb cannot start"));
             const qint64 start = nowNs();
@@ -187,15 +192,21 @@ std::optional<qint64> markerTime(const QString& file, const QByteArray& what)
     return std::nullopt;
 }
 
-// Ends the add-in of a start: Drop over the start's own bus, whose address the start wrote down.
-void dropAddIn(const QString& busFile)
+// Ends a start: the add-in by a Drop over the start's own bus, whose address the start wrote down
+// with the program's process id; the bare window, which has no bus service, by a signal.
+void endStart(const QString& busFile, bool addIn)
 {
     QFile f(busFile);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString address = QString::fromUtf8(f.readAll().trimmed());
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    const QString address = QString::fromUtf8(lines.value(0).trimmed());
     if (address.isEmpty())
         return;
+    if (const pid_t program = pid_t(lines.value(1).trimmed().toLongLong()); program > 0 && !addIn) {
+        kill(program, SIGTERM);
+        return;
+    }
     const QString name = QStringLiteral("startup-timer-%1").arg(nowNs());
     {
         QDBusConnection bus = QDBusConnection::connectToBus(address, name);
@@ -223,7 +234,7 @@ Run startOnce(const QString& program, const QStringList& args, const QString& pr
     QProcess run;
     run.setProgram(QStringLiteral("dbus-run-session"));
     run.setArguments(QStringList{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                 QStringLiteral("printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" >\"$0\"; exec \"$@\""),
+                                 QStringLiteral("printf '%s\\n%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" $$ >\"$0\"; exec \"$@\""),
                                  busFile, program} +
                      args);
     // What the bus daemon and the programs say is left out of the figures; a start that fails ends
@@ -253,7 +264,7 @@ Run startOnce(const QString& program, const QStringList& args, const QString& pr
     }
     const qint64 main = markerTime(marker, "main").value_or(*shown);
     const qint64 derived = markerTime(marker, "derived").value_or(-1);
-    dropAddIn(busFile);
+    endStart(busFile, !programDir.isEmpty());
     if (!run.waitForFinished(20000)) {
         run.kill();
         run.waitForFinished(5000);
