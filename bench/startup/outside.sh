@@ -95,7 +95,10 @@ unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 export PELLORIN_SECRETS=$sites/site.secrets PELLORIN_STARTUP_MARKER=$marker
 if [ -n "$site" ]; then export PELLORIN_PROGRAM_DIR=$site/program; else unset PELLORIN_PROGRAM_DIR; fi
 
-alive() { kill -0 "$pid" 2>/dev/null || { echo "outside.sh: ${command[0]} ended before its window was shown" >&2; exit 1; }; }
+alive() {
+  kill -0 "$pid" 2>/dev/null || { echo "outside.sh: ${command[0]} ended before its window was shown" >&2; exit 1; }
+  ((${EPOCHREALTIME/[.,]/} - start < 120000000)) || { echo "outside.sh: no window was shown within 120 s" >&2; exit 1; }
+}
 
 named() {  # whether window $1 has the main window's caption
   local info
@@ -164,7 +167,7 @@ drop() {
 }
 
 once() {  # sets elapsed, in microseconds
-  local start line
+  local line
   rm -f "$marker" "$busfile"
   if [ "$by" = window ]; then while read -r -t 0 -u "$events" && read -r -u "$events" line; do :; done; fi
   start=${EPOCHREALTIME/[.,]/}
@@ -173,6 +176,9 @@ once() {  # sets elapsed, in microseconds
   pid=$!
   "await_$by"
   drop
+  # a start that does not end within 20 s loses its bus, which ends the add-in and the host
+  for ((i = 0; i < 2000; i++)); do kill -0 "$pid" 2>/dev/null || break; pause 0.01; done
+  kill "$pid" 2>/dev/null || true
   wait "$pid" || true
   elapsed=$((end - start))
 }

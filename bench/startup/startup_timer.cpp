@@ -309,7 +309,12 @@ double outsideOnce(const char* what)
                   QStringLiteral("1"), QStringLiteral("--by"), QStringLiteral("window"), QStringLiteral("--only"),
                   QString::fromLatin1(what), QStringLiteral("--sites"), outside().sitesDir, QStringLiteral("--bin"),
                   binDir(), QStringLiteral("--companies"), QString::number(outside().companies)});
-    if (!script.waitForFinished(int(kShownTimeoutNs / 1'000'000)) || script.exitCode() != 0)
+    if (!script.waitForFinished(int(kShownTimeoutNs / 1'000'000) + 30000)) {
+        script.kill();
+        script.waitForFinished(5000);
+        return -1;
+    }
+    if (script.exitCode() != 0)
         return -1;
     static const QRegularExpression figure(QStringLiteral("median ([0-9.]+) ms"));
     const auto m = figure.match(QString::fromLocal8Bit(script.readAllStandardOutput()));
