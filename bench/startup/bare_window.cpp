@@ -4,6 +4,7 @@
 // add-in does, so that a start timed by its marker and one timed by its mapping are the same start.
 #include <QApplication>
 #include <QFile>
+#include <QWindow>
 #include <QWidget>
 #include <ctime>
 
@@ -15,7 +16,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() && !done_ && !path_.isEmpty()) {
+        const QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+        if (event->type() == QEvent::Paint && widget && widget->window()->windowHandle() &&
+            widget->window()->windowHandle()->isExposed() && !done_ && !path_.isEmpty()) {
             done_ = true;
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
