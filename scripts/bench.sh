@@ -103,7 +103,10 @@ for program in "${programs[@]}"; do
       # Start-up as a user makes one: the host's start command to the main window drawn on an X server
       # (DISPLAY's, or an Xvfb of the timer's own), a fresh session bus each time. The demo site beside
       # a bare Qt Widgets program's window, interleaved (goal at most 2.2x); the large site beside the
-      # shell's sorted names of the same file (goal at most 2x).
+      # shell's sorted names of the same file (goal at most 2x). Each start is followed by the same one
+      # timed wholly from outside (bench/startup/outside.sh: the shell's clock to the X server's notice
+      # of the window's mapping); the "timed from outside" lines give those figures and whether the
+      # two agree within 10%.
       "$exe" --runs 7 || echo "bench: $program failed" >&2 ;;
     bench_together)
       "$exe" 3 || echo "bench: $program failed" >&2 ;;

@@ -1,9 +1,10 @@
 // The reference for the add-in's start-up: a bare Qt Widgets program that shows one window. With
 // PELLORIN_STARTUP_MARKER naming a file it appends "shown <ns>" (the monotonic clock) when its window
-// is first drawn, as the add-in does for its main window, and ends; without, it stays until closed.
+// is first drawn, as the add-in does for its main window. It stays until closed or ended, as the
+// add-in does, so that a start timed by its marker and one timed by its mapping are the same start.
 #include <QApplication>
 #include <QFile>
-#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 #include <ctime>
 
@@ -15,14 +16,15 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() && !done_ && !path_.isEmpty()) {
+        const QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+        if (event->type() == QEvent::Paint && widget && widget->window()->windowHandle() &&
+            widget->window()->windowHandle()->isExposed() && !done_ && !path_.isEmpty()) {
             done_ = true;
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
             QFile file(path_);
             if (file.open(QIODevice::WriteOnly | QIODevice::Append))
                 file.write("shown " + QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec) + '\n');
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return false;
     }

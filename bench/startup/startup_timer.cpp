@@ -10,6 +10,9 @@
 // The programs draw on the X server of DISPLAY; without one, the timer starts an Xvfb of its own.
 // A window drawn off screen (QT_QPA_PLATFORM=offscreen) or a bus kept warm from start to start
 // would time less than a user waits: the children get neither.
+// Each start is followed by one timed wholly from outside by bench/startup/outside.sh (the shell's
+// clock, to the X server's notice that the window is mapped), on the same X server, sites and
+// binaries, so that both figures meet the same load; each line gives both and whether they agree.
 // The sites are made once in the sites folder (build/bench/startup-sites), each with a program folder
 // of its own for its gConfig.mdb (PELLORIN_PROGRAM_DIR) and a secrets file beside them
 // (PELLORIN_SECRETS), and kept for later runs; the user's own site and secrets stay untouched.
@@ -29,7 +32,9 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <csignal>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -141,9 +146,13 @@ public:
             if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
                 QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
+            // Without -noreset the server starts itself afresh whenever its last client has gone,
+            // which a user's server, with its desktop always connected, never does: each start
+            // would meet a server just reset, or still resetting.
             xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
                                                  QStringLiteral("0"), QStringLiteral("1600x1200x24"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                 QStringLiteral("-noreset")});
             if (!xvfb_.waitForStarted(5000))
                 die(QStringLiteral("no DISPLAY, and Xvfb cannot start"));
             const qint64 start = nowNs();
@@ -183,15 +192,21 @@ std::optional<qint64> markerTime(const QString& file, const QByteArray& what)
     return std::nullopt;
 }
 
-// Ends the add-in of a start: Drop over the start's own bus, whose address the start wrote down.
-void dropAddIn(const QString& busFile)
+// Ends a start: the add-in by a Drop over the start's own bus, whose address the start wrote down
+// with the program's process id; the bare window, which has no bus service, by a signal.
+void endStart(const QString& busFile, bool addIn)
 {
     QFile f(busFile);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString address = QString::fromUtf8(f.readAll().trimmed());
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    const QString address = QString::fromUtf8(lines.value(0).trimmed());
     if (address.isEmpty())
         return;
+    if (const pid_t program = pid_t(lines.value(1).trimmed().toLongLong()); program > 0 && !addIn) {
+        kill(program, SIGTERM);
+        return;
+    }
     const QString name = QStringLiteral("startup-timer-%1").arg(nowNs());
     {
         QDBusConnection bus = QDBusConnection::connectToBus(address, name);
@@ -219,7 +234,7 @@ Run startOnce(const QString& program, const QStringList& args, const QString& pr
     QProcess run;
     run.setProgram(QStringLiteral("dbus-run-session"));
     run.setArguments(QStringList{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                 QStringLiteral("printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" >\"$0\"; exec \"$@\""),
+                                 QStringLiteral("printf '%s\\n%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" $$ >\"$0\"; exec \"$@\""),
                                  busFile, program} +
                      args);
     // What the bus daemon and the programs say is left out of the figures; a start that fails ends
@@ -238,16 +253,18 @@ Run startOnce(const QString& program, const QStringList& args, const QString& pr
     const qint64 start = nowNs();
     run.start();
     std::optional<qint64> shown;
+    // The marker holds the paint's own time: a slow look at it changes no figure, while a busy one
+    // would take a core from the start it times.
     while (!(shown = markerTime(marker, "shown"))) {
         if (nowNs() - start > kShownTimeoutNs)
             die(QStringLiteral("%1: no window was shown within %2 s").arg(program).arg(kShownTimeoutNs / 1'000'000'000));
         if (run.state() == QProcess::NotRunning)
             die(QStringLiteral("%1 ended before its window was shown").arg(program));
-        QThread::usleep(500);
+        QThread::msleep(10);
     }
     const qint64 main = markerTime(marker, "main").value_or(*shown);
     const qint64 derived = markerTime(marker, "derived").value_or(-1);
-    dropAddIn(busFile);
+    endStart(busFile, !programDir.isEmpty());
     if (!run.waitForFinished(20000)) {
         run.kill();
         run.waitForFinished(5000);
@@ -264,6 +281,44 @@ Run startHost(const QString& siteDir, const QString& sitesDir)
 Run startBareWindow(const QString& sitesDir)
 {
     return startOnce(QStringLiteral(PELLORIN_BENCH_DIR "/bare_window"), {}, QString(), sitesDir);
+}
+
+// ---- the same start timed from outside -------------------------------------------------------------
+
+struct Outside {
+    QString sitesDir;
+    int companies = 0;
+};
+
+Outside& outside()
+{
+    static Outside o;
+    return o;
+}
+
+// One start of `what` (demo, large or bare) timed by outside.sh; negative when it could not be timed.
+double outsideOnce(const char* what)
+{
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), xServer().display());
+    script.setProcessEnvironment(env);
+    script.setStandardErrorFile(QProcess::nullDevice());
+    script.start(QStringLiteral("bash"),
+                 {QStringLiteral(PELLORIN_SOURCE_DIR "/bench/startup/outside.sh"), QStringLiteral("--runs"),
+                  QStringLiteral("1"), QStringLiteral("--by"), QStringLiteral("window"), QStringLiteral("--only"),
+                  QString::fromLatin1(what), QStringLiteral("--sites"), outside().sitesDir, QStringLiteral("--bin"),
+                  binDir(), QStringLiteral("--companies"), QString::number(outside().companies)});
+    if (!script.waitForFinished(int(kShownTimeoutNs / 1'000'000) + 30000)) {
+        script.kill();
+        script.waitForFinished(5000);
+        return -1;
+    }
+    if (script.exitCode() != 0)
+        return -1;
+    static const QRegularExpression figure(QStringLiteral("median ([0-9.]+) ms"));
+    const auto m = figure.match(QString::fromLocal8Bit(script.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
 // ---- the sqlcipher shell --------------------------------------------------------------------------
@@ -294,9 +349,22 @@ double shellSortedNamesMs(const QString& rivedor)
 
 double median(std::vector<double> v)
 {
+    std::erase_if(v, [](double x) { return x < 0; });
+    if (v.empty())
+        return -1;
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The timer's median beside the outside one, and whether they agree within 10%.
+QString beside(double timer, double outsideMs)
+{
+    if (outsideMs < 0)
+        return QStringLiteral("outside: not timed");
+    const double ratio = timer / outsideMs;
+    return QStringLiteral("outside %1 ms: %2x, %3").arg(outsideMs, 0, 'f', 1).arg(ratio, 0, 'f', 2)
+        .arg(std::abs(ratio - 1) <= 0.10 ? QStringLiteral("agree") : QStringLiteral("DISAGREE"));
 }
 
 // The demo site's start-ups interleaved with the bare program's, so that both meet the same load.
@@ -304,12 +372,14 @@ void measureDemo(const QString& siteDir, int runs, const QString& sitesDir)
 {
     const Run first = startHost(siteDir, sitesDir);  // also warms the file cache
     startBareWindow(sitesDir);
-    std::vector<double> totals, toProcess, bare;
+    std::vector<double> totals, toProcess, bare, outsideTotals, outsideBare;
     for (int i = 0; i < runs; ++i) {
         const Run r = startHost(siteDir, sitesDir);
         totals.push_back(r.totalMs);
         toProcess.push_back(r.toProcessMs);
+        outsideTotals.push_back(outsideOnce("demo"));
         bare.push_back(startBareWindow(sitesDir).totalMs);
+        outsideBare.push_back(outsideOnce("bare"));
     }
     std::printf("demo   start to main window shown: median %7.1f ms, min %7.1f ms, first run %7.1f ms "
                 "(start to add-in process %5.1f ms) | bare Qt window: median %6.1f ms, min %6.1f ms; "
@@ -317,6 +387,9 @@ void measureDemo(const QString& siteDir, int runs, const QString& sitesDir)
                 median(totals), *std::min_element(totals.begin(), totals.end()), first.totalMs, median(toProcess),
                 median(bare), *std::min_element(bare.begin(), bare.end()), median(totals) / median(bare),
                 median(totals) <= 2.2 * median(bare) ? "met" : "MISSED");
+    std::printf("       timed from outside: demo %s | bare window %s | demo against the bare window %.2fx\n",
+                qPrintable(beside(median(totals), median(outsideTotals))),
+                qPrintable(beside(median(bare), median(outsideBare))), median(outsideTotals) / median(outsideBare));
     std::fflush(stdout);
 }
 
@@ -324,12 +397,13 @@ void measureLarge(const QString& siteDir, int runs, const QString& sitesDir)
 {
     const site::Layout layout = site::Layout::of(siteDir);
     const Run first = startHost(siteDir, sitesDir);
-    std::vector<double> totals, toProcess, derived, shell;
+    std::vector<double> totals, toProcess, derived, shell, outsideTotals;
     for (int i = 0; i < runs; ++i) {
         const Run r = startHost(siteDir, sitesDir);
         totals.push_back(r.totalMs);
         toProcess.push_back(r.toProcessMs);
         derived.push_back(double(r.keysDerived));
+        outsideTotals.push_back(outsideOnce("large"));
         if (i % 2 == 0)
             shell.push_back(shellSortedNamesMs(layout.dataDir + QStringLiteral("/rivedor.mdb")));
     }
@@ -339,6 +413,8 @@ void measureLarge(const QString& siteDir, int runs, const QString& sitesDir)
                 median(totals), *std::min_element(totals.begin(), totals.end()), first.totalMs, median(toProcess),
                 median(derived) < 0 ? "?" : qPrintable(QString::number(median(derived))), median(shell),
                 median(totals) / median(shell), median(totals) <= 2 * median(shell) ? "met" : "MISSED");
+    std::printf("       timed from outside: large %s | large against the shell %.2fx\n",
+                qPrintable(beside(median(totals), median(outsideTotals))), median(outsideTotals) / median(shell));
     std::fflush(stdout);
 }
 
@@ -373,6 +449,7 @@ int main(int argc, char** argv)
     }
     QDir().mkpath(sitesDir);
     sitesDir = QDir(sitesDir).absolutePath();
+    outside() = {sitesDir, companies};
     // The sites' password lives in a secrets file of their own; the user's stays untouched.
     qputenv("PELLORIN_SECRETS", QFile::encodeName(sitesDir + QStringLiteral("/site.secrets")));
     site_secrets::reload();

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QWindow>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -49,7 +50,10 @@ public:
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             const QWidget* window = static_cast<QWidget*>(watched)->window();
             const frmMain* main = forms::holder<frmMain>().peek();
-            if (main && main->visible() && window == main->widget()) {
+            // A paint the start-up forces before its window reaches the screen shows the user nothing:
+            // the window is seen once the display has exposed it.
+            if (main && main->visible() && window == main->widget() && window->windowHandle() &&
+                window->windowHandle()->isExposed()) {
                 write("derived", dao::keysDerived());
                 write("shown");
                 QCoreApplication::instance()->removeEventFilter(this);

@@ -200,11 +200,12 @@ forms::Picture Decoration()
     return pixmap;
 }
 
-forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fieldsPx)
+forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fieldsPx, QSize part)
 {
     const int w = std::max(1, widthPx);
     const int h = std::max(1, heightPx);
-    QPixmap pixmap(w, h);
+    // The gradients span the whole picture whatever part of it is made.
+    QPixmap pixmap(part.isValid() ? part.boundedTo(QSize(w, h)).expandedTo(QSize(1, 1)) : QSize(w, h));
     QPainter p(&pixmap);
 
     // Below the fields: a pale steel ground under the notes, the people and the status band.

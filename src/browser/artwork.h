@@ -27,8 +27,9 @@ forms::Picture WebIcon();
 forms::Picture MailIcon();
 forms::Picture Decoration();         // 270 x 266 px, faint
 // The detail panel's background: a dark band behind the white company name (bandPx tall), a light
-// field area down to the rule under the fields (fieldsPx), and a paler ground below it.
-forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fieldsPx);
+// field area down to the rule under the fields (fieldsPx), and a paler ground below it. With `part`,
+// only that top left part of it, with the same pixels as there in the whole picture.
+forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fieldsPx, QSize part = QSize());
 // The title and button faces are the band's.
 using band::ButtonFace;
 // Makes the button graphical with that face on white.

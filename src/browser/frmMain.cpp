@@ -96,6 +96,23 @@ void frame(forms::Shape& s, double left, double top, double width, double height
     s.move(left, top, width, height);
 }
 
+// The panel's background is large enough for the window maximised on this screen; the band ends
+// below the name and the corner buttons, the light field area at the rule under the fields. At
+// first only the part the panel covers is made: a screen-sized picture costs the start-up tens of
+// milliseconds, most in touching fresh memory. Once the panel outgrows it, the whole is made at once
+// (not again at each step of a drag).
+void fitPanelBackground(forms::PictureBox& panel)
+{
+    const QSize whole(std::max(forms::twipsToPixelsX(forms::screen().width()), forms::twipsToPixelsX(13530)),
+                      std::max(forms::twipsToPixelsY(forms::screen().height()), forms::twipsToPixelsY(7130)));
+    const QSize covered = QSize(forms::twipsToPixelsX(panel.width()), forms::twipsToPixelsY(panel.height())).boundedTo(whole);
+    const QSize made = panel.picture().size();
+    if (!panel.picture().isNull() && made.expandedTo(covered) == made)
+        return;
+    panel.setPicture(artwork::PanelBackground(whole.width(), whole.height(), forms::twipsToPixelsY(450),
+                                              forms::twipsToPixelsY(3525), panel.picture().isNull() ? covered : whole));
+}
+
 }  // namespace
 
 frmMain::frmMain()
@@ -204,12 +221,7 @@ void frmMain::designPanel()
     Picture2.move(0, 0, 13530, 7130);
     Picture2.setBorderStyle(forms::vbBSNoBorder);
     Picture2.setBackColor(kGrey224);
-    // Large enough for the window maximised on this screen; the band ends below the name and the
-    // corner buttons, the light field area at the rule under the fields.
-    Picture2.setPicture(artwork::PanelBackground(
-        std::max(forms::twipsToPixelsX(forms::screen().width()), forms::twipsToPixelsX(13530)),
-        std::max(forms::twipsToPixelsY(forms::screen().height()), forms::twipsToPixelsY(7130)),
-        forms::twipsToPixelsY(450), forms::twipsToPixelsY(3525)));
+    fitPanelBackground(Picture2);
 
     Image4.setContainer(Picture2);
     // A bitmap at its own size (4050 x 3990 twips at 96 dpi), as the large-font place assumes.
@@ -578,6 +590,7 @@ void frmMain::Form_Resize()
     resume([&] { picMain.setWidth(W - 215); });
     resume([&] { Picture2.setWidth(picMain.width() - 130); });
     resume([&] { Picture2.setHeight(H - 2200); });
+    resume([&] { fitPanelBackground(Picture2); });
     resume([&] { picMain.setHeight(H - 255); });
     const double PW = Picture2.width();
     const double PH = Picture2.height();

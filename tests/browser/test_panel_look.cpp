@@ -85,6 +85,31 @@ TEST_F(PanelLookTest, ThePanelHasABackgroundPictureThatTheNameAndTheFieldsReadOn
     }
 }
 
+// The picture is made at first only as far as the panel reaches, and whole once the panel grows: each
+// part has the whole picture's pixels.
+TEST_F(PanelLookTest, ThePanelBackgroundMadeInPartHasTheWholePicturesPixels)
+{
+    const QImage whole = artwork::PanelBackground(1600, 1200, 30, 235).toImage();
+    for (const QSize part : {QSize(902, 475), QSize(1600, 1), QSize(1, 1200), QSize(3000, 3000)}) {
+        SCOPED_TRACE(part.width());
+        const QImage made = artwork::PanelBackground(1600, 1200, 30, 235, part).toImage();
+        EXPECT_EQ(made, whole.copy(QRect(QPoint(0, 0), part.boundedTo(whole.size()))));
+    }
+
+    forms::discardAllForms();
+    frmMain& m = main();
+    const QSize covered(forms::twipsToPixelsX(m.Picture2.width()), forms::twipsToPixelsY(m.Picture2.height()));
+    const QSize full(std::max(forms::twipsToPixelsX(forms::screen().width()), covered.width()),
+                     std::max(forms::twipsToPixelsY(forms::screen().height()), covered.height()));
+    const QImage slow = artwork::PanelBackground(full.width(), full.height(), forms::twipsToPixelsY(450),
+                                                 forms::twipsToPixelsY(3525)).toImage();
+    ASSERT_NE(covered, full);  // the screen is larger than the panel at first
+    EXPECT_EQ(m.Picture2.picture().toImage(), slow.copy(QRect(QPoint(0, 0), covered)));
+    m.move(0, 0, forms::screen().width() + 3000, forms::screen().height() + 3000);  // beyond the screen
+    m.Form_Resize();
+    EXPECT_EQ(m.Picture2.picture().toImage(), slow);
+}
+
 TEST_F(PanelLookTest, TheInactiveWatermarkIsPaintedOverThePictureAndUnderTheValues)
 {
     addCompanies({{.code = QStringLiteral("Z9"), .name = QStringLiteral("ZENITH"), .category = QStringLiteral("INACTIVE"),

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSysInfo>
 #include <QWidget>
+#include <QWindow>
 
 #include <array>
 #include <functional>
@@ -265,9 +266,15 @@ bool setTopMost(QWidget* window, bool on)
     QWidget* top = window->window();
     const bool visible = top->isVisible();
     if (isTopMost(top) != on) {
-        top->setWindowFlag(Qt::WindowStaysOnTopHint, on);  // hides a shown window
-        if (visible)
-            top->show();
+        const Qt::WindowFlags flags = top->windowFlags().setFlag(Qt::WindowStaysOnTopHint, on);
+        if (visible && top->windowHandle()) {
+            // The widget's own switch would rebuild the shown window (hidden, mapped and painted
+            // again); its native window takes the new stacking as it is.
+            top->overrideWindowFlags(flags);
+            top->windowHandle()->setFlags(flags);
+        } else {
+            top->setWindowFlags(flags);
+        }
     }
     if (visible) {
         top->raise();

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,6 +204,39 @@ TEST(TopMost, SwitchingOnAndOffKeepsTheWindowShownAndInFront)
     EXPECT_FALSE(win32::isTopMost(&window));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+// A shown window changes its place in the stacking where it is: rebuilding it would map and paint
+// it once more. Its flags are those a hidden window gets for the same switch.
+TEST(TopMost, AShownWindowKeepsItsNativeWindowAndGetsTheFlagsOfAHiddenOne)
+{
+    QWidget shown;
+    QWidget hidden;
+    shown.show();
+    QApplication::processEvents();
+    const WId id = shown.winId();
+    const QWindow* handle = shown.windowHandle();
+    int paints = 0;
+    struct PaintCount : QObject {
+        int& n;
+        explicit PaintCount(int& count) : n(count) {}
+        bool eventFilter(QObject*, QEvent* e) override { n += e->type() == QEvent::Paint; return false; }
+    } counter(paints);
+    shown.installEventFilter(&counter);
+
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        EXPECT_TRUE(win32::setTopMost(&shown, on));
+        EXPECT_TRUE(win32::setTopMost(&hidden, on));
+        QApplication::processEvents();
+        EXPECT_EQ(shown.winId(), id);
+        EXPECT_EQ(shown.windowHandle(), handle);
+        EXPECT_EQ(shown.windowHandle()->flags(), shown.windowFlags());
+        EXPECT_EQ(shown.windowFlags(), hidden.windowFlags());
+        EXPECT_TRUE(shown.isVisible());
+        EXPECT_FALSE(hidden.isVisible());
+    }
+    EXPECT_EQ(paints, 0);
 }
 
 TEST(TopMost, AHiddenWindowStaysHiddenAndAChildActsOnItsWindow)
