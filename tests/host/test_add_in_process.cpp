@@ -34,6 +34,9 @@ using testsupport::TempSite;
 namespace {
 
 const QString kService = QStringLiteral("PELLORIN.clsMain");
+// The stand-in host prints its line once the add-in and its helpers are up, and gives each of them up
+// to 20 s: on a loaded machine (a sanitizer build beside other tests) the line may come after 20 s.
+constexpr int kHostLineWaitMs = 90000;
 
 QVariantList av(const QStringList& items)
 {
@@ -379,7 +382,7 @@ TEST_F(StandInHostTest, InitSiteThenStartHandsTheContextOverAndLastsAsLongAsTheA
     auto start = morvHost({"--site", siteDir, "start"});
     ASSERT_TRUE(bus.waitFor(kService, true)) << start->readAllStandardError().toStdString();
     // morv-host says so once it has handed the context over and started the add-in.
-    while (!start->canReadLine() && start->waitForReadyRead(20000)) {
+    while (!start->canReadLine() && start->waitForReadyRead(kHostLineWaitMs)) {
     }
     EXPECT_EQ(start->readLine().trimmed(), "Pellorin started.");
     EXPECT_EQ(result("DLOC").toString(), "/srv/override-check");
@@ -572,7 +575,7 @@ TEST_F(StandInHostTest, TwoSitesMadeWithOneBuildEachKeepTheirOwnData)
         SCOPED_TRACE(site.toStdString());
         auto start = morvHost({"--site", site, "start"});
         ASSERT_TRUE(bus.waitFor(kService, true)) << start->readAllStandardError().toStdString();
-        while (!start->canReadLine() && start->waitForReadyRead(20000)) {
+        while (!start->canReadLine() && start->waitForReadyRead(kHostLineWaitMs)) {
         }
         EXPECT_EQ(start->readLine().trimmed(), "Pellorin started.");
         EXPECT_EQ(result("DLOC").toString(), data);
@@ -593,7 +596,7 @@ TEST_F(StandInHostTest, TheMailAndSiblingStandInsEndWithAHostEndedByASignal)
     QProcess host;
     host.setProcessEnvironment(environment(site));
     host.start(QStringLiteral(MORV_HOST_EXE), {"--site", site.layout().dir, "start"});
-    while (!host.canReadLine() && host.waitForReadyRead(20000)) {
+    while (!host.canReadLine() && host.waitForReadyRead(kHostLineWaitMs)) {
     }
     ASSERT_EQ(host.readLine().trimmed(), "Pellorin started.");
     ASSERT_TRUE(bus.waitFor(QStringLiteral("Wistral.clsMain"), true));
@@ -622,7 +625,7 @@ TEST_F(StandInHostTest, TheMailAndSiblingStandInsStartOnlyOnceTheMainWindowHasSh
     QProcess host;
     host.setProcessEnvironment(environment(site));
     host.start(QStringLiteral(MORV_HOST_EXE), {"--site", site.layout().dir, "start"});
-    while (!host.canReadLine() && host.waitForReadyRead(20000)) {
+    while (!host.canReadLine() && host.waitForReadyRead(kHostLineWaitMs)) {
     }
     ASSERT_EQ(host.readLine().trimmed(), "Pellorin started.");
     for (QDeadlineTimer bound(20000); seen.size() < 3 && !bound.hasExpired();)
@@ -685,7 +688,7 @@ TEST_P(HostCommandTest, CommandStartsTheAddInOrReleasesIt)
     host.start(QStringLiteral(MORV_HOST_EXE), QStringList{"--site", site.layout().dir} + GetParam().args);
 
     if (GetParam().addInStays) {
-        while (!host.canReadLine() && host.waitForReadyRead(20000)) {
+        while (!host.canReadLine() && host.waitForReadyRead(kHostLineWaitMs)) {
         }
         EXPECT_EQ(host.readLine().trimmed(), GetParam().said);
         EXPECT_EQ(host.state(), QProcess::Running);
@@ -716,7 +719,7 @@ TEST_F(StandInHostTest, TheAddInAndTheHostEndWhenTheSessionBusGoes)
     QProcess host;
     host.setProcessEnvironment(environment(site));
     host.start(QStringLiteral(MORV_HOST_EXE), {"--site", site.layout().dir, "start"});
-    while (!host.canReadLine() && host.waitForReadyRead(20000)) {
+    while (!host.canReadLine() && host.waitForReadyRead(kHostLineWaitMs)) {
     }
     ASSERT_EQ(host.readLine().trimmed(), "Pellorin started.");
 
@@ -769,7 +772,7 @@ TEST_F(StandInHostTest, ViewShowsTheCompanyAndLastsAsLongAsTheAddIn)
     QProcess host;
     host.setProcessEnvironment(environment(site));
     host.start(QStringLiteral(MORV_HOST_EXE), {"--site", site.layout().dir, "view", "a1", ""});
-    while (!host.canReadLine() && host.waitForReadyRead(20000)) {
+    while (!host.canReadLine() && host.waitForReadyRead(kHostLineWaitMs)) {
     }
     EXPECT_EQ(host.readLine().trimmed(), "Company view shown.");
     EXPECT_EQ(host.state(), QProcess::Running);
