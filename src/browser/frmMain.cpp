@@ -151,11 +151,7 @@ frmMain::frmMain()
 
 void frmMain::designHeader()
 {
-    Shape1.move(-120, -120, 14175, 1095);
-    Shape1.setBackStyle(forms::vbOpaque);
-    Shape1.setBackColor(forms::vbWhite);
-    Shape1.setBorderColor(forms::vbBlue);
-    Shape1.setBorderWidth(3);
+    band::Ground(Shape1, -120, -120, 14175, 1095, forms::vbWhite, forms::vbBlue, 3);
 
     band::Logo(Picture1);
     Picture1.setPicture(artwork::ProductLogo());

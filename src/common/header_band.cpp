@@ -65,6 +65,16 @@ forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms
     return pixmap;
 }
 
+void Ground(forms::Shape& shape, double left, double top, double width, double height, forms::Color ground,
+            forms::Color rule, int ruleWidth)
+{
+    shape.move(left, top, width, height);
+    shape.setBackStyle(forms::vbOpaque);
+    shape.setBackColor(ground);
+    shape.setBorderColor(rule);
+    shape.setBorderWidth(ruleWidth);
+}
+
 void Logo(forms::PictureBox& logo, bool autoSize, double height)
 {
     logo.move(0, 0, 1275, height);
@@ -111,10 +121,7 @@ void NavyTitleHeader(forms::Shape& shape, forms::PictureBox& logo, forms::Pictur
                      forms::PictureBox& fade, double windowWidth, const QString& title, double titleLeft,
                      double titleTop, double titleWidth, forms::Color ruleColor)
 {
-    shape.move(0, 0, windowWidth, 960);
-    shape.setBackStyle(forms::vbOpaque);
-    shape.setBackColor(kNavy);
-    shape.setBorderColor(ruleColor);
+    Ground(shape, 0, 0, windowWidth, 960, kNavy, ruleColor);
     Logo(logo, false);
     logo.setBackColor(kNavy);
     titlePicture.move(titleLeft, titleTop, titleWidth, 300);
@@ -128,13 +135,9 @@ void Header(Look look, forms::Shape& shape, forms::PictureBox& logo, forms::Pict
 {
     const bool navy = look == Look::Navy;
     if (navy)
-        shape.move(0, 0, windowWidth, 930);
+        Ground(shape, 0, 0, windowWidth, 930, kNavy, forms::RGB(0, 0, 255), 3);
     else
-        shape.move(-120, -120, windowWidth + 300, 1095);
-    shape.setBackStyle(forms::vbOpaque);
-    shape.setBackColor(navy ? kNavy : forms::vbWhite);
-    shape.setBorderColor(navy ? forms::RGB(0, 0, 255) : forms::vbBlue);
-    shape.setBorderWidth(3);
+        Ground(shape, -120, -120, windowWidth + 300, 1095, forms::vbWhite, forms::vbBlue, 3);
     Logo(logo, !navy);
     if (navy) {
         logo.setLeft(60);

@@ -27,6 +27,9 @@ void Header(Look look, forms::Shape& shape, forms::PictureBox& logo, forms::Pict
             double titleTop = 310, double titleWidth = 0);
 
 // The pieces of a band, for the windows whose band is laid otherwise.
+// The band's shape: an opaque ground and its rule, ruleWidth pixels wide.
+void Ground(forms::Shape& shape, double left, double top, double width, double height, forms::Color ground,
+            forms::Color rule, int ruleWidth = 1);
 // The header picture at the band's left, where the opener's picture is copied in.
 void Logo(forms::PictureBox& logo, bool autoSize = true, double height = 930);
 // A title picture: the text drawn widthPx x heightPx on its ground, in a box at left, top, width x height.

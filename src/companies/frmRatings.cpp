@@ -51,11 +51,7 @@ frmRatings::frmRatings()
     // adds the title bar and borders.
     move(0, 0, 4695, 4950);
 
-    Shape1.move(0, 0, 4695, 975);
-    Shape1.setBackStyle(forms::vbOpaque);
-    Shape1.setBackColor(forms::vbWhite);
-    Shape1.setBorderColor(forms::RGB(0, 0, 255));
-    Shape1.setBorderWidth(3);
+    band::Ground(Shape1, 0, 0, 4695, 975, forms::vbWhite, forms::RGB(0, 0, 255), 3);
     band::Logo(Picture8, false);
     band::TitlePicture(Picture9, 3240, 310, 1275, 285, QStringLiteral("RATINGS"), 85, 19);
     band::Fade(picFade, 0, 960, 4695);

@@ -56,10 +56,7 @@ frmAbout::frmAbout()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 6495, 5865);
 
-    Shape3.move(-60, -60, 6615, 1020);
-    Shape3.setBackStyle(forms::vbOpaque);
-    Shape3.setBackColor(kDarkBlue);
-    Shape3.setBorderColor(forms::vbBlue);
+    band::Ground(Shape3, -60, -60, 6615, 1020, kDarkBlue, forms::vbBlue);
     band::Logo(Picture6);
     band::TitlePicture(Picture1, 5380, 330, 855, 330, QStringLiteral("ABOUT"), 57, 22, kDarkBlue);
     band::Fade(picFade, -135, 960, 6765);

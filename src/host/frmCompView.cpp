@@ -79,11 +79,7 @@ frmCompView::frmCompView()
     setBackColor(forms::RGB(224, 224, 224));
     move(0, 0, 10230, 6705);
 
-    Shape2.move(-60, -60, 10350, 1020);
-    Shape2.setBackStyle(forms::vbOpaque);
-    Shape2.setBackColor(forms::vbWhite);
-    Shape2.setBorderColor(forms::vbBlue);
-    Shape2.setBorderWidth(3);
+    band::Ground(Shape2, -60, -60, 10350, 1020, forms::vbWhite, forms::vbBlue, 3);
     band::Logo(Picture1);
     Picture1.setPicture(artwork::ProductLogo());
     Picture4.move(6900, 105, 3120, 720);

@@ -8,6 +8,7 @@
 #include "common/lookup_handover.h"
 #include "companies/lookup_lists.h"
 #include "platform/forms/testing.h"
+#include "support/first_attempt_locked.h"
 
 #include <QApplication>
 #include <gmock/gmock.h>
@@ -172,27 +173,19 @@ TEST_F(LookupTest, DeletingAsksFirstAndRefusesTheReservedCategories)
 TEST_F(LookupTest, ABusyDeleteAsksOnce)
 {
     start();
-    std::optional<dao::Database> other;
-    int pauses = 0;
-    SetLockPause([&](std::chrono::milliseconds) {
-        if (++pauses == 1 && other) {
-            other->rollback();
-            other.reset();
-        }
-    });
+    testsupport::FirstAttemptLocked lock;
     boxes.answerNext(forms::vbYes);
     boxes.answerNext(forms::vbNo);
     lookUp(&frmAddEntry::Command2, [&](frmLookup& f) {
         selectValue(f, QStringLiteral("TEXAS"));
-        other = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
-        other->beginExclusiveTrans();
-        other->execute(QStringLiteral("UPDATE gState SET State = State"));
+        dao::Database& other = lock.otherUserOf(site.contactFile());
+        other.beginExclusiveTrans();
+        other.execute(QStringLiteral("UPDATE gState SET State = State"));
         f.Command13.click();
         f.Command1.click();
     });
-    SetLockPause({});
 
-    EXPECT_GE(pauses, 1);
+    EXPECT_GE(lock.pauses(), 1);
     EXPECT_THAT(boxTexts(), ElementsAre("Delete Item?: Are you sure you want to delete TEXAS from the lookup?",
                                         "Successful: Entry Successfully Deleted."));
     EXPECT_THAT(table(QStringLiteral("SELECT State FROM gState ORDER BY State")), ElementsAre("GENERAL", "OHIO"));

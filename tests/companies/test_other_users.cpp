@@ -6,6 +6,7 @@
 #include "common/retry_state.h"
 #include "common/site_secrets.h"
 #include "data/frame.h"
+#include "support/first_attempt_locked.h"
 
 #include <QDate>
 #include <gmock/gmock.h>
@@ -127,23 +128,16 @@ INSTANTIATE_TEST_SUITE_P(Saves, StaleListTest, ::testing::ValuesIn(kStaleCases),
 TEST_F(OtherUserTest, ABusyDeleteAsksOnceAndDeletes)
 {
     showCranes();
-    std::optional<dao::Database> other = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
-    other->beginExclusiveTrans();
-    other->execute(QStringLiteral("UPDATE Listing SET Notes = Notes WHERE Vendor_Number = 'B2'"));
-    int pauses = 0;
-    SetLockPause([&](std::chrono::milliseconds) {
-        if (++pauses == 1 && other) {
-            other->rollback();
-            other.reset();
-        }
-    });
+    testsupport::FirstAttemptLocked lock;
+    dao::Database& other = lock.otherUserOf(site.contactFile());
+    other.beginExclusiveTrans();
+    other.execute(QStringLiteral("UPDATE Listing SET Notes = Notes WHERE Vendor_Number = 'B2'"));
     boxes.answerNext(forms::vbYes);
     boxes.answerNext(forms::vbNo);
 
     main().Command13.click();
-    SetLockPause({});
 
-    EXPECT_GE(pauses, 1);
+    EXPECT_GE(lock.pauses(), 1);
     EXPECT_THAT(boxTexts(), ElementsAre("Delete Confirmation: Are you sure you want to delete CRANES?",
                                         "Success: Record successfully deleted."));
     EXPECT_FALSE(site.hasCompany(QStringLiteral("C3")));

@@ -8,6 +8,7 @@
 #include "common/retry_state.h"
 #include "common/site_secrets.h"
 #include "data/frame.h"
+#include "support/first_attempt_locked.h"
 #include "data/settings_store.h"
 #include "data/settings_screens.h"
 #include "common/settings.h"
@@ -194,26 +195,18 @@ TEST_F(SaveTest, ACommitHeldUpOnNextNumsFileStoresBothOrNeither)
 {
     setSecurity(QStringLiteral("NextNum"), QStringLiteral("57"));
     start();
-    std::optional<dao::Database> reader;
-    int pauses = 0;
     // the reader lets go while the frame pauses after the first locked attempt
-    SetLockPause([&](std::chrono::milliseconds) {
-        if (++pauses == 1 && reader) {
-            reader->rollback();
-            reader.reset();
-        }
-    });
+    testsupport::FirstAttemptLocked lock;
     whenEntryFormShows([&](frmAddEntry& f) {
-        reader = dao::Engine::openDatabase(site.securityFile(), site_secrets::connectString());
-        reader->beginTrans();
-        reader->openRecordset(QStringLiteral("SELECT NextNum FROM gSecurity")).close();
+        dao::Database& reader = lock.otherUserOf(site.securityFile());
+        reader.beginTrans();
+        reader.openRecordset(QStringLiteral("SELECT NextNum FROM gSecurity")).close();
         fillAndSave(f, QString(), QStringLiteral("Gears"));
     });
 
     main().Command14.click();
-    SetLockPause({});
 
-    EXPECT_GE(pauses, 1);
+    EXPECT_GE(lock.pauses(), 1);
     EXPECT_THAT(boxTexts(), ElementsAre("Success: Record has been successfully added."));
     EXPECT_EQ(rows(QStringLiteral("SELECT Vendor_Number, Company_Name FROM Listing WHERE Company_Name = 'GEARS'")),
               QStringList{"57|GEARS"});
