@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config ccache curl ca-certificates
       qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
-      sqlcipher libssl-dev libxlsxwriter-dev
+      sqlcipher libssl-dev libxlsxwriter-dev libfontconfig-dev
       libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
       dbus dbus-bin xvfb xauth xdg-utils fonts-liberation poppler-utils)
 pkgs+=(unzip)  # the tests read the spreadsheet stand-in's .xlsx files

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -109,6 +110,12 @@ int main(int argc, char** argv)
     }
     forms::prepareScreenUnits();
     FirstPaintWatch firstPaint(qEnvironmentVariable("PELLORIN_STARTUP_MARKER"));
+    // The font configuration and the database engine are set up beside the connection to the display
+    // and the wait for the host's calls, instead of at the main window's first text and first open.
+    std::jthread warmUp([] {
+        forms::prepareFonts();
+        dao::prepareEngine();
+    });
     QApplication app(argc, argv);
     app.installEventFilter(&firstPaint);
     QApplication::setApplicationName(QStringLiteral("Pellorin"));

@@ -309,5 +309,8 @@ void setKeyStore(KeyStore store);
 int keysDerived();
 // Forgets the keys this process holds in memory, as a new process starts (tests).
 void forgetDerivedKeys();
+// Sets up the database engine (the cipher library and its file format) ahead of the first open, so
+// that a program can do it on another thread while it starts. The first open does it otherwise.
+void prepareEngine();
 
 }  // namespace dao

@@ -182,4 +182,6 @@ int keysDerived() { return detail::derivations.load(); }
 
 void forgetDerivedKeys() { detail::cache().clear(); }
 
+void prepareEngine() { detail::useFileFormat(); }
+
 }  // namespace dao

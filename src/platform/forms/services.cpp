@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <cmath>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 namespace forms {
@@ -40,6 +41,12 @@ int screenTwipsPerPixel(bool horizontal)
     return std::max(1, static_cast<int>(std::lround(1440.0 / dpi)));
 }
 }  // namespace
+
+void prepareFonts()
+{
+    // The configuration fontconfig loads here is the one Qt's font database finds later.
+    FcInit();
+}
 
 int twipsPerPixelX() { return g_twipsOverride > 0 ? g_twipsOverride : screenTwipsPerPixel(true); }
 int twipsPerPixelY() { return g_twipsOverride > 0 ? g_twipsOverride : screenTwipsPerPixel(false); }

@@ -22,6 +22,9 @@ inline void prepareScreenUnits()
 {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
 }
+// Reads the font configuration of the desktop ahead of the first text drawn (it takes tens of
+// milliseconds), so that a program can do it on another thread while it starts. Safe on any thread.
+void prepareFonts();
 int twipsPerPixelX();
 int twipsPerPixelY();
 void setTwipsPerPixel(int twipsPerPixel);  // 0 = from the screen again
