@@ -12,6 +12,7 @@
 #include "platform/vb/error.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -350,18 +351,28 @@ void CoverCategoryIndex(const std::function<void()>& beforeBuilding)
 void CheckVersionUpgrades()
 {
     const QString contactFile = DataFile(QStringLiteral("rivedor.mdb"));
-    bool firstMissing = false;
+    // Whether each step's marker is missing, as read in the first open: an up-to-date file is checked
+    // in one open instead of one a step. Read in order, up to the first missing marker or failed check.
+    std::array<std::optional<bool>, kSteps.size()> missingAtStart;
     bool checkFailed = false;
     const bool opened = RunDatabaseOperation(
         QStringLiteral("PL363"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         [&](DbSession& s) {
             dao::Database& db = s.open(contactFile);
+            missingAtStart.fill(std::nullopt);
             // only the open is retried; a check that fails leads to the fallback
             try {
-                firstMissing = !upgrade_steps::hasMarker(db, QString::fromLatin1(kSteps[0].marker));
+                missingAtStart[0] = !upgrade_steps::hasMarker(db, QString::fromLatin1(kSteps[0].marker));
                 checkFailed = false;
             } catch (const std::exception&) {
                 checkFailed = true;
+                return;
+            }
+            // A later check that fails here is made again on its own below, where its failure counts.
+            try {
+                for (size_t i = 1; i < kSteps.size() && !*missingAtStart[i - 1]; ++i)
+                    missingAtStart[i] = !upgrade_steps::hasMarker(db, QString::fromLatin1(kSteps[i].marker));
+            } catch (const std::exception&) {
             }
         });
     if (!opened)
@@ -370,16 +381,22 @@ void CheckVersionUpgrades()
         fallBackToV20();
         return;
     }
+    bool stepRun = false;
     for (size_t i = 0; i < kSteps.size(); ++i) {
         const QString marker = QString::fromLatin1(kSteps[i].marker);
-        bool missing = firstMissing;
+        bool missing = missingAtStart[0].value_or(false);
         if (i > 0) {
-            try {
-                dao::Database db = OpenDatabaseFile(contactFile);
-                missing = !upgrade_steps::hasMarker(db, marker);
-            } catch (const std::exception&) {
-                fallBackToV20();
-                return;
+            // After a step has run, the later markers are read afresh.
+            if (!stepRun && missingAtStart[i]) {
+                missing = *missingAtStart[i];
+            } else {
+                try {
+                    dao::Database db = OpenDatabaseFile(contactFile);
+                    missing = !upgrade_steps::hasMarker(db, marker);
+                } catch (const std::exception&) {
+                    fallBackToV20();
+                    return;
+                }
             }
         }
         if (!missing)
@@ -387,6 +404,7 @@ void CheckVersionUpgrades()
         upgrade_steps::checkpoint(marker + QStringLiteral(".missing"));
         showUpgradeNotice();
         kSteps[i].run();
+        stepRun = true;
         forms::DoEvents();
     }
     BuildSearchIndex(showUpgradeNotice);
