@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QtMath>
+#include <algorithm>
 
 namespace artwork {
 namespace {
@@ -18,6 +19,25 @@ QPixmap canvas(int w, int h, const QColor& ground)
     QPixmap pixmap(w, h);
     pixmap.fill(ground);
     return pixmap;
+}
+
+// Fills `rect` with a gradient that changes only down the picture. Its colours are painted once, in a
+// column, and each row is filled with its own: the pixels of painting the whole rectangle, for a
+// fraction of the work on the panel's large background.
+void fillDownwards(QImage& image, const QRect& rect, const QLinearGradient& gradient)
+{
+    const QRect r = rect.intersected(image.rect());
+    if (r.isEmpty())
+        return;
+    QImage column(1, image.height(), image.format());
+    {
+        QPainter p(&column);
+        p.fillRect(QRect(0, r.top(), 1, r.height()), gradient);
+    }
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb colour = reinterpret_cast<const QRgb*>(column.constScanLine(y))[0];
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left(), r.width(), colour);
+    }
 }
 
 void centredText(QPainter& p, const QRect& r, const QString& text, const QColor& ink, int pixelSize, bool bold = true)
@@ -205,21 +225,22 @@ forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fields
     const int w = std::max(1, widthPx);
     const int h = std::max(1, heightPx);
     // The gradients span the whole picture whatever part of it is made.
-    QPixmap pixmap(part.isValid() ? part.boundedTo(QSize(w, h)).expandedTo(QSize(1, 1)) : QSize(w, h));
-    QPainter p(&pixmap);
+    QImage image(part.isValid() ? part.boundedTo(QSize(w, h)).expandedTo(QSize(1, 1)) : QSize(w, h),
+                 QImage::Format_RGB32);
 
     // Below the fields: a pale steel ground under the notes, the people and the status band.
     QLinearGradient lower(0, fieldsPx, 0, h);
     lower.setColorAt(0, QColor(232, 236, 242));
     lower.setColorAt(1, QColor(214, 220, 230));
-    p.fillRect(QRect(0, fieldsPx, w, h - fieldsPx), lower);
+    fillDownwards(image, QRect(0, fieldsPx, w, h - fieldsPx), lower);
 
     // The fields on near white, so that their black text and the grey INACTIVE mark both read.
     QLinearGradient fields(0, bandPx, 0, fieldsPx);
     fields.setColorAt(0, QColor(255, 255, 255));
     fields.setColorAt(1, QColor(246, 248, 252));
-    p.fillRect(QRect(0, bandPx, w, fieldsPx - bandPx), fields);
+    fillDownwards(image, QRect(0, bandPx, w, fieldsPx - bandPx), fields);
 
+    QPainter p(&image);
     // The name band: deep navy, lighter towards the middle where the centred name stands.
     QLinearGradient band(0, 0, w, 0);
     band.setColorAt(0, QColor(0, 0, 80));
@@ -237,7 +258,8 @@ forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fields
     edge.setColorAt(1, QColor(0, 64, 255));
     p.fillRect(QRect(0, bandPx, w, 2), edge);
     p.fillRect(QRect(0, bandPx + 2, w, 1), QColor(200, 214, 235));
-    return pixmap;
+    p.end();
+    return QPixmap::fromImage(std::move(image));
 }
 
 void GlyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx)

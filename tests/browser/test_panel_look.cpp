@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <cmath>
 
 namespace {
@@ -55,6 +57,38 @@ QImage rendered(forms::Control& c)
 
 double rightOf(const forms::Control& c) { return c.left() + c.width(); }
 
+// The panel background painted the plain way, every gradient over its whole rectangle: the fast
+// picture must match it pixel for pixel.
+QImage paintedPanelBackground(int w, int h, int bandPx, int fieldsPx, QSize part)
+{
+    QImage image(part.boundedTo(QSize(w, h)), QImage::Format_RGB32);
+    QPainter p(&image);
+    auto vertical = [&](int from, int to, QColor top, QColor bottom, const QRect& r) {
+        QLinearGradient g(0, from, 0, to);
+        g.setColorAt(0, top);
+        g.setColorAt(1, bottom);
+        p.fillRect(r, g);
+    };
+    vertical(fieldsPx, h, QColor(232, 236, 242), QColor(214, 220, 230), QRect(0, fieldsPx, w, h - fieldsPx));
+    vertical(bandPx, fieldsPx, Qt::white, QColor(246, 248, 252), QRect(0, bandPx, w, fieldsPx - bandPx));
+    QLinearGradient band(0, 0, w, 0);
+    band.setColorAt(0, QColor(0, 0, 80));
+    band.setColorAt(0.5, QColor(0, 24, 128));
+    band.setColorAt(1, QColor(0, 0, 80));
+    p.fillRect(QRect(0, 0, w, bandPx), band);
+    QLinearGradient sheen(0, 0, 0, bandPx);
+    sheen.setColorAt(0, QColor(255, 255, 255, 40));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
+    p.fillRect(QRect(0, 0, w, bandPx), sheen);
+    QLinearGradient edge(0, 0, w, 0);
+    edge.setColorAt(0, QColor(0, 64, 255));
+    edge.setColorAt(0.5, QColor(0, 200, 255));
+    edge.setColorAt(1, QColor(0, 64, 255));
+    p.fillRect(QRect(0, bandPx, w, 2), edge);
+    p.fillRect(QRect(0, bandPx + 2, w, 1), QColor(200, 214, 235));
+    return image;
+}
+
 class PanelLookTest : public BrowserTest {};
 
 TEST_F(PanelLookTest, ThePanelHasABackgroundPictureThatTheNameAndTheFieldsReadOn)
@@ -82,6 +116,22 @@ TEST_F(PanelLookTest, ThePanelHasABackgroundPictureThatTheNameAndTheFieldsReadOn
                                                                  pixelsOf(m.Line3).top() - mark.top())),
                                  QColor(0xE0, 0xE0, 0xE0)),
                   1.15);
+    }
+}
+
+TEST_F(PanelLookTest, ThePanelBackgroundHasThePixelsOfItsGradientsPaintedWhole)
+{
+    struct Case {
+        int w, h, band, fields;
+        QSize part;
+    };
+    for (const Case& c : {Case{1600, 1200, 30, 235, QSize(1600, 1200)}, Case{1600, 1200, 30, 235, QSize(902, 475)},
+                          Case{1280, 1024, 38, 294, QSize(1128, 594)}, Case{200, 100, 30, 235, QSize(200, 100)},
+                          Case{50, 40, 0, 0, QSize(50, 40)}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " part " << c.part.width() << "x" << c.part.height());
+        const QImage made =
+            artwork::PanelBackground(c.w, c.h, c.band, c.fields, c.part).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(made, paintedPanelBackground(c.w, c.h, c.band, c.fields, c.part));
     }
 }
 
