@@ -93,6 +93,8 @@ frmReports::frmReports()
     Image1.Click.connect(this, &frmReports::Image1_Click);
     Command16.Click.connect(this, &frmReports::Command16_Click);
     Command15.Click.connect(this, &frmReports::Command15_Click);
+    // The header choice a load read before the window was built.
+    ShowReportHeaderChoice(*this);
 }
 
 void frmReports::Form_Load()

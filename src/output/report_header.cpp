@@ -5,13 +5,40 @@
 #include "output/frmReports.h"
 #include "platform/vb/variant.h"
 
+namespace {
+
+bool headerRead = false;  // ReportHeader() holds what gSecurity gave, not only the defaults
+
+}  // namespace
+
+void ShowReportHeaderChoice(frmReports& reports)
+{
+    if (!headerRead)
+        return;
+    const ReportHeaderSettings& header = ReportHeader();
+    if (header.ownHeader) {
+        reports.Option2.setValue(true);
+        reports.Command1.setEnabled(true);
+        reports.Command2.setEnabled(true);
+    } else {
+        reports.Option1.setValue(true);
+        reports.Command1.setEnabled(false);
+        reports.Command2.setEnabled(false);
+    }
+    reports.Text1.setText(header.imagePath);
+}
+
 ReportHeaderSettings& ReportHeader()
 {
     static ReportHeaderSettings settings;
     return settings;
 }
 
-void ResetReportHeader() { ReportHeader() = ReportHeaderSettings{}; }
+void ResetReportHeader()
+{
+    ReportHeader() = ReportHeaderSettings{};
+    headerRead = false;
+}
 
 ReportOptionsNeighbours& ReportOptionsHooks()
 {
@@ -29,20 +56,13 @@ void LoadReportHeaderSettings()
             const vb::Variant header = rs[QStringLiteral("repHeader")];
             const bool own = !header.isNull() && vb::Val(vb::UCase(header.toText())) == 1;
             const QString path = vb::UCase(vb::Trim(rs[QStringLiteral("RepImage")].textOrEmpty()));
-            frmReports& reports = forms::get<frmReports>();
-            if (own) {
-                reports.Option2.setValue(true);
-                reports.Command1.setEnabled(true);
-                reports.Command2.setEnabled(true);
-            } else {
-                reports.Option1.setValue(true);
-                reports.Command1.setEnabled(false);
-                reports.Command2.setEnabled(false);
-            }
-            reports.Text1.setText(path);
             rs.close();
             db.close();
             ReportHeader() = ReportHeaderSettings{own, path};
+            headerRead = true;
+            // The window is built when it opens, not by the start-up's load.
+            if (frmReports* reports = forms::holder<frmReports>().peek())
+                ShowReportHeaderChoice(*reports);
         });
 }
 

@@ -15,14 +15,19 @@ struct ReportHeaderSettings {
 ReportHeaderSettings& ReportHeader();
 void ResetReportHeader();  // tests
 
-// Loads the printouts' header choice (gSecurity repHeader, RepImage) into the reporting options
-// (loading the window hidden) and into memory. Reports its own failure (PL335).
+// Loads the printouts' header choice (gSecurity repHeader, RepImage) into memory, and into the
+// reporting options when that window is loaded. Reports its own failure (PL335).
 void LoadReportHeaderSettings();
 
 // The legend of the printouts' replacement tags, one "tag = meaning" line each, in the window's order.
 const QStringList& ReportFieldLegend();
 // Clears the reporting options' legend and fills it.
 void ListReportFieldCodes();
+
+// Shows the choice in memory in the reporting options once a load has gone through: the window built
+// after a load shows what one built before it shows.
+class frmReports;
+void ShowReportHeaderChoice(frmReports& reports);
 
 // The administration screen's button: the settings loaded again, the legend filled, the header
 // picture taken over, and the window shown modally.

@@ -550,8 +550,9 @@ TEST_F(SettingsLoadTest, ReportHeaderIsLoadedLast)
     EXPECT_THAT(shownBoxes(), IsEmpty());
 }
 
-// The load leaves the administration, defaults and report output windows unbuilt; built later, each
-// shows what it shows when it was built before the load, over loads that change their minds.
+// The load leaves the administration, defaults, report output and reporting options windows unbuilt;
+// built later, each shows what it shows when it was built before the load, over loads that change
+// their minds.
 TEST_F(SettingsLoadTest, AWindowBuiltAfterTheLoadShowsWhatOneBuiltBeforeItShows)
 {
     const auto snapshot = [this] {
@@ -570,12 +571,16 @@ TEST_F(SettingsLoadTest, AWindowBuiltAfterTheLoadShowsWhatOneBuiltBeforeItShows)
                                           &d.Picture9})
             shown << QString::number(swatch->backColor());
         shown << QString::number(forms::get<frmOutput>().MFG1.fontSize());
+        frmReports& r = forms::get<frmReports>();
+        shown << QString::number(r.Option1.value()) << QString::number(r.Option2.value()) << r.Text1.text()
+              << QString::number(r.Command1.enabled()) << QString::number(r.Command2.enabled());
         return shown;
     };
     const auto discardWindows = [] {
         forms::holder<frmAdmin>().discard();
         forms::holder<frmDefaults>().discard();
         forms::holder<frmOutput>().discard();
+        forms::holder<frmReports>().discard();
     };
     // two loads in a row: the second turns back some of what the first set
     const auto firstSite = [this] {
@@ -586,6 +591,8 @@ TEST_F(SettingsLoadTest, AWindowBuiltAfterTheLoadShowsWhatOneBuiltBeforeItShows)
         setSecurity(QStringLiteral("WMark"), QStringLiteral("1"));
         setSecurity(QStringLiteral("CallBG"), QStringLiteral("255"));
         setSecurity(QStringLiteral("OutFont"), QStringLiteral("11"));
+        setSecurity(QStringLiteral("repHeader"), QStringLiteral("1"));
+        setSecurity(QStringLiteral("RepImage"), QStringLiteral("/srv/head.png"));
         testsupport::TempSite::exec(site().configFile(), QStringLiteral("UPDATE gConfig SET DozudiBackup = ?"),
                                     {QStringLiteral("/tmp/backups/")});
     };
@@ -594,6 +601,7 @@ TEST_F(SettingsLoadTest, AWindowBuiltAfterTheLoadShowsWhatOneBuiltBeforeItShows)
         setSecurity(QStringLiteral("RegAdd"), QStringLiteral("0"));
         setSecurity(QStringLiteral("OutFont"), QStringLiteral("9"));
         setSecurityNull(QStringLiteral("CallBG"));
+        setSecurity(QStringLiteral("repHeader"), QStringLiteral("0"));
     };
 
     firstSite();
@@ -601,6 +609,7 @@ TEST_F(SettingsLoadTest, AWindowBuiltAfterTheLoadShowsWhatOneBuiltBeforeItShows)
     EXPECT_FALSE(forms::holder<frmAdmin>().peek()) << "not built by the load";
     EXPECT_FALSE(forms::holder<frmDefaults>().peek()) << "not built by the load";
     EXPECT_FALSE(forms::holder<frmOutput>().peek()) << "not built by the load";
+    EXPECT_FALSE(forms::holder<frmReports>().peek()) << "not built by the load";
     const QStringList builtAfterOne = snapshot();
     discardWindows();
     load();
