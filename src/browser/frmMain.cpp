@@ -182,7 +182,6 @@ void frmMain::designHeader()
     Label13.setAutoSize(true);
 
     for (forms::ComboBox* combo : {&Combo1, &Combo2}) {
-        combo->setStyle(forms::vbComboDropdownList);
         combo->setSorted(true);
         combo->setBackColor(RGB(0xEE, 0xEE, 0xEE));
         font(*combo, 8.25);
@@ -542,8 +541,9 @@ void frmMain::designHidden()
 
 void frmMain::designMenu()
 {
-    menPopup.setCaption(QStringLiteral("Main"));
+    // Hidden first: a visible top menu would build the window's menu bar only to hide it again.
     menPopup.setVisible(false);
+    menPopup.setCaption(QStringLiteral("Main"));
     menEquip.setCaption(QStringLiteral("View Associated Equipment"));
     menInv.setCaption(QStringLiteral("View Associated Inventory"));
     menMaint.setCaption(QStringLiteral("View Associated Work Orders"));

@@ -16,9 +16,9 @@ public:
     forms::Image Image1{this};          // the shown company's picture (in Picture10)
     forms::Label Label12{this};
     forms::Label Label13{this};
-    forms::ComboBox Combo1{this};       // category filter
+    forms::ComboBox Combo1{this, forms::vbComboDropdownList};  // category filter
     forms::CommandButton Command61{this};
-    forms::ComboBox Combo2{this};       // company selector; its selection is the shown company
+    forms::ComboBox Combo2{this, forms::vbComboDropdownList};  // company selector; its selection is the shown company
     forms::PictureBox Picture3{this};   // banner
     forms::PictureBox picFade{this};    // fade strip; other windows copy it into their header strips
     forms::PictureBox Picture15{this};  // stored picture of Command2: no associated companies

@@ -283,7 +283,8 @@ int compareListText(const QString& a, const QString& b);
 // Click; setting ListIndex raises Click.
 class ComboBox : public Control {
 public:
-    explicit ComboBox(Form* form);
+    // The style as the design gives it: a drop-down list is made without the text box it never uses.
+    explicit ComboBox(Form* form, int style = vbComboDropDown);
     int style() const { return style_; }
     void setStyle(int style);
     bool sorted() const { return sorted_; }

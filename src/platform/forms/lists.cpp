@@ -228,7 +228,7 @@ bool inListOrder(const std::vector<ComboModel::Entry>& entries)
 
 }  // namespace
 
-ComboBox::ComboBox(Form* form) : Control(form, new ComboWidget(this), Layer::Windowed)
+ComboBox::ComboBox(Form* form, int style) : Control(form, new ComboWidget(this), Layer::Windowed)
 {
     auto* combo = comboOf(this);
     combo->setModel(new ComboModel(combo));
@@ -240,7 +240,8 @@ ComboBox::ComboBox(Form* form) : Control(form, new ComboWidget(this), Layer::Win
     });
     setBackColor(vbWindowBackground);
     setForeColor(vbWindowText);
-    setStyle(vbComboDropDown);
+    setStyle(style);
+    updateAccessibility();
 }
 
 void ComboBox::colorsChanged() { setRoles(widget(), backColor(), foreColor()); }
