@@ -20,8 +20,6 @@ namespace {
 
 const QString kAllCategories = QStringLiteral(" ALL CATEGORIES");
 
-frmMain& main() { return forms::get<frmMain>(); }
-
 bool isAscii(const QString& text)
 {
     for (const QChar c : text)

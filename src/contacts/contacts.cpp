@@ -144,7 +144,6 @@ void OpenNewContact()
     state.bytContactFromList = 0;
     if (ShownCode().isEmpty())
         return;
-    frmMain& m = main();
     frmAddContact& form = forms::get<frmAddContact>();
     for (forms::TextBox* box : {&form.Text1, &form.Text2, &form.Text3, &form.Text4, &form.Text5, &form.Text6,
                                 &form.Text7, &form.grafic})
@@ -160,7 +159,6 @@ void OpenNewContact()
 
 void OpenSelectedContact()
 {
-    frmMain& m = main();
     if (vb::Trim(SelectedPersonLine()).isEmpty())
         return;
     ContactFormState& state = ContactState();

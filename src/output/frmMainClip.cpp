@@ -14,8 +14,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-frmMain& main() { return forms::get<frmMain>(); }
-
 std::function<QString()> labelOf(ShownField field)
 {
     return [field] { return ShownText(field); };
