@@ -237,10 +237,15 @@ int run(const QString& siteDir, const Command& command)
     if (!bus.isConnected())
         return failure(QStringLiteral("no session bus (run under dbus-run-session)"));
 
+    // The add-in's start-up is most of what the user waits for: it is launched as soon as this host
+    // knows it has to be.
+    bool started = false;
+    if (!launchAddIn(bus, profile.path.value(1), &started, &error))
+        return failure(error);
     // The helpers the add-in calls only on a user's command (MAIL, LINK) start once an add-in started
     // here has shown its main window (or a box its start-up waits on), so that they do not compete
-    // with its start-up for the cores.
-    bool started = false;
+    // with its start-up for the cores. The add-in tells that only after M_Execute or M_ExecAlert, so
+    // the watch is in place in time while the add-in is still loading.
     QObject watching;
     MainWindowWatch mainWindow;
     automation::whenSignalled(bus, kProgId, QStringLiteral("/clsMain"), QStringLiteral("PELLORIN.Startup"),
@@ -249,7 +254,7 @@ int run(const QString& siteDir, const Command& command)
                                   if (mainWindow.waiting)
                                       mainWindow.waiting->quit();
                               });
-    if (!launchAddIn(bus, profile.path.value(1), &started, &error) || !awaitAddIn(bus, started, &error))
+    if (!awaitAddIn(bus, started, &error))
         return failure(error);
     try {
         automation::ObjectPtr addIn = automation::CreateObject(kProgId);
