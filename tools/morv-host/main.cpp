@@ -16,14 +16,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTimer>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <spawn.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -167,15 +168,34 @@ bool launchAddIn(const QDBusConnection& bus, const QString& store, bool* started
         *error = QStringLiteral("cannot find the pellorin executable");
         return false;
     }
-    QProcess process;
-    process.setProgram(exe);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString libs = env.value(QStringLiteral("PELLORIN_HOST_LIB_DIR"));
-    env.insert(QStringLiteral("PELLORIN_HOST_LIB_DIR"),
-               libs.isEmpty() ? ownFolder() : libs + QDir::listSeparator() + ownFolder());
-    env.insert(QStringLiteral("MORV_HOST_STORE"), store);
-    process.setProcessEnvironment(env);
-    if (!process.startDetached()) {
+    // Our environment, with the host library's folders and the store set.
+    const QByteArray libs = qgetenv("PELLORIN_HOST_LIB_DIR");
+    const QByteArray own = ownFolder().toLocal8Bit();
+    const std::vector<QByteArray> set{"PELLORIN_HOST_LIB_DIR=" + (libs.isEmpty() ? own : libs + ':' + own),
+                                      "MORV_HOST_STORE=" + store.toLocal8Bit()};
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "PELLORIN_HOST_LIB_DIR=", 22) != 0 && std::strncmp(*e, "MORV_HOST_STORE=", 16) != 0)
+            envp.push_back(*e);
+    for (const QByteArray& entry : set)
+        envp.push_back(const_cast<char*>(entry.constData()));
+    envp.push_back(nullptr);
+    QByteArray program = exe.toLocal8Bit();
+    char* argv[] = {program.data(), nullptr};
+    // Detached as QProcess::startDetached would (a session of its own, SIGPIPE as by default), but
+    // spawned without forking this process twice, which took 15-20 ms of the user's wait here. The
+    // add-in is our child then; it is never waited for, and reaped when we end.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, program.constData(), nullptr, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
         *error = QStringLiteral("cannot start %1").arg(exe);
         return false;
     }
