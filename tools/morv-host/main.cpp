@@ -183,8 +183,8 @@ bool launchAddIn(const QDBusConnection& bus, const QString& store, bool* started
     QByteArray program = exe.toLocal8Bit();
     char* argv[] = {program.data(), nullptr};
     // Detached as QProcess::startDetached would (a session of its own, SIGPIPE as by default), but
-    // spawned without forking this process twice, which took 15-20 ms of the user's wait here. The
-    // add-in is our child then; it is never waited for, and reaped when we end.
+    // spawned without forking this process twice, which took 15-20 ms of the user's wait here against
+    // 1-5 ms. The add-in is our child then: never waited for, it is reaped as an orphan once we end.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
