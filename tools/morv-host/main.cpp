@@ -1,11 +1,11 @@
-// morv-host: plays the host for a site. It makes sites, hands the add-in its host context over the
-// session bus and starts it, then lasts as long as the add-in does.
+// morv-host: plays the host for a site. It makes sites (through morv-host-init-site), hands the add-in
+// its host context over the session bus and starts it, then lasts as long as the add-in does.
 #include "common/site_secrets.h"
+#include "host_command.h"
 #include "platform/automation/automation.h"
 #include "platform/automation/dbus_server.h"
-#include "platform/dao/dao.h"
 #include "site/host_profile.h"
-#include "site/site.h"
+#include "site/layout.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -15,17 +15,19 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTimer>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <spawn.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,124 +35,10 @@ const QString kProgId = QStringLiteral("PELLORIN.clsMain");
 const QString kMailProgId = QStringLiteral("Wistral.clsMain");
 constexpr int kStartWaitMs = 20000;
 
-int usage(int status)
-{
-    std::fprintf(status == 0 ? stdout : stderr,
-                 "usage: morv-host init-site DIR [--demo] [--base] [--password-stdin | --password-fd N]\n"
-                 "                 [--override-code C] [--program-dir DIR] [--no-mail-add-in] [--no-siblings]\n"
-                 "                 [--smtp-relay smtp://HOST:PORT]\n"
-                 "       morv-host [--site DIR] start\n"
-                 "       morv-host [--site DIR] alert NAME\n"
-                 "       morv-host [--site DIR] view CODE NAME\n"
-                 "The site folder defaults to $PELLORIN_SITE, else ~/.local/share/pellorin-demo.\n");
-    return status;
-}
-
-int failure(const QString& message)
-{
-    std::fprintf(stderr, "morv-host: %s\n", qPrintable(message));
-    return 1;
-}
-
-QString ownFolder() { return QCoreApplication::applicationDirPath(); }
-
-// The first line of what the file descriptor gives, without its line break; nullopt when it cannot be
-// read. A password is never taken from the command line, where every user's process list shows it.
-std::optional<QString> readSecretLine(int fd)
-{
-    QByteArray line;
-    char c = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, &c, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0 || c == '\n' || line.size() > 256)
-            break;
-        line += c;
-    }
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
-}
-
-QString pellorinExecutable()
-{
-    const QString beside = ownFolder() + QStringLiteral("/pellorin");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    const QString programDir = QString::fromLocal8Bit(qgetenv("PELLORIN_PROGRAM_DIR"));
-    if (!programDir.isEmpty() && QFileInfo(programDir + QStringLiteral("/pellorin")).isExecutable())
-        return programDir + QStringLiteral("/pellorin");
-    return QString();
-}
-
-// The add-in's program folder, where its gConfig.mdb lives.
-QString programFolder(const QString& given)
-{
-    if (!given.isEmpty())
-        return QDir(given).absolutePath();
-    const QString env = QString::fromLocal8Bit(qgetenv("PELLORIN_PROGRAM_DIR"));
-    if (!env.isEmpty())
-        return QDir(env).absolutePath();
-    const QString exe = pellorinExecutable();
-    return exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
-}
-
-int initSite(const QStringList& args)
-{
-    site::Options options;
-    QString programDir;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QLatin1String("--demo"))
-            options.demo = true;
-        else if (a == QLatin1String("--base"))
-            options.level = SchemaLevel::Base;
-        else if (a == QLatin1String("--password"))
-            return failure(QStringLiteral("--password would show the password in the process list and the shell's "
-                                          "history; give it on standard input with --password-stdin, or on a file "
-                                          "descriptor with --password-fd N"));
-        else if (a == QLatin1String("--password-stdin") || a == QLatin1String("--password-fd")) {
-            bool ok = true;
-            const int fd = a == QLatin1String("--password-fd") ? value().toInt(&ok) : 0;
-            const std::optional<QString> password = ok && fd >= 0 ? readSecretLine(fd) : std::nullopt;
-            if (!password || password->isEmpty())
-                return failure(QStringLiteral("no password could be read from %1").arg(a));
-            options.password = *password;
-        }
-        else if (a == QLatin1String("--override-code"))
-            options.overrideCode = value();
-        else if (a == QLatin1String("--program-dir"))
-            programDir = value();
-        else if (a == QLatin1String("--no-mail-add-in"))
-            options.mailAddIn = false;
-        else if (a == QLatin1String("--no-siblings"))
-            options.siblings = false;
-        else if (a == QLatin1String("--smtp-relay"))
-            options.smtpRelay = value();
-        else if (a.startsWith(QLatin1String("--")) || !options.dir.isEmpty())
-            return usage(2);
-        else
-            options.dir = a;
-    }
-    if (options.dir.isEmpty())
-        return usage(2);
-    if (!options.password.isEmpty() &&
-        (options.password.size() != 6 || options.password.contains(QRegularExpression(QStringLiteral("[^a-z]")))))
-        return failure(QStringLiteral("the database password must be six lower-case letters"));
-    options.programDir = programFolder(programDir);
-    if (options.programDir.isEmpty())
-        return failure(QStringLiteral("cannot find the add-in's program folder: set PELLORIN_PROGRAM_DIR"));
-    QString error;
-    if (!site::create(options, &error))
-        return failure(error);
-    std::printf("Site created in %s (program folder %s).\n", qPrintable(QDir(options.dir).absolutePath()),
-                qPrintable(options.programDir));
-    return 0;
-}
+using morv_host::failure;
+using morv_host::ownFolder;
+using morv_host::pellorinExecutable;
+using morv_host::usage;
 
 // ---- talking to the add-in --------------------------------------------------------------------------
 
@@ -280,15 +168,34 @@ bool launchAddIn(const QDBusConnection& bus, const QString& store, bool* started
         *error = QStringLiteral("cannot find the pellorin executable");
         return false;
     }
-    QProcess process;
-    process.setProgram(exe);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString libs = env.value(QStringLiteral("PELLORIN_HOST_LIB_DIR"));
-    env.insert(QStringLiteral("PELLORIN_HOST_LIB_DIR"),
-               libs.isEmpty() ? ownFolder() : libs + QDir::listSeparator() + ownFolder());
-    env.insert(QStringLiteral("MORV_HOST_STORE"), store);
-    process.setProcessEnvironment(env);
-    if (!process.startDetached()) {
+    // Our environment, with the host library's folders and the store set.
+    const QByteArray libs = qgetenv("PELLORIN_HOST_LIB_DIR");
+    const QByteArray own = ownFolder().toLocal8Bit();
+    const std::vector<QByteArray> set{"PELLORIN_HOST_LIB_DIR=" + (libs.isEmpty() ? own : libs + ':' + own),
+                                      "MORV_HOST_STORE=" + store.toLocal8Bit()};
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "PELLORIN_HOST_LIB_DIR=", 22) != 0 && std::strncmp(*e, "MORV_HOST_STORE=", 16) != 0)
+            envp.push_back(*e);
+    for (const QByteArray& entry : set)
+        envp.push_back(const_cast<char*>(entry.constData()));
+    envp.push_back(nullptr);
+    QByteArray program = exe.toLocal8Bit();
+    char* argv[] = {program.data(), nullptr};
+    // Detached as QProcess::startDetached would (a session of its own, SIGPIPE as by default), but
+    // spawned without forking this process twice, which took 15-20 ms of the user's wait here against
+    // 1-5 ms. The add-in is our child then: never waited for, it is reaped as an orphan once we end.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, program.constData(), nullptr, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
         *error = QStringLiteral("cannot start %1").arg(exe);
         return false;
     }
@@ -350,10 +257,15 @@ int run(const QString& siteDir, const Command& command)
     if (!bus.isConnected())
         return failure(QStringLiteral("no session bus (run under dbus-run-session)"));
 
+    // The add-in's start-up is most of what the user waits for: it is launched as soon as this host
+    // knows it has to be.
+    bool started = false;
+    if (!launchAddIn(bus, profile.path.value(1), &started, &error))
+        return failure(error);
     // The helpers the add-in calls only on a user's command (MAIL, LINK) start once an add-in started
     // here has shown its main window (or a box its start-up waits on), so that they do not compete
-    // with its start-up for the cores.
-    bool started = false;
+    // with its start-up for the cores. The add-in tells that only after M_Execute or M_ExecAlert, so
+    // the watch is in place in time while the add-in is still loading.
     QObject watching;
     MainWindowWatch mainWindow;
     automation::whenSignalled(bus, kProgId, QStringLiteral("/clsMain"), QStringLiteral("PELLORIN.Startup"),
@@ -362,7 +274,7 @@ int run(const QString& siteDir, const Command& command)
                                   if (mainWindow.waiting)
                                       mainWindow.waiting->quit();
                               });
-    if (!launchAddIn(bus, profile.path.value(1), &started, &error) || !awaitAddIn(bus, started, &error))
+    if (!awaitAddIn(bus, started, &error))
         return failure(error);
     try {
         automation::ObjectPtr addIn = automation::CreateObject(kProgId);
@@ -397,26 +309,36 @@ int run(const QString& siteDir, const Command& command)
     return bus.isConnected() ? 0 : failure(QStringLiteral("the session bus has gone"));
 }
 
+// init-site is a program of its own beside this one, so that the host's start command loads no GUI
+// library. It gets the arguments after "init-site", and our standard input and descriptors, which may
+// carry the password.
+int runInitSite(int argc, char** argv)
+{
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self);
+    std::string program = length > 0 && length < ssize_t(sizeof self) ? std::string(self, size_t(length)) : argv[0];
+    program = program.substr(0, program.rfind('/') + 1) + "morv-host-init-site";
+    std::vector<char*> args{program.data()};
+    args.insert(args.end(), argv + 2, argv + argc);
+    args.push_back(nullptr);
+    ::execv(program.c_str(), args.data());
+    return failure(QStringLiteral("cannot run %1: %2").arg(QString::fromLocal8Bit(program.c_str()),
+                                                            QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "init-site") == 0)
+        return runInitSite(argc, argv);
     site_secrets::keepOutOfCoreFiles();
-    // Setting up a demo site draws its pictures, which needs the GUI side of Qt but never a display.
-    const bool initSiteCommand = argc > 1 && qstrcmp(argv[1], "init-site") == 0;
-    if (initSiteCommand)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app = initSiteCommand ? std::make_unique<QGuiApplication>(argc, argv)
-                                                            : std::make_unique<QCoreApplication>(argc, argv);
-    // The keys of the files a new site gets are kept for the add-in's start-ups.
-    dao::setKeyStore({site_secrets::findDerivedKey, site_secrets::keepDerivedKey});
-    QStringList args = app->arguments().mid(1);
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage(2);
     if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))
         return usage(0);
-    if (args[0] == QLatin1String("init-site"))
-        return initSite(args.mid(1));
 
     QString siteDir = QString::fromLocal8Bit(qgetenv("PELLORIN_SITE"));
     if (siteDir.isEmpty())

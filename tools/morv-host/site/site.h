@@ -1,6 +1,7 @@
 #pragma once
 #include "data/schema.h"
 #include "site/host_profile.h"
+#include "site/layout.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,24 +10,6 @@
 // A site as the stand-in host keeps it: the host's folders and databases, the add-in's data and
 // backup folders, the host profile, and the add-in's gConfig.mdb in the program folder.
 namespace site {
-
-struct Layout {
-    QString dir;             // the site folder
-    QString profile;         // host.profile
-    QString hostDir;         // the host's own folders below it
-    QString logDir;
-    QString alertsDir;
-    QString mailDir;
-    QString companyInfoDir;
-    QString userDbDir;       // hoststaff.mdb
-    QString systemDbDir;     // hostcore.mdb
-    QString dataDir;         // rivedor.mdb, gSecplg.mdb
-    QString backupDir;
-    QString picturesDir;     // the demo data's logos and portraits
-    QString siblingsDir;     // the sibling add-ins' data folders, one below it for each
-
-    static Layout of(const QString& dir);
-};
 
 struct Options {
     QString dir;
