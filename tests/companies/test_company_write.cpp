@@ -29,6 +29,22 @@ protected:
             values.push_back(value == QLatin1String("<null>") ? QString() : value);
         return values;
     }
+    static CompanyInput adding(const QString& code, std::vector<QString> values)
+    {
+        CompanyInput in;
+        in.code = code;
+        in.values = std::move(values);
+        return in;
+    }
+    static CompanyInput editing(const QString& code, const QString& formerName, std::vector<QString> values,
+                                std::vector<QString> loaded)
+    {
+        CompanyInput in = adding(code, std::move(values));
+        in.edit = true;
+        in.formerName = formerName;
+        in.loadedValues = std::move(loaded);
+        return in;
+    }
     static std::vector<QString> blank(const QString& name, const QString& category)
     {
         std::vector<QString> values(EntryColumns().size());
@@ -49,31 +65,29 @@ TEST_F(CompanyWriteTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
         QString expected;  // its Company_Name, City, Category afterwards ("" when none)
     };
     const std::vector<Case> cases = {
-        {"new company", [&] { return CompanyInput{.code = QStringLiteral("D4"), .values = blank(QStringLiteral("DRILLS"), QStringLiteral("TOOLS"))}; },
+        {"new company", [&] { return adding(QStringLiteral("D4"), blank(QStringLiteral("DRILLS"), QStringLiteral("TOOLS"))); },
          [] {}, Result::Saved, QStringLiteral("D4"), QStringLiteral("DRILLS||TOOLS")},
         {"edit of one field keeps another user's change of another",
          [&] {
              std::vector<QString> values = stored(QStringLiteral("A1"));
              const std::vector<QString> loaded = values;
              values[17] = QStringLiteral("SERVICES");
-             return CompanyInput{.edit = true, .code = QStringLiteral("A1"), .formerName = QStringLiteral("ACME"),
-                                 .values = values, .loadedValues = loaded};
+             return editing(QStringLiteral("A1"), QStringLiteral("ACME"), values, loaded);
          },
          [&] { exec(QStringLiteral("UPDATE Listing SET City = 'KENT' WHERE Vendor_Number = 'A1'")); },
          Result::Saved, QStringLiteral("A1"), QStringLiteral("ACME|KENT|SERVICES")},
         {"company gone",
          [&] {
              const std::vector<QString> values = stored(QStringLiteral("B2"));
-             return CompanyInput{.edit = true, .code = QStringLiteral("B2"), .formerName = QStringLiteral("BOLTS"),
-                                 .values = values, .loadedValues = values};
+             return editing(QStringLiteral("B2"), QStringLiteral("BOLTS"), values, values);
          },
          [&] { exec(QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = 'B2'")); },
          Result::CompanyGone, QStringLiteral("B2"), QString()},
-        {"name taken", [&] { return CompanyInput{.code = QStringLiteral("E5"), .values = blank(QStringLiteral("ACME"), QStringLiteral("TOOLS"))}; },
+        {"name taken", [&] { return adding(QStringLiteral("E5"), blank(QStringLiteral("ACME"), QStringLiteral("TOOLS"))); },
          [] {}, Result::DuplicateName, QStringLiteral("E5"), QString()},
-        {"code taken", [&] { return CompanyInput{.code = QStringLiteral("A1"), .values = blank(QStringLiteral("ANVILS"), QStringLiteral("TOOLS"))}; },
+        {"code taken", [&] { return adding(QStringLiteral("A1"), blank(QStringLiteral("ANVILS"), QStringLiteral("TOOLS"))); },
          [] {}, Result::DuplicateCode, QStringLiteral("A1"), QStringLiteral("ACME|KENT|SERVICES")},
-        {"no category", [&] { return CompanyInput{.code = QStringLiteral("F6"), .values = blank(QStringLiteral("FORGES"), QString())}; },
+        {"no category", [&] { return adding(QStringLiteral("F6"), blank(QStringLiteral("FORGES"), QString())); },
          [] {}, Result::MissingCategory, QStringLiteral("F6"), QString()},
     };
     for (const Case& c : cases) {
