@@ -1,25 +1,19 @@
 #include "platform/forms/chart.h"
 
+#include "platform/forms/chart_view.h"
 #include "platform/forms/internal.h"
 #include "platform/vb/variant.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QEvent>
-#include <QGraphicsLayout>
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLegend>
+#include <QLibrary>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
-#include <QValueAxis>
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,46 +23,59 @@ namespace {
 
 [[noreturn]] void invalidValue() { detail::raiseError(380, QStringLiteral("Invalid property value")); }
 
-constexpr double kBarWidth = 0.5;  // of each group's room along the axis, shared by its bars
+const char* kChart = "forms_chart";
+const QString kModuleName = QStringLiteral("libpl_chart_view.so");
+
+QString& moduleFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// A new view from the drawing module, loaded the first time; nullptr when it cannot be loaded.
+ChartView* createView()
+{
+    static QString loadedFrom;
+    static ChartViewCreate create = nullptr;
+    const QString folder = moduleFolder().isEmpty() ? QCoreApplication::applicationDirPath() : moduleFolder();
+    const QString file = folder + QLatin1Char('/') + kModuleName;
+    if (!create || loadedFrom != file) {
+        // Never unloaded: the views it makes run its code as long as they live.
+        QLibrary library(file);
+        create = library.load() ? reinterpret_cast<ChartViewCreate>(library.resolve(kChartViewEntry)) : nullptr;
+        loadedFrom = file;
+    }
+    return create ? create() : nullptr;
+}
 
 struct SeriesLabels {
     bool shown = false;
     double points = 8;
 };
 
-// The view draws what changed before it handles anything.
-class ChartWidget : public QChartView {
-public:
-    std::function<void()> catchUp;
-    Chart* owner = nullptr;
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (catchUp)
-            catchUp();
-        return QChartView::event(event);
-    }
-    bool viewportEvent(QEvent* event) override
-    {
-        if (catchUp)
-            catchUp();
-        return QChartView::viewportEvent(event);
-    }
-};
-
-ChartWidget* viewOf(const Control* control) { return static_cast<ChartWidget*>(control->widget()); }
-
-int barCount(const ChartWidget* view)
+Chart* chartOf(const QObject* view)
 {
-    return view && view->owner ? view->owner->columnCount() * view->owner->rowCount() : 0;
+    return view ? static_cast<Chart*>(view->property(kChart).value<void*>()) : nullptr;
+}
+
+// Where the bars are drawn: the view's viewport (the view itself when there is no drawing).
+QWidget* viewportOf(QWidget* view)
+{
+    auto* area = qobject_cast<QAbstractScrollArea*>(view);
+    return area ? area->viewport() : view;
+}
+
+int barCount(const QWidget* view)
+{
+    const Chart* chart = chartOf(view);
+    return chart ? chart->columnCount() * chart->rowCount() : 0;
 }
 
 // A bar as assistive technology sees it: a push button named by its label and value, whose press
 // does what a click on it does. Bars are numbered series by series.
 class BarAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    BarAccessible(ChartWidget* view, int index) : view_(view), index_(index) {}
+    BarAccessible(QWidget* view, int index) : view_(view), index_(index) {}
 
     bool isValid() const override { return view_ && index_ < barCount(view_); }
     QObject* object() const override { return nullptr; }
@@ -82,22 +89,23 @@ public:
     {
         if (t != QAccessible::Name || !isValid())
             return {};
-        return view_->owner->barName(series(), row());
+        return chartOf(view_)->barName(series(), row());
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (!isValid() || !view_->isVisible())
             return {};
-        const QRect inView = view_->owner->barRect(series(), row()).toAlignedRect();
-        return QRect(view_->viewport()->mapToGlobal(inView.topLeft()), inView.size());
+        const QRect inView = chartOf(view_)->barRect(series(), row()).toAlignedRect();
+        return QRect(viewportOf(view_)->mapToGlobal(inView.topLeft()), inView.size());
     }
     QAccessible::Role role() const override { return QAccessible::PushButton; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
+        const Chart* chart = chartOf(view_);
         state.invisible = !view_ || !view_->isVisible();
-        state.disabled = !view_ || !view_->isEnabled() || !view_->owner || !view_->owner->allowSelections();
+        state.disabled = !view_ || !view_->isEnabled() || !chart || !chart->allowSelections();
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -110,13 +118,13 @@ public:
     void doAction(const QString& action) override
     {
         if (action == pressAction() && isValid() && view_->isEnabled())
-            view_->owner->pressBar(series(), row());
+            chartOf(view_)->pressBar(series(), row());
     }
 
 private:
-    int series() const { return index_ / view_->owner->rowCount() + 1; }
-    int row() const { return index_ % view_->owner->rowCount() + 1; }
-    QPointer<ChartWidget> view_;
+    int series() const { return index_ / chartOf(view_)->rowCount() + 1; }
+    int row() const { return index_ % chartOf(view_)->rowCount() + 1; }
+    QPointer<QWidget> view_;
     int index_;
 };
 
@@ -124,20 +132,20 @@ private:
 // nothing of its own).
 class ChartAccessible : public QAccessibleWidget {
 public:
-    explicit ChartAccessible(ChartWidget* view) : QAccessibleWidget(view, QAccessible::Chart) {}
+    explicit ChartAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::Chart) {}
     ~ChartAccessible() override
     {
         for (const QAccessible::Id id : bars_)
             QAccessible::deleteAccessibleInterface(id);
     }
-    int childCount() const override { return barCount(view()); }
+    int childCount() const override { return barCount(widget()); }
     QAccessibleInterface* child(int index) const override
     {
         if (index < 0 || index >= childCount())
             return nullptr;
         while (static_cast<int>(bars_.size()) <= index)
             bars_.push_back(QAccessible::registerAccessibleInterface(
-                new BarAccessible(view(), static_cast<int>(bars_.size()))));
+                new BarAccessible(widget(), static_cast<int>(bars_.size()))));
         return QAccessible::accessibleInterface(bars_[static_cast<size_t>(index)]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -157,14 +165,13 @@ public:
     }
 
 private:
-    ChartWidget* view() const { return static_cast<ChartWidget*>(widget()); }
     mutable std::vector<QAccessible::Id> bars_;
 };
 
 QAccessibleInterface* chartAccessible(const QString&, QObject* object)
 {
-    if (auto* view = dynamic_cast<ChartWidget*>(object))
-        return new ChartAccessible(view);
+    if (object && object->isWidgetType() && chartOf(object))
+        return new ChartAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 
@@ -188,10 +195,10 @@ struct Chart::Data {
     int selected = 0;
     int selectedPoint = 0;
 
+    ChartView* view = nullptr;  // the control's widget; none when the drawing module is missing
     bool dirty = true;          // the drawing is behind the data
     bool syncPosted = false;
     int syncing = 0;
-    QBarSeries* drawn = nullptr;
 
     double& at(int r, int c) { return values[static_cast<size_t>(r - 1) * static_cast<size_t>(cols) + static_cast<size_t>(c - 1)]; }
 
@@ -214,35 +221,71 @@ struct Chart::Data {
         if (selected == 0 || selectedPoint > rows)
             selectedPoint = 0;
     }
+
+    ChartScene scene() const
+    {
+        ChartScene scene;
+        scene.title = title;
+        for (int c = 0; c < cols; ++c)
+            scene.series.push_back({colLabels[static_cast<size_t>(c)], seriesLabels[static_cast<size_t>(c)].shown,
+                                    seriesLabels[static_cast<size_t>(c)].points});
+        // The groups along the axis need names of their own, blank ones included.
+        for (const QString& rowLabel : rowLabels) {
+            QString label = rowLabel;
+            while (label.isEmpty() || scene.groups.contains(label))
+                label += QLatin1Char(' ');
+            scene.groups << label;
+        }
+        scene.values = values;
+        scene.legend = legend;
+        scene.legendText = toQColor(legendText);
+        if (legendBackdrop)
+            scene.legendBackdrop = toQColor(*legendBackdrop);
+        scene.selected = selected;
+        return scene;
+    }
 };
 
-Chart::Chart(Form* form) : Control(form, new ChartWidget, Layer::Windowed), d(std::make_unique<Data>())
+Chart::Chart(Form* form) : Chart(form, createView()) {}
+
+Chart::Chart(Form* form, ChartView* view)
+    : Control(form, view ? view->widget() : new QWidget, Layer::Windowed), d(std::make_unique<Data>())
 {
     static const bool accessible = [] {
         QAccessible::installFactory(chartAccessible);
         return true;
     }();
     (void)accessible;
-    ChartWidget* view = viewOf(this);
-    view->owner = this;
-    view->setRenderHint(QPainter::Antialiasing);
-    view->chart()->setAnimationOptions(QChart::NoAnimation);
-    view->chart()->legend()->setAlignment(Qt::AlignRight);
-    bridge().watch(view->viewport());
+    d->view = view;
+    widget()->setProperty(kChart, QVariant::fromValue<void*>(this));
+    if (QWidget* viewport = viewportOf(widget()); viewport != widget())
+        bridge().watch(viewport);
     bridge().setMouseClicks(true);
-    view->catchUp = [this] { syncChart(); };
     setBackColor(vbWhite);
+    if (!view) {
+        // The window opens all the same, with an empty chart.
+        detail::guarded([] {
+            detail::raiseError(339, QStringLiteral("Component '%1' or one of its dependencies not correctly "
+                                                   "registered: a file is missing or invalid").arg(kModuleName));
+        });
+        return;
+    }
+    view->beforeEvent = [this] { syncChart(); };
+    view->barClicked = [this](int series, int row) { userSelected(series, row); };
 }
 
 Chart::~Chart()
 {
-    if (ChartWidget* view = viewOf(this)) {
-        view->catchUp = nullptr;
-        view->owner = nullptr;
-        if (d->drawn)
-            QObject::disconnect(d->drawn, nullptr, view, nullptr);
+    if (QWidget* view = widget()) {
+        view->setProperty(kChart, QVariant());
+        if (d->view) {
+            d->view->beforeEvent = nullptr;
+            d->view->barClicked = nullptr;
+        }
     }
 }
+
+void Chart::setModuleFolder(const QString& folder) { moduleFolder() = folder; }
 
 // Marks the drawing stale; it is redrawn before the view next handles an event, or soon after.
 void Chart::redrawLater()
@@ -256,7 +299,6 @@ void Chart::redrawLater()
         syncChart();
     });
 }
-
 int Chart::chartType() const { return d->type; }
 void Chart::setChartType(int type)
 {
@@ -383,94 +425,14 @@ double Chart::seriesValueLabelSize(int series) const
 int Chart::selectedSeries() const { return d->selected; }
 int Chart::selectedPoint() const { return d->selectedPoint; }
 
-namespace {
-
-// The selected series stands out by a dashed outline.
-void outline(QBarSet* set, bool selected)
-{
-    set->setPen(selected ? QPen(Qt::black, 2, Qt::DashLine) : QPen(Qt::NoPen));
-}
-
-}  // namespace
-
 void Chart::syncChart()
 {
     if (!d->dirty || d->syncing)
         return;
     ++d->syncing;
     d->dirty = false;
-    QChartView* view = viewOf(this);
-    QChart* chart = view->chart();
-    if (d->drawn)
-        QObject::disconnect(d->drawn, nullptr, view, nullptr);
-    chart->removeAllSeries();
-    d->drawn = nullptr;
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    chart->setTitle(d->title);
-
-    auto* series = new QBarSeries;
-    series->setBarWidth(kBarWidth);
-    bool anyLabels = false;
-    double low = 0;
-    double high = 0;
-    for (int c = 1; c <= d->cols; ++c) {
-        auto* set = new QBarSet(d->colLabels[static_cast<size_t>(c - 1)]);
-        for (int r = 1; r <= d->rows; ++r) {
-            const double value = d->at(r, c);
-            set->append(value);
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-        const SeriesLabels& labels = d->seriesLabels[static_cast<size_t>(c - 1)];
-        QFont font = view->font();
-        font.setPointSizeF(labels.points);
-        set->setLabelFont(font);
-        set->setLabelColor(labels.shown ? QColor(Qt::black) : QColor(Qt::transparent));
-        anyLabels = anyLabels || labels.shown;
-        outline(set, c == d->selected);
-        series->append(set);
-    }
-    series->setLabelsVisible(anyLabels);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    chart->addSeries(series);
-
-    // The groups along the axis need names of their own, blank ones included.
-    QStringList groups;
-    for (int r = 1; r <= d->rows; ++r) {
-        QString label = d->rowLabels[static_cast<size_t>(r - 1)];
-        while (label.isEmpty() || groups.contains(label))
-            label += QLatin1Char(' ');
-        groups << label;
-    }
-    auto* axisX = new QBarCategoryAxis;
-    axisX->append(groups);
-    chart->addAxis(axisX, Qt::AlignBottom);
-    series->attachAxis(axisX);
-    auto* axisY = new QValueAxis;
-    axisY->setRange(low, high > low ? high * 1.1 : low + 1);
-    axisY->applyNiceNumbers();
-    axisY->setLabelFormat(QStringLiteral("%g"));
-    chart->addAxis(axisY, Qt::AlignLeft);
-    series->attachAxis(axisY);
-
-    QLegend* legend = chart->legend();
-    legend->setVisible(d->legend);
-    legend->setLabelColor(toQColor(d->legendText));
-    if (d->legendBackdrop) {
-        legend->setBackgroundVisible(true);
-        legend->setBrush(QBrush(toQColor(*d->legendBackdrop)));
-        legend->setPen(QPen(Qt::NoPen));
-    }
-
-    d->drawn = series;
-    QObject::connect(series, &QBarSeries::clicked, view, [this, series](int index, QBarSet* set) {
-        const int number = static_cast<int>(series->barSets().indexOf(set)) + 1;
-        if (number >= 1)
-            userSelected(number, index + 1);
-    });
+    if (d->view)
+        d->view->draw(d->scene());
     --d->syncing;
 }
 
@@ -494,11 +456,8 @@ void Chart::userSelected(int series, int row)
     d->selected = series;
     d->selectedPoint = 0;
     // The handler may have changed the chart; otherwise only the outlines change.
-    if (d->dirty || !d->drawn)
-        return;
-    const QList<QBarSet*> sets = d->drawn->barSets();
-    for (qsizetype i = 0; i < sets.size(); ++i)
-        outline(sets[i], i + 1 == series);
+    if (!d->dirty && d->view)
+        d->view->outline(series);
 }
 
 QPointF Chart::barCentre(int series, int row)
@@ -510,19 +469,9 @@ QPointF Chart::barCentre(int series, int row)
 QRectF Chart::barRect(int series, int row)
 {
     syncChart();
-    if (!d->drawn || series < 1 || series > d->cols || row < 1 || row > d->rows)
+    if (!d->view || series < 1 || series > d->cols || row < 1 || row > d->rows)
         return {};
-    QChartView* view = viewOf(this);
-    QChart* chart = view->chart();
-    chart->resize(view->viewport()->size());
-    chart->layout()->activate();
-    // A group spans one unit around its row's place; its bars share kBarWidth of it, in column order.
-    const double share = kBarWidth / d->cols;
-    const double left = (row - 1) - kBarWidth / 2 + share * (series - 1);
-    auto inView = [&](QPointF value) {
-        return QPointF(view->mapFromScene(chart->mapToScene(chart->mapToPosition(value, d->drawn))));
-    };
-    return QRectF(inView(QPointF(left, 0)), inView(QPointF(left + share, d->at(row, series)))).normalized();
+    return d->view->barRect(series, row);
 }
 
 QString Chart::barName(int series, int row) const
@@ -544,7 +493,7 @@ void Chart::pressBar(int series, int row)
         userSelected(series, row);
         return;
     }
-    QWidget* target = viewOf(this)->viewport();
+    QWidget* target = viewportOf(widget());
     const QPointF middle = bar.center();
     const QPointF global = target->mapToGlobal(middle);
     QMouseEvent down(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

@@ -7,11 +7,13 @@
 
 namespace forms {
 
+class ChartView;
+
 enum ChartType : int { VtChChartType3dBar = 0, VtChChartType2dBar = 1 };
 // The MouseFlags of SeriesSelected.
 enum ChartMouseFlags : int { VtChMouseFlagShiftKeyDown = 4, VtChMouseFlagControlKeyDown = 8 };
 
-// ---- Chart: a bar chart over a grid of values, on Qt Charts --------------------------------------
+// ---- Chart: a bar chart over a grid of values ------------------------------------------------------
 // The data grid has RowCount rows and ColumnCount columns (1-based); Row and Column choose the cell
 // that Data, RowLabel and ColumnLabel read and write. Each column is one series: a bar per row, in a
 // colour of its own, named in the legend by its label; the rows are the groups along the axis. New
@@ -23,7 +25,8 @@ enum ChartMouseFlags : int { VtChMouseFlagShiftKeyDown = 4, VtChMouseFlagControl
 // PointSelected reports the series and the point (its row), and SeriesSelected is not raised.
 //
 // Changes are drawn together when the chart next handles an event, so filling many cells costs one
-// rebuild of the drawing.
+// rebuild of the drawing. The drawing is Qt Charts', in a module loaded the first time a chart is
+// made (chart_view.h); without the module the chart stays empty and says why as an unhandled error.
 class Chart : public Control {
 public:
     explicit Chart(Form* form);
@@ -79,8 +82,11 @@ public:
     // A left click on the middle of the bar, as the user gives it; a bar of no height, which no
     // click can hit, is selected all the same.
     void pressBar(int series, int row = 1);
+    // Where the drawing module is looked for; empty (the default) is the program's own folder.
+    static void setModuleFolder(const QString& folder);
 
 private:
+    Chart(Form* form, ChartView* view);
     void redrawLater();
     struct Data;
     std::unique_ptr<Data> d;

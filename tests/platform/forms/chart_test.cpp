@@ -11,7 +11,9 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFile>
 #include <QLegend>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -231,6 +233,53 @@ TEST_F(ChartTest, EachBarIsAPushButtonNamedByItsLabelAndValueThatAPressSelects)
     fill({{"TOOLS", "4"}});
     ASSERT_EQ(chart->childCount(), 1);
     EXPECT_EQ(chart->child(0)->text(QAccessible::Name), "TOOLS: 4");
+}
+
+// The drawing comes from a module beside the program. Without it, missing or broken, the window still
+// opens and its chart keeps its values but draws nothing, and the user is told why; once the module
+// is back, the next chart draws.
+TEST(ChartModuleTest, WithoutItsModuleAChartOpensEmptyAndSaysWhy)
+{
+    QTemporaryDir missing;
+    QTemporaryDir broken;
+    QFile junk(broken.filePath("libpl_chart_view.so"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a library");
+    junk.close();
+
+    for (const QString& folder : {missing.path(), broken.path()}) {
+        SCOPED_TRACE(folder.toStdString());
+        Chart::setModuleFolder(folder);
+        t::ScriptedBoxes boxes;
+        frmChart f;
+        f.show();
+        f.m1.setColumnCount(2);
+        f.m1.setColumn(2);
+        f.m1.setData("7");
+        QApplication::processEvents();
+
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.asked(0).text, "Run-time error '339':\n\nComponent 'libpl_chart_view.so' or one of its "
+                                       "dependencies not correctly registered: a file is missing or invalid");
+        EXPECT_EQ(boxes.asked(0).icon(), vbCritical);
+        EXPECT_TRUE(f.isLoaded());
+        EXPECT_TRUE(f.m1.widget()->isVisible());
+        EXPECT_EQ(f.m1.data(), "7");
+        EXPECT_TRUE(f.m1.barCentre(2).isNull());
+        t::clickSeries(f.m1, 2);
+        EXPECT_TRUE(f.log.isEmpty());
+        f.unload();
+    }
+
+    Chart::setModuleFolder(QString());
+    frmChart f;
+    f.show();
+    f.m1.setColumnCount(2);
+    f.m1.setColumn(2);
+    f.m1.setData("7");
+    t::clickSeries(f.m1, 2);
+    EXPECT_EQ(f.log, QStringList{"SeriesSelected 2 0"});
+    f.unload();
 }
 
 }  // namespace
