@@ -97,8 +97,9 @@ TEST_F(CompanyWriteTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
         const CompanySaveOutcome outcome = SaveCompany(input);
         EXPECT_EQ(outcome.result, c.result);
         EXPECT_EQ(listing(c.code, QStringLiteral("Company_Name, City, Category")), c.expected);
-        if (c.result == Result::Saved)
+        if (c.result == Result::Saved) {
             EXPECT_EQ(outcome.code, c.code);
+        }
         EXPECT_THAT(boxes.shown(), testing::IsEmpty());
     }
 }
@@ -110,12 +111,15 @@ TEST_F(CompanyWriteTest, ACopyTakesThePeopleOnlyWhenTheAnswerIsYes)
         SCOPED_TRACE(yes);
         const QString code = yes ? QStringLiteral("Y1") : QStringLiteral("N1");
         int asked = 0;
-        const CompanySaveOutcome outcome = SaveCompany(
-            {.copy = true, .code = code, .shownCode = QStringLiteral(" A1 "), .values = blank(code + QStringLiteral(" CO"), QStringLiteral("TOOLS"))},
-            {.copyPeople = [&] {
-                ++asked;
-                return yes;
-            }});
+        CompanyInput copy = adding(code, blank(code + QStringLiteral(" CO"), QStringLiteral("TOOLS")));
+        copy.copy = true;
+        copy.shownCode = QStringLiteral(" A1 ");
+        CompanySaveSteps steps;
+        steps.copyPeople = [&] {
+            ++asked;
+            return yes;
+        };
+        const CompanySaveOutcome outcome = SaveCompany(copy, steps);
         EXPECT_EQ(outcome.result, Result::Saved);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(rows(QStringLiteral("SELECT Name FROM Dozudi_g WHERE VNum = ?"), {code}),

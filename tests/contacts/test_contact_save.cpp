@@ -26,6 +26,14 @@ protected:
                 value.clear();
         return row;
     }
+    // A new person of company A1.
+    static ContactInput adding(const QStringList& values)
+    {
+        ContactInput in;
+        in.companyCode = QStringLiteral("A1");
+        in.values = values;
+        return in;
+    }
 };
 
 TEST_F(ContactSaveTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
@@ -41,7 +49,7 @@ TEST_F(ContactSaveTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
     };
     const std::vector<Case> cases = {
         {"new person", [] {},
-         [&] { return ContactInput{.companyCode = QStringLiteral("A1"), .values = blank}; },
+         [&] { return adding(blank); },
          Result::Saved, QStringLiteral("ERIN"),
          [] { return QStringList{QStringLiteral("A1|ERIN|||||||NONE|")}; }},
         {"edit of one field keeps another user's change of another",
@@ -72,14 +80,14 @@ TEST_F(ContactSaveTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
          [&] {
              QStringList fred = blank;
              fred[0] = QStringLiteral("FRED");
-             return ContactInput{.companyCode = QStringLiteral("A1"), .values = fred};
+             return adding(fred);
          },
          Result::CompanyGone, QStringLiteral("FRED"), [] { return QStringList{}; }},
         {"duplicate name", [] {},
          [&] {
              QStringList anna = blank;
              anna[0] = QStringLiteral("ANNA");
-             return ContactInput{.companyCode = QStringLiteral("A1"), .values = anna};
+             return adding(anna);
          },
          Result::Duplicate, QStringLiteral("ANNA"),
          [&] { return person(QStringLiteral("A1"), QStringLiteral("ANNA")); }},
@@ -87,7 +95,7 @@ TEST_F(ContactSaveTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
          [&] {
              QStringList nameless = blank;
              nameless[0].clear();
-             return ContactInput{.companyCode = QStringLiteral("A1"), .values = nameless};
+             return adding(nameless);
          },
          Result::MissingName, QString(), [&] { return person(QStringLiteral("A1"), QString()); }},
     };
@@ -100,8 +108,9 @@ TEST_F(ContactSaveTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
         EXPECT_EQ(outcome.result, c.result);
         EXPECT_EQ(person(QStringLiteral("A1"), c.checkedName), expected);
         EXPECT_THAT(boxes.shown(), testing::IsEmpty());
-        if (c.result == Result::Saved)
+        if (c.result == Result::Saved) {
             EXPECT_EQ(outcome.storedCompany, "ACME");
+        }
     }
 }
 
