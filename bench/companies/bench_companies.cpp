@@ -156,7 +156,10 @@ void BM_WriteNewCompany(benchmark::State& state)
         f.Text2.setText(QStringLiteral("WRITTEN COMPANY %1").arg(i++));
         state.ResumeTiming();
 
-        const CompanyInput input{.systemCode = true, .code = f.Text1.text(), .values = EntryValues(f)};
+        CompanyInput input;
+        input.systemCode = true;
+        input.code = f.Text1.text();
+        input.values = EntryValues(f);
         if (WriteNewCompany(input, QString()).result != CompanySaveOutcome::Result::Saved)
             state.SkipWithError("not stored");
 

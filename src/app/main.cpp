@@ -118,6 +118,8 @@ int main(int argc, char** argv)
     });
     QApplication app(argc, argv);
     app.installEventFilter(&firstPaint);
+    // Painted beside the wait for the host's calls, in case the host starts the main window.
+    PrepareMainWindowPictures();
     QApplication::setApplicationName(QStringLiteral("Pellorin"));
     QApplication::setQuitOnLastWindowClosed(false);  // the host's release, a Drop or the main window ends it
     setHostLibraryPath();

@@ -10,6 +10,9 @@
 #include <QPolygonF>
 #include <QtMath>
 #include <algorithm>
+#include <future>
+#include <optional>
+#include <utility>
 
 namespace artwork {
 namespace {
@@ -203,11 +206,13 @@ forms::Picture MailIcon()
     return pixmap;
 }
 
-forms::Picture Decoration()
+namespace {
+
+QImage paintDecoration()
 {
-    QPixmap pixmap(270, 266);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    QImage image(270, 266, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // The gear sits high in the picture: the people list covers the picture's lower part.
     const QPointF centre(135, 110);
@@ -217,15 +222,17 @@ forms::Picture Decoration()
     shape = shape.subtracted(hub);
     p.fillPath(shape, QColor(236, 240, 246, 150));
     p.strokePath(shape, QPen(QColor(214, 220, 232), 2));
-    return pixmap;
+    return image;
 }
 
-forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fieldsPx, QSize part)
+QImage paintPanelBackground(const PanelArgs& a)
 {
-    const int w = std::max(1, widthPx);
-    const int h = std::max(1, heightPx);
+    const int w = std::max(1, a.widthPx);
+    const int h = std::max(1, a.heightPx);
+    const int bandPx = a.bandPx;
+    const int fieldsPx = a.fieldsPx;
     // The gradients span the whole picture whatever part of it is made.
-    QImage image(part.isValid() ? part.boundedTo(QSize(w, h)).expandedTo(QSize(1, 1)) : QSize(w, h),
+    QImage image(a.part.isValid() ? a.part.boundedTo(QSize(w, h)).expandedTo(QSize(1, 1)) : QSize(w, h),
                  QImage::Format_RGB32);
 
     // Below the fields: a pale steel ground under the notes, the people and the status band.
@@ -259,7 +266,64 @@ forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fields
     p.fillRect(QRect(0, bandPx, w, 2), edge);
     p.fillRect(QRect(0, bandPx + 2, w, 1), QColor(200, 214, 235));
     p.end();
-    return QPixmap::fromImage(std::move(image));
+    return image;
+}
+
+// The pictures painted ahead by PreparePanelPictures, each taken once.
+struct Prepared {
+    PanelArgs panelArgs;
+    std::future<std::pair<QImage, QImage>> pictures;  // the panel background, the decoration
+    std::optional<QImage> panel;
+    std::optional<QImage> decoration;
+
+    void collect()
+    {
+        if (!pictures.valid())
+            return;
+        auto [background, gear] = pictures.get();
+        panel = std::move(background);
+        decoration = std::move(gear);
+    }
+};
+
+Prepared& prepared()
+{
+    static Prepared p;
+    return p;
+}
+
+}  // namespace
+
+forms::Picture Decoration()
+{
+    Prepared& p = prepared();
+    p.collect();
+    if (p.decoration)
+        return QPixmap::fromImage(*std::exchange(p.decoration, std::nullopt));
+    return QPixmap::fromImage(paintDecoration());
+}
+
+forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fieldsPx, QSize part)
+{
+    const PanelArgs args{widthPx, heightPx, bandPx, fieldsPx, part};
+    Prepared& p = prepared();
+    if (p.pictures.valid() && p.panelArgs == args)
+        p.collect();
+    if (p.panel && p.panelArgs == args)
+        return QPixmap::fromImage(*std::exchange(p.panel, std::nullopt));
+    return QPixmap::fromImage(paintPanelBackground(args));
+}
+
+void PreparePanelPictures(const PanelArgs& panel)
+{
+    Prepared& p = prepared();
+    if (p.pictures.valid())
+        return;
+    p.panelArgs = panel;
+    p.panel.reset();
+    p.decoration.reset();
+    // Both are painted on images alone: no window, font or pixmap is touched off the GUI thread.
+    p.pictures = std::async(std::launch::async, [panel] { return std::pair(paintPanelBackground(panel), paintDecoration()); });
 }
 
 void GlyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx)

@@ -30,6 +30,14 @@ forms::Picture Decoration();         // 270 x 266 px, faint
 // field area down to the rule under the fields (fieldsPx), and a paler ground below it. With `part`,
 // only that top left part of it, with the same pixels as there in the whole picture.
 forms::Picture PanelBackground(int widthPx, int heightPx, int bandPx, int fieldsPx, QSize part = QSize());
+struct PanelArgs {
+    int widthPx = 0, heightPx = 0, bandPx = 0, fieldsPx = 0;
+    QSize part;
+    bool operator==(const PanelArgs&) const = default;
+};
+// Paints that background and the decoration on another thread while the program starts: the first
+// call of each that asks for the same picture takes it from there instead of painting its own.
+void PreparePanelPictures(const PanelArgs& panel);
 // The title and button faces are the band's.
 using band::ButtonFace;
 // Makes the button graphical with that face on white.

@@ -96,24 +96,36 @@ void frame(forms::Shape& s, double left, double top, double width, double height
     s.move(left, top, width, height);
 }
 
+constexpr double kPanelWidth = 13530;  // the panel's design size, in twips
+constexpr double kPanelHeight = 7130;
+
 // The panel's background is large enough for the window maximised on this screen; the band ends
 // below the name and the corner buttons, the light field area at the rule under the fields. At
 // first only the part the panel covers is made: a screen-sized picture costs the start-up tens of
 // milliseconds, most in touching fresh memory. Once the panel outgrows it, the whole is made at once
-// (not again at each step of a drag).
+// (not again at each step of a drag). This is the background for a panel of that size: the part it
+// covers, or the whole picture.
+artwork::PanelArgs panelBackgroundFor(double widthTwips, double heightTwips, bool whole)
+{
+    const QSize full(std::max(forms::twipsToPixelsX(forms::screen().width()), forms::twipsToPixelsX(kPanelWidth)),
+                     std::max(forms::twipsToPixelsY(forms::screen().height()), forms::twipsToPixelsY(kPanelHeight)));
+    const QSize covered = QSize(forms::twipsToPixelsX(widthTwips), forms::twipsToPixelsY(heightTwips)).boundedTo(full);
+    return {full.width(), full.height(), forms::twipsToPixelsY(450), forms::twipsToPixelsY(3525), whole ? full : covered};
+}
+
 void fitPanelBackground(forms::PictureBox& panel)
 {
-    const QSize whole(std::max(forms::twipsToPixelsX(forms::screen().width()), forms::twipsToPixelsX(13530)),
-                      std::max(forms::twipsToPixelsY(forms::screen().height()), forms::twipsToPixelsY(7130)));
-    const QSize covered = QSize(forms::twipsToPixelsX(panel.width()), forms::twipsToPixelsY(panel.height())).boundedTo(whole);
+    const QSize covered = panelBackgroundFor(panel.width(), panel.height(), false).part;
     const QSize made = panel.picture().size();
     if (!panel.picture().isNull() && made.expandedTo(covered) == made)
         return;
-    panel.setPicture(artwork::PanelBackground(whole.width(), whole.height(), forms::twipsToPixelsY(450),
-                                              forms::twipsToPixelsY(3525), panel.picture().isNull() ? covered : whole));
+    const artwork::PanelArgs a = panelBackgroundFor(panel.width(), panel.height(), !panel.picture().isNull());
+    panel.setPicture(artwork::PanelBackground(a.widthPx, a.heightPx, a.bandPx, a.fieldsPx, a.part));
 }
 
 }  // namespace
+
+void PrepareMainWindowPictures() { artwork::PreparePanelPictures(panelBackgroundFor(kPanelWidth, kPanelHeight, false)); }
 
 frmMain::frmMain()
 {
@@ -213,7 +225,7 @@ void frmMain::designHeader()
 void frmMain::designPanel()
 {
     Picture2.setContainer(picMain);
-    Picture2.move(0, 0, 13530, 7130);
+    Picture2.move(0, 0, kPanelWidth, kPanelHeight);
     Picture2.setBorderStyle(forms::vbBSNoBorder);
     Picture2.setBackColor(kGrey224);
     fitPanelBackground(Picture2);

@@ -269,3 +269,7 @@ private:
     void Image5_Click();
     void Command10_Click();
 };
+
+// Paints the main window's largest pictures on another thread while the program starts, for the
+// screen it starts on; the window takes them when it is built.
+void PrepareMainWindowPictures();

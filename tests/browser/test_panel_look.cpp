@@ -135,6 +135,31 @@ TEST_F(PanelLookTest, ThePanelBackgroundHasThePixelsOfItsGradientsPaintedWhole)
     }
 }
 
+// The panel's pictures painted ahead on another thread while the program starts are the ones the
+// window would paint itself; a preparation for another size is not taken.
+TEST_F(PanelLookTest, PicturesPaintedAheadAreTheOnesPaintedInPlace)
+{
+    const QImage gear = artwork::Decoration().toImage();
+    const QImage background = artwork::PanelBackground(1600, 1200, 30, 235, QSize(902, 475)).toImage();
+
+    artwork::PreparePanelPictures({1600, 1200, 30, 235, QSize(902, 475)});
+    EXPECT_EQ(artwork::PanelBackground(1600, 1200, 30, 235, QSize(902, 475)).toImage(), background);
+    EXPECT_EQ(artwork::Decoration().toImage(), gear);
+
+    artwork::PreparePanelPictures({1600, 1200, 30, 235, QSize(902, 475)});
+    EXPECT_EQ(artwork::PanelBackground(1600, 1200, 30, 235, QSize(500, 300)).toImage(),
+              paintedPanelBackground(1600, 1200, 30, 235, QSize(500, 300)));
+    EXPECT_EQ(artwork::Decoration().toImage(), gear);
+
+    forms::discardAllForms();
+    const QImage shown = main().Picture2.picture().toImage();
+    const QImage shownGear = main().Image4.picture().toImage();
+    forms::discardAllForms();
+    PrepareMainWindowPictures();
+    EXPECT_EQ(main().Picture2.picture().toImage(), shown);
+    EXPECT_EQ(main().Image4.picture().toImage(), shownGear);
+}
+
 // The picture is made at first only as far as the panel reaches, and whole once the panel grows: each
 // part has the whole picture's pixels.
 TEST_F(PanelLookTest, ThePanelBackgroundMadeInPartHasTheWholePicturesPixels)
