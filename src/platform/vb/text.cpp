@@ -2,8 +2,6 @@
 
 #include "platform/vb/internal.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringView>
 
 #include <algorithm>
@@ -15,18 +13,28 @@ namespace vb {
 
 namespace {
 
-constexpr const char* kCodePage = "windows-1252";
+// Windows-1252 is Latin-1 but for 0x80-0x9F; its five unassigned bytes there stand for the C1
+// controls of the same number, as the system's converter maps them. A table, not the converter: the
+// converter's first use loads the whole character-set library (milliseconds at start-up).
+constexpr char16_t kHighHalf[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool encodable(char32_t c)
+constexpr char16_t charOf(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kHighHalf[byte - 0x80] : byte; }
+
+// The byte of a character of the code page, or -1.
+int byteOf(char32_t c)
 {
-    static const QString codePage = [] {
-        QByteArray all(256, '\0');
-        for (int i = 0; i < 256; ++i)
-            all[i] = static_cast<char>(i);
-        return fromWindows1252(all);
-    }();
-    return c < 0x10000 && codePage.contains(QChar(static_cast<char16_t>(c)));
+    if (c < 0x80 || (c >= 0xA0 && c < 0x100))
+        return static_cast<int>(c);
+    for (int i = 0; i < 32; ++i)
+        if (kHighHalf[i] == c)
+            return 0x80 + i;
+    return -1;
 }
+
+bool encodable(char32_t c) { return byteOf(c) >= 0; }
 
 // Windows folds a letter only when its other case is also in the code page (so ƒ, µ and ß stay).
 QString foldCase(const QString& s, bool upper)
@@ -187,24 +195,23 @@ int Asc(const QString& s)
 
 QByteArray toWindows1252(const QString& s)
 {
-    QStringEncoder encoder(kCodePage);
-    QByteArray out = encoder(s);
-    if (!encoder.hasError())
-        return out;
+    QByteArray out;
+    out.reserve(s.size());
     // A character the code page lacks is written as "?", as Windows does.
-    out.clear();
     for (const char32_t c : QStringView(s).toUcs4()) {
-        QStringEncoder one(kCodePage, QStringConverter::Flag::Stateless);
-        const QByteArray b = one(QString::fromUcs4(&c, 1));
-        out += one.hasError() ? QByteArray("?") : b;
+        const int byte = byteOf(c);
+        out += byte >= 0 ? static_cast<char>(byte) : '?';
     }
     return out;
 }
 
 QString fromWindows1252(const QByteArray& b)
 {
-    QStringDecoder decoder(kCodePage);
-    return decoder(b);
+    QString out(b.size(), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (const char byte : b)
+        *to++ = charOf(static_cast<unsigned char>(byte));
+    return out;
 }
 
 LineReader::LineReader(QByteArray data) : data_(std::move(data)) {}

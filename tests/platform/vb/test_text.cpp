@@ -2,6 +2,8 @@
 
 #include "platform/vb/raises.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +165,33 @@ TEST(VbText, Windows1252RoundTripsEveryDefinedByte)
     }
     EXPECT_EQ(vb::fromWindows1252("caf\xE9 \x80"), u("café €"));
     EXPECT_EQ(vb::toWindows1252(u("Ω €")), QByteArray("? \x80"));
+}
+
+// The code page's own table gives what the system's converter gives, byte for byte and character for
+// character, the unassigned bytes and the characters it lacks included.
+TEST(VbText, Windows1252TableAgreesWithTheSystemConverter)
+{
+    QByteArray all(256, '\0');
+    for (int b = 0; b < 256; ++b)
+        all[b] = static_cast<char>(b);
+    QStringDecoder decoder("windows-1252");
+    ASSERT_TRUE(decoder.isValid());
+    const QString decoded = decoder(all);
+    EXPECT_EQ(vb::fromWindows1252(all), decoded);
+    EXPECT_EQ(vb::fromWindows1252(QByteArray()), QString());
+    QStringDecoder emptyDecoder("windows-1252");
+    EXPECT_EQ(vb::fromWindows1252(QByteArray()).isNull(), QString(emptyDecoder(QByteArray())).isNull());
+
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
+        const QByteArray expected = encoder(one);
+        ASSERT_EQ(vb::toWindows1252(one), encoder.hasError() ? QByteArray("?") : expected) << int(c);
+    }
+    const QString mixed = u("a\U0001F600b") + QChar(0xD800) + u("\u20AC");
+    EXPECT_EQ(vb::toWindows1252(mixed), QByteArray("a?b?\x80"));
 }
 
 TEST(VbText, LineReaderReadsAsLineInput)
