@@ -120,6 +120,7 @@ int main(int argc, char** argv)
     app.installEventFilter(&firstPaint);
     // Painted beside the wait for the host's calls, in case the host starts the main window.
     PrepareMainWindowPictures();
+    std::jthread pictureFormats([] { forms::preparePictureFormats(); });
     QApplication::setApplicationName(QStringLiteral("Pellorin"));
     QApplication::setQuitOnLastWindowClosed(false);  // the host's release, a Drop or the main window ends it
     setHostLibraryPath();

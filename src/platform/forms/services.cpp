@@ -5,6 +5,7 @@
 #include "platform/vb/variant.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDir>
@@ -46,6 +47,14 @@ void prepareFonts()
 {
     // The configuration fontconfig loads here is the one Qt's font database finds later.
     FcInit();
+}
+
+void preparePictureFormats()
+{
+    QBuffer nothing;
+    nothing.open(QIODevice::ReadOnly);
+    QImageReader reader(&nothing);
+    reader.canRead();  // asks every format plugin whether it knows the data
 }
 
 int twipsPerPixelX() { return g_twipsOverride > 0 ? g_twipsOverride : screenTwipsPerPixel(true); }

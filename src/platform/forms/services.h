@@ -25,6 +25,9 @@ inline void prepareScreenUnits()
 // Reads the font configuration of the desktop ahead of the first text drawn (it takes tens of
 // milliseconds), so that a program can do it on another thread while it starts. Safe on any thread.
 void prepareFonts();
+// Loads the picture format plugins ahead of the first picture read, which otherwise loads each of
+// them while it looks for the one that reads the file. Safe on any thread, once the application exists.
+void preparePictureFormats();
 int twipsPerPixelX();
 int twipsPerPixelY();
 void setTwipsPerPixel(int twipsPerPixel);  // 0 = from the screen again
