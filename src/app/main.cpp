@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstring>
@@ -133,6 +134,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pellorin: cannot serve PELLORIN.clsMain: %s\n", qPrintable(error));
         return 1;
     }
+    // The host's first call takes a few round trips to come: the fonts are loaded meanwhile.
+    QTimer::singleShot(0, &app, [] { forms::prepareWindowFonts(); });
     // Without its bus no host can reach the add-in again: it ends at once, as on a Drop.
     automation::whenDisconnected(QDBusConnection::sessionBus(), &app, [] {
         std::fprintf(stderr, "pellorin: the session bus has gone\n");

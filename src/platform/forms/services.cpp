@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -47,6 +48,16 @@ void prepareFonts()
 {
     // The configuration fontconfig loads here is the one Qt's font database finds later.
     FcInit();
+}
+
+void prepareWindowFonts()
+{
+    const QFont regular = detail::defaultFont();
+    QFont bold = regular;
+    bold.setPointSizeF(9);
+    bold.setBold(true);
+    for (const QFont& font : {regular, bold})
+        QFontMetrics(font).horizontalAdvance(QStringLiteral("Ag"));
 }
 
 void preparePictureFormats()

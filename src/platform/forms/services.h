@@ -28,6 +28,9 @@ void prepareFonts();
 // Loads the picture format plugins ahead of the first picture read, which otherwise loads each of
 // them while it looks for the one that reads the file. Safe on any thread, once the application exists.
 void preparePictureFormats();
+// Loads the fonts most controls use, on the calling thread (each thread keeps its own loaded fonts):
+// for the GUI thread, a moment it would otherwise spend waiting.
+void prepareWindowFonts();
 int twipsPerPixelX();
 int twipsPerPixelY();
 void setTwipsPerPixel(int twipsPerPixel);  // 0 = from the screen again
