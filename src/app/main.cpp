@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -122,6 +123,13 @@ int main(int argc, char** argv)
     // Painted beside the wait for the host's calls, in case the host starts the main window.
     PrepareMainWindowPictures();
     std::jthread pictureFormats([] { forms::preparePictureFormats(); });
+    // What runs beside the start-up ends before the application does, on every way out of main:
+    // the application's end takes down the fonts and the thread pool that work uses.
+    const auto finishWarmUps = qScopeGuard([&] {
+        pictureFormats.join();
+        warmUp.join();
+        DropMainWindowPictures();
+    });
     QApplication::setApplicationName(QStringLiteral("Pellorin"));
     QApplication::setQuitOnLastWindowClosed(false);  // the host's release, a Drop or the main window ends it
     setHostLibraryPath();

@@ -326,6 +326,14 @@ void PreparePanelPictures(const PanelArgs& panel)
     p.pictures = std::async(std::launch::async, [panel] { return std::pair(paintPanelBackground(panel), paintDecoration()); });
 }
 
+void DropPreparedPictures()
+{
+    Prepared& p = prepared();
+    p.collect();
+    p.panel.reset();
+    p.decoration.reset();
+}
+
 void GlyphButton(forms::CommandButton& button, const QString& glyph, int widthPx, int heightPx)
 {
     button.setStyle(forms::vbButtonGraphical);

@@ -38,6 +38,8 @@ struct PanelArgs {
 // Paints that background and the decoration on another thread while the program starts: the first
 // call of each that asks for the same picture takes it from there instead of painting its own.
 void PreparePanelPictures(const PanelArgs& panel);
+// Waits for what is being painted ahead and drops what no window took: before the application ends.
+void DropPreparedPictures();
 // The title and button faces are the band's.
 using band::ButtonFace;
 // Makes the button graphical with that face on white.

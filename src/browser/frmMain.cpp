@@ -127,6 +127,8 @@ void fitPanelBackground(forms::PictureBox& panel)
 
 void PrepareMainWindowPictures() { artwork::PreparePanelPictures(panelBackgroundFor(kPanelWidth, kPanelHeight, false)); }
 
+void DropMainWindowPictures() { artwork::DropPreparedPictures(); }
+
 frmMain::frmMain()
 {
     setCaption(QStringLiteral("MORV Pellorin"));

@@ -273,3 +273,5 @@ private:
 // Paints the main window's largest pictures on another thread while the program starts, for the
 // screen it starts on; the window takes them when it is built.
 void PrepareMainWindowPictures();
+// Waits for them and drops those no window took, before the application ends.
+void DropMainWindowPictures();
