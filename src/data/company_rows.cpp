@@ -16,6 +16,34 @@ bool CompanyExists(dao::Database& db, const QString& code)
                 .eof();
 }
 
+SeenCompany SeeCompany(dao::Database& db, const QString& code)
+{
+    SeenCompany seen;
+    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT rowid, Vendor_Number FROM Listing WHERE Vendor_Number = ?"),
+                                         {vb::Trim(code)});
+    if (!rs.eof()) {
+        seen.row = static_cast<qint64>(rs[QStringLiteral("rowid")].toDouble());
+        seen.code = vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty());
+    }
+    return seen;
+}
+
+bool IsSeenCompany(dao::Database& db, const SeenCompany& seen)
+{
+    return !seen.empty() && !db.openRecordset(QStringLiteral("SELECT rowid FROM Listing WHERE rowid = ? AND Vendor_Number = ?"),
+                                              {static_cast<double>(seen.row), seen.code})
+                                 .eof();
+}
+
+QString StoredCompanyName(dao::Database& db, const SeenCompany& seen)
+{
+    if (seen.empty())
+        return {};
+    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT Company_Name FROM Listing WHERE rowid = ? AND Vendor_Number = ?"),
+                                         {static_cast<double>(seen.row), seen.code});
+    return rs.eof() ? QString() : vb::UCase(vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty()));
+}
+
 void ShowCompanyGone(const QString& company, const QString& outcome)
 {
     forms::MsgBox(QStringLiteral("The company ") + vb::Trim(company) +
