@@ -51,6 +51,7 @@ struct CompanyChange {
         CategoriesWanted,   // a window about to show a category list wants the categories as stored
         RightsChanged,      // the access settings were loaded again
         DataReplaced,       // any company may have changed: a restore, a bulk deletion, another data folder
+        Gone,               // a write found the shown company, or the person it changes, gone
     };
     Kind kind;
     QString company;                  // its name as stored now; for Deleted the name the list held
@@ -84,6 +85,7 @@ struct CompanyChange {
     {
         return {Kind::DataReplaced, {}, std::nullopt, showCategory, -1, false};
     }
+    static CompanyChange gone() { return {Kind::Gone, {}, std::nullopt, {}, -1, false}; }
 };
 // The main window's one refresh after a change, which alone picks the reloads the change needs:
 // - Added, Changed, Deleted, PeopleChanged (after a save that stored its row): the rights, then the
@@ -98,6 +100,8 @@ struct CompanyChange {
 //   other windows' lists and sets the filter as at start-up.
 // - RightsChanged: the rights applied again.
 // - DataReplaced: the rights, the categories and the list read again, then `category` shown.
+// - Gone (after the "Company Not Found" or "Contact Not Found" box of a write): the selected company
+//   loaded again, which takes its entry out when the company is gone and shows its people as stored.
 bool RefreshAfterCompanyChange(const CompanyChange& change);
 // After a change to people only: the list as a reload leaves it (its first company selected), then
 // `company` selected again in `category`.

@@ -435,6 +435,12 @@ bool RefreshAfterCompanyChange(const CompanyChange& change)
     case CompanyChange::Kind::DataReplaced:
         reloadEverything(m, change.category);
         break;
+    case CompanyChange::Kind::Gone:
+        // as choosing the entry again would load it
+        resume([&] { m.picHasNotes.setVisible(false); });
+        if (m.Combo2.listIndex() >= 0)
+            resume([] { LoadCompanyDetails(); });
+        break;
     }
     return false;
 }

@@ -7,6 +7,11 @@
 struct ContactFormState {
     uint8_t bytContactMode = 0;      // 1 add a person, 2 change the loaded one
     uint8_t bytContactFromList = 0;  // 1 opened on a person of the main window's list
+    // The company the form was opened for, and the person loaded into it as the people list named
+    // them: a save writes to these, whatever the main window shows after another user's change.
+    QString strCompanyCode;
+    QString strCompanyName;
+    QString strLoadedName;
     QString strConNum;               // the loaded person's row number, the key of a change
     QString strContactImagePath;     // the picture file of the person on screen, "" for none
     QStringList loadedValues;        // the loaded person as a save would store it: a change writes only what differs

@@ -13,6 +13,7 @@
 #include "contacts/contact_state.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmCopyContacts.h"
+#include "data/company_rows.h"
 #include "data/frame.h"
 #include "data/paths.h"
 #include "integration/company_alerts.h"
@@ -56,17 +57,22 @@ ContactNeighbours& ContactHooks()
     return hooks;
 }
 
-void LoadContact()
+ContactLoad LoadContact()
 {
     frmAddContact& form = forms::get<frmAddContact>();
     ContactFormState& state = ContactState();
+    const QString name = ContactNameOfLine(SelectedPersonLine());
+    bool gone = false;
     const bool loaded = RunDatabaseOperation(
         QStringLiteral("PL334"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         [&](DbSession& s) {
-            const QString name = ContactNameOfLine(SelectedPersonLine());
             dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
             dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
                                                  {ShownCode(), name});
+            // the form keeps what it showed: nothing of it belongs to another person
+            gone = rs.eof();
+            if (gone)
+                return;
             auto upper = [&](const char* column) {
                 return vb::UCase(vb::Trim(rs[QString::fromLatin1(column)].textOrEmpty()));
             };
@@ -94,9 +100,18 @@ void LoadContact()
                 }
             }
             state.strConNum = rs[QStringLiteral("ConNum")].toText();
+            state.strLoadedName = name;
         });
+    if (loaded && gone) {
+        ShowPersonGone(name, QStringLiteral("The contact was not opened."));
+        // the form closes rather than stand empty or over a list that no longer holds its person
+        resume([&] { form.unload(); });
+        RefreshAfterCompanyChange(CompanyChange::gone());
+        return ContactLoad::Gone;
+    }
     state.blnLoadFailed = !loaded;
     state.loadedValues = loaded ? form.valuesToStore() : QStringList();
+    return loaded ? ContactLoad::Loaded : ContactLoad::Failed;
 }
 
 void DeleteContact()
@@ -150,6 +165,8 @@ void OpenNewContact()
         resume([&] { box->setText(QString()); });
     state.bytContactMode = 1;
     state.blnLoadFailed = false;
+    state.strCompanyCode = ShownCode();
+    state.strCompanyName = ShownName();
     applyChangeRights(form);
     band::CopyLogo<frmMain>(form.Picture1);
     state.strContactImagePath.clear();
@@ -163,7 +180,13 @@ void OpenSelectedContact()
         return;
     ContactFormState& state = ContactState();
     state.bytContactFromList = 1;
-    resume([&] { LoadContact(); });
+    state.strCompanyCode = ShownCode();
+    state.strCompanyName = ShownName();
+    ContactLoad load = ContactLoad::Failed;
+    resume([&] { load = LoadContact(); });
+    // no empty form for a person another user deleted
+    if (load == ContactLoad::Gone)
+        return;
     state.bytContactMode = 2;
     frmAddContact& form = forms::get<frmAddContact>();
     applyChangeRights(form);

@@ -339,8 +339,8 @@ void frmAddContact::Command16_Click()
     input.edit = state.bytContactMode == 2;
     input.loadFailed = state.blnLoadFailed;
     input.everyCompany = input.edit && Check2.value() == forms::vbChecked;
-    resume([&] { input.oldName = ContactNameOfLine(SelectedPersonLine()); });
-    input.companyCode = ShownCode();
+    input.oldName = input.edit ? state.strLoadedName : QString();
+    input.companyCode = state.strCompanyCode;
     input.conNum = vb::CLng(vb::Val(state.strConNum));
     input.values = valuesToStore();
     input.loadedValues = state.loadedValues;
@@ -397,11 +397,13 @@ void frmAddContact::Command16_Click()
     }
     case Result::CompanyGone:
         showSelectors();
-        ShowCompanyGone(ShownName(), QStringLiteral("Nothing was saved."));
+        ShowCompanyGone(state.strCompanyName, QStringLiteral("Nothing was saved."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     case Result::PersonGone:
         showSelectors();
         ShowPersonGone(input.oldName.isEmpty() ? name : input.oldName, QStringLiteral("Nothing was saved."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     case Result::Saved:
         break;
@@ -472,7 +474,10 @@ void frmAddContact::Command9_Click()
     if (SelectedPersonIndex() <= 0)
         return;
     resume([&] { SelectPerson(SelectedPersonIndex() - 1); });
-    resume([&] { LoadContact(); });
+    ContactLoad load = ContactLoad::Failed;
+    resume([&] { load = LoadContact(); });
+    if (load == ContactLoad::Gone)
+        return;
     const bool two = ShownPeople().size() >= 2;
     if (SelectedPersonIndex() == 0) {
         resume([&] { Command9.setEnabled(false); });
@@ -488,7 +493,10 @@ void frmAddContact::Command7_Click()
     if (SelectedPersonIndex() >= last())
         return;
     resume([&] { SelectPerson(SelectedPersonIndex() + 1); });
-    resume([&] { LoadContact(); });
+    ContactLoad load = ContactLoad::Failed;
+    resume([&] { load = LoadContact(); });
+    if (load == ContactLoad::Gone)
+        return;
     if (SelectedPersonIndex() == last()) {
         resume([&] { Command7.setEnabled(false); });
         resume([&] { Command9.setEnabled(true); });
