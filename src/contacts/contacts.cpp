@@ -8,7 +8,6 @@
 #include "common/host_context.h"
 #include "common/host_log.h"
 #include "common/resume.h"
-#include "common/retry_state.h"
 #include "common/settings.h"
 #include "contacts/contact_state.h"
 #include "contacts/frmAddContact.h"
@@ -19,7 +18,6 @@
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -33,20 +31,6 @@ void applyChangeRights(frmAddContact& form)
     resume([&] { form.Command2.setEnabled(change); });
     resume([&] { form.Command16.setEnabled(change); });
     resume([&] { form.Text8.setLocked(!change); });
-}
-
-// Runs `onLastFailure` once the attempt fails for the last time, before the frame reports it.
-DatabaseAttempt beforeGivingUp(std::function<void()> onLastFailure, DatabaseAttempt attempt)
-{
-    return [onLastFailure = std::move(onLastFailure), attempt = std::move(attempt), failures = 0](DbSession& s) mutable {
-        try {
-            attempt(s);
-        } catch (const std::exception&) {
-            if (++failures >= std::max<int>(1, Retry().intRetryCount))
-                onLastFailure();
-            throw;
-        }
-    };
 }
 
 }  // namespace
@@ -129,7 +113,7 @@ void DeleteContact()
     QString category, company, line;
     const bool deleted = RunDatabaseOperation(
         QStringLiteral("PL333"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
-        beforeGivingUp(showAgain, [&](DbSession& s) {
+        [&](DbSession& s) {
             for (forms::Control* c : hidden)
                 c->setVisible(false);
             category = FilterCategory();
@@ -138,7 +122,8 @@ void DeleteContact()
             s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")))
                 .execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
                          {ShownCode(), ContactNameOfLine(line)});
-        }));
+        },
+        FailureReport::WithError, showAgain);
     if (!deleted)
         return;
 
