@@ -10,7 +10,7 @@
 void CompanyTest::SetUp()
 {
     BrowserTest::SetUp();
-    CompanyHooks().cascadeCompanyRename = [this] {
+    CompanyHooks().cascadeCompanyRename = [this](const QString&, const QString&) {
         ++renames;
         return true;
     };
