@@ -33,7 +33,9 @@ struct Writer {
     const char* asked;     // a question asked before the write, "title: text" ("" for none)
     const char* success;   // the box of a write done
     const char* gone;      // the outcome the "Company Not Found" box ends with
-    const char* cascade;   // the sibling cascade run, "%1" the name stored before the write ("" for none)
+    // The sibling cascade queued with the write and run after it, "action|old name|new name", "%1" the
+    // name stored before the write ("" for none).
+    const char* cascade;
     const char* shows;     // the company the main window shows after a write done, "%1" the name stored
 };
 
@@ -51,11 +53,11 @@ protected:
         addPeople({{.companyCode = QStringLiteral("C3"), .name = QStringLiteral("ANNA")}});
         Host().strUserFullName = QStringLiteral("PAT");
         CompanyHooks().cascadeCompanyRename = [this](const QString& from, const QString& to) {
-            cascades << QStringLiteral("RENAME ") + from + QStringLiteral(">") + to;
+            cascades << QStringLiteral("RENAME|") + from + QStringLiteral("|") + to;
             return true;
         };
         CompanyHooks().cascadeCompanyDelete = [this](const QString& name) {
-            cascades << QStringLiteral("DELETE ") + name;
+            cascades << QStringLiteral("DELETE|") + name + QStringLiteral("|");
             return true;
         };
     }
@@ -147,7 +149,7 @@ const Writer kWriters[] = {
          t.entryForm(t.main().Command12, [&](frmAddEntry& f) { meanwhile(); t.typeInto(f.Text2, "cranes 2"); f.Command16.click(); });
      },
      "SELECT Company_Name FROM Listing WHERE Vendor_Number = 'C3'", "CRANES 2", "City=TOLEDO", "", kUpdated, "Nothing was saved.",
-     "RENAME %1>CRANES 2", "CRANES 2"},
+     "RENAME|%1|CRANES 2", "CRANES 2"},
     {"EntryFormCopyWithItsPeople",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.boxes.answerNext(forms::vbYes);
@@ -159,7 +161,7 @@ const Writer kWriters[] = {
     {"Delete",
      [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.boxes.answerNext(forms::vbYes); t.main().Command13.click(); },
      "SELECT Vendor_Number FROM Listing WHERE Vendor_Number = 'C3' UNION ALL SELECT VNum FROM Dozudi_g WHERE VNum = 'C3'", "", nullptr, kDeleteAsked,
-     "Success: Record successfully deleted.", "Nothing was deleted.", "DELETE %1", "ACME"},
+     "Success: Record successfully deleted.", "Nothing was deleted.", "DELETE|%1|", "ACME"},
     {"Notes",
      [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.main().Text1.setText("Call first."); t.main().Command17.click(); },
      "SELECT Notes, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "Call first.|PAT", "Rating=5", "", kCommentsUpdated,
@@ -235,6 +237,7 @@ TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged
         }
         const QStringList cascaded = *w.cascade ? QStringList{QString::fromLatin1(w.cascade).arg(before)} : QStringList{};
         EXPECT_EQ(cascades, cascaded);
+        EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT Action, OldName, Nz(NewName, '') FROM SiblingCascades")), cascaded);
         EXPECT_EQ(main().Label2.caption(), QString::fromLatin1(w.shows).arg(before));
     }
     EXPECT_EQ(boxTexts(), expectedBoxes);
