@@ -106,6 +106,7 @@ void frmContactListing::Command17_Click()
         return;
     if (gone) {
         ShowCompanyGone(ShownName(), QStringLiteral("Nothing was saved."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     }
     if (!skipped.isEmpty())

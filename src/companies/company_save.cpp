@@ -131,6 +131,7 @@ void frmAddEntry::Command16_Click()
         return;
     case Result::CompanyGone:
         ShowCompanyGone(input.edit ? f.lblOrgCo.caption() : f.seenName, QStringLiteral("Nothing was saved."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     case Result::Saved:
         break;

@@ -67,6 +67,7 @@ void SaveNotesAndRating()
         return;
     if (gone) {
         ShowCompanyGone(ShownName(), QStringLiteral("Nothing was saved."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     }
     if (mayNote)

@@ -1,5 +1,6 @@
 #include "contacts/contact_save.h"
 
+#include "companies/last_update.h"
 #include "data/company_rows.h"
 #include "data/frame.h"
 #include "platform/vb/error.h"
@@ -97,37 +98,37 @@ ContactSaveOutcome SaveContact(const ContactInput& in, const ContactSaveSteps& s
         QStringLiteral("PL309"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
             try {
-                // Under the write lock: a person is never stored for a company another user deleted meanwhile.
+                // Under the write lock: a person is stored only for the company the form was opened
+                // for, never for one another user deleted meanwhile or added since under its code.
                 dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-                gone = !CompanyExists(db, code);
+                const qint64 row = SeenListingRow(db, in.company);
+                gone = row == 0;
                 if (gone)
                     return;
-                {
-                    dao::Recordset rs = db.openRecordset(
-                        QStringLiteral("SELECT Company_Name FROM Listing WHERE Vendor_Number = ?"), {vb::Trim(code)});
-                    storedCompany = vb::UCase(vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty()));
-                }
+                storedCompany = StoredCompanyName(db, in.company);
                 if (!in.edit) {
                     if (db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
                                                   "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                    dao::Params{code} + values) != 1)
                         throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
                                                QStringLiteral("Reserved error (no row was added); there is no message for this error."));
-                    return;
+                } else {
+                    // the person deleted by another user meanwhile: nothing is changed, and no success
+                    personGone = db.openRecordset(QStringLiteral("SELECT ConNum FROM Dozudi_g WHERE VNum = ? AND ConNum = ?"),
+                                                  {code, conNum})
+                                     .eof();
+                    if (personGone)
+                        return;
+                    if (everyCompany && !assignments.isEmpty())
+                        db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments + QStringLiteral(" WHERE Name = ?"),
+                                   values + dao::Params{oldName});
+                    else if (!assignments.isEmpty())
+                        db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments +
+                                       QStringLiteral(" WHERE VNum = ? AND ConNum = ?"),
+                                   values + dao::Params{code, conNum});
                 }
-                // the person deleted by another user meanwhile: nothing is changed, and no success
-                personGone = db.openRecordset(QStringLiteral("SELECT ConNum FROM Dozudi_g WHERE VNum = ? AND ConNum = ?"),
-                                              {code, conNum})
-                                 .eof();
-                if (personGone || assignments.isEmpty())
-                    return;
-                if (everyCompany)
-                    db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments + QStringLiteral(" WHERE Name = ?"),
-                               values + dao::Params{oldName});
-                else
-                    db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments +
-                                   QStringLiteral(" WHERE VNum = ? AND ConNum = ?"),
-                               values + dao::Params{code, conNum});
+                // the stamp commits with the person: a stamp of its own could fail after the person was stored
+                StampCompanyRow(db, row);
             } catch (const std::exception&) {
                 run(steps.writeFailed);
                 throw;

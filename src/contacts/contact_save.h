@@ -1,5 +1,7 @@
 #pragma once
 // The work behind the contact form's save button, apart from the form itself.
+#include "common/seen_company.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -10,7 +12,8 @@ struct ContactInput {
     bool edit = false;            // changing the person the form loaded (else adding one)
     bool loadFailed = false;      // edit: the person could not be loaded
     bool everyCompany = false;    // edit: every person of the old name is changed
-    QString companyCode;          // the shown company's code, trimmed, upper case
+    SeenCompany company;          // the company the form was opened for
+    QString companyCode;          // its code, trimmed, upper case
     QString oldName;              // edit: the person's name as the people list shows it
     int32_t conNum = 0;           // edit: the person's row
     // Name, Title, Home, Work, Cellular, Pager, E-Mail, xField1 (picture), Notes, as they are stored.
@@ -43,6 +46,6 @@ struct ContactSaveOutcome {
 
 // Checks the person against the stored people and writes it: a new person is added to the company,
 // a changed one has only the fields changed in the form written (every field when every person of
-// the old name is changed). The checks are "PL308 : Retrieval Error", the write "PL309 : Update
-// Error", each tried once.
+// the old name is changed). The company's last update is stamped with the write, in its transaction.
+// The checks are "PL308 : Retrieval Error", the write "PL309 : Update Error", each tried once.
 ContactSaveOutcome SaveContact(const ContactInput& input, const ContactSaveSteps& steps = {});

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/seen_company.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -9,6 +11,7 @@ struct ContactFormState {
     uint8_t bytContactFromList = 0;  // 1 opened on a person of the main window's list
     // The company the form was opened for, and the person loaded into it as the people list named
     // them: a save writes to these, whatever the main window shows after another user's change.
+    SeenCompany company;
     QString strCompanyCode;
     QString strCompanyName;
     QString strLoadedName;

@@ -9,6 +9,7 @@
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "common/shown_company.h"
 #include "contacts/contact_state.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmCopyContacts.h"
@@ -150,6 +151,7 @@ void OpenNewContact()
         resume([&] { box->setText(QString()); });
     state.bytContactMode = 1;
     state.blnLoadFailed = false;
+    state.company = Shown().seen;
     state.strCompanyCode = ShownCode();
     state.strCompanyName = ShownName();
     applyChangeRights(form);
@@ -165,6 +167,7 @@ void OpenSelectedContact()
         return;
     ContactFormState& state = ContactState();
     state.bytContactFromList = 1;
+    state.company = Shown().seen;
     state.strCompanyCode = ShownCode();
     state.strCompanyName = ShownName();
     ContactLoad load = ContactLoad::Failed;

@@ -340,6 +340,7 @@ void frmAddContact::Command16_Click()
     input.loadFailed = state.blnLoadFailed;
     input.everyCompany = input.edit && Check2.value() == forms::vbChecked;
     input.oldName = input.edit ? state.strLoadedName : QString();
+    input.company = state.company;
     input.companyCode = state.strCompanyCode;
     input.conNum = vb::CLng(vb::Val(state.strConNum));
     input.values = valuesToStore();
@@ -419,7 +420,7 @@ void frmAddContact::Command16_Click()
     const bool renamed = outcome.storedCompany != vb::UCase(vb::Trim(company));
     RefreshAfterCompanyChange(CompanyChange::peopleChanged(renamed ? outcome.storedCompany : company, category, renamed));
     showSelectors();
-    resume([&] { StampLastUpdate(); });
+    resume([] { ShowStamp(); });
     resume([&] {
         const QString title = vb::UCase(vb::Trim(Text2.text()));
         const QString line = title.isEmpty() ? name : name + QStringLiteral(" : ") + title;

@@ -267,6 +267,7 @@ void frmCopyContacts::Command1_Click()
         return;
     if (sourceGone) {
         ShowCompanyGone(ShownName(), QStringLiteral("Nothing was copied."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     }
     if (!skipped.isEmpty()) {
