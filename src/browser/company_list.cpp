@@ -654,16 +654,24 @@ void LoadCompanyDetails(GoneEntry gone)
                 db = OpenDatabaseFile(contactFile());
                 if (!first.isEmpty())
                     firstGone = !showLeftoversOfFirst(m, *db, first);
-                // the row and the company's number from one reading of the file
+                // The row and the company's number from one reading of the file, which no failure
+                // leaves open: its connection goes with it.
+                SeenCompany seen;
                 db->beginTrans();
+                const auto unread = qScopeGuard([&] {
+                    if (db && db->inTransaction())
+                        db.reset();
+                });
                 const dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"),
                                                             {vb::UCase(m.Combo2.text())});
                 rowGone = rs.eof();
+                if (!rowGone)
+                    seen = SeeCompany(*db, rs[QStringLiteral("Vendor_Number")].textOrEmpty());
+                db->commitTrans();
                 if (!rowGone) {
                     showCompanyRow(m, rs);
-                    Shown().seen = SeeCompany(*db, rs[QStringLiteral("Vendor_Number")].textOrEmpty());
+                    Shown().seen = seen;
                 }
-                db->commitTrans();
             },
             FailureReport::WithError, showingPanel(m));
         if (!row)
