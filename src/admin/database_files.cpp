@@ -5,6 +5,7 @@
 #include "data/frame.h"
 #include "data/paths.h"
 #include "data/schema.h"
+#include "data/search_index.h"
 #include "data/site_files.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/error.h"
@@ -362,6 +363,10 @@ QString RestoreContactDatabase(const QString& backup, const QString& database)
         const QString damage = ContactDatabaseDamage(db);
         if (!damage.isEmpty())
             fail(dao::jet::UnrecognizedDatabase, damage + QLatin1Char('.'));
+        // The search index is made from the restored rows, before the file takes the database's place.
+        db.beginTrans();
+        search_index::Rebuild(db);
+        db.commitTrans();
     } catch (const vb::RuntimeError& e) {
         throw vb::RuntimeError(e.source(), e.number(),
                                QStringLiteral("The backup '%1' cannot be restored: %2")
