@@ -203,6 +203,15 @@ void refuseDamaged(const dao::SoleUse& original, const QString& connect)
                                                  .arg(original.path(), faults.mid(0, 3).join(QStringLiteral("; "))));
 }
 
+// A file renamed into place, or a copy removed, leaves a kept key naming a name that is gone or a salt
+// no file holds: they go when the work ends, however it ends.
+struct PruneKeptKeysAtEnd {
+    PruneKeptKeysAtEnd() = default;
+    PruneKeptKeysAtEnd(const PruneKeptKeysAtEnd&) = delete;
+    PruneKeptKeysAtEnd& operator=(const PruneKeptKeysAtEnd&) = delete;
+    ~PruneKeptKeysAtEnd() { site_secrets::pruneDerivedKeys(); }
+};
+
 struct Compaction {
     QString original;
     QString copy;
@@ -235,6 +244,7 @@ void CompactDatabases(const QString& dataFolder, const QString& configFolder)
     };
     for (const Compaction& c : databases())
         requireFile(c.original);
+    const PruneKeptKeysAtEnd prune;
     ClearLeftovers({dataFolder, configFolder});
     for (const Compaction& c : databases()) {
         if (QFileInfo::exists(c.copy) || QFileInfo::exists(journalOf(c.copy)))
@@ -285,6 +295,7 @@ void BackupContactDatabase(const QString& database, const QString& backup)
     const QFileInfo target(backup);
     requireFolder(target.absolutePath());
     ClearLeftovers({target.absolutePath()});
+    const PruneKeptKeysAtEnd prune;
     Temporary copy(target.absolutePath(), target.fileName() + QLatin1Char('.'), QString());
     const QString connect = site_secrets::connectString();
     withPatience([&] { dao::Engine::backupDatabase(database, copy.held(), connect, SoleUsePatience()); });
@@ -354,6 +365,7 @@ QString RestoreContactDatabase(const QString& backup, const QString& database)
     ClearLeftovers({folder});
     const QString connect = site_secrets::connectString();
 
+    const PruneKeptKeysAtEnd prune;
     Temporary fresh(folder, QStringLiteral("rivedor-restore-"), QStringLiteral(".mdb"));
     fresh.fillFrom(backup);
     // The copy is what is checked, as it is what takes the database's place; a refusal names the
