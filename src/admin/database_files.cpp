@@ -212,6 +212,24 @@ struct PruneKeptKeysAtEnd {
     ~PruneKeptKeysAtEnd() { site_secrets::pruneDerivedKeys(); }
 };
 
+// Whether a database file held here opens with the connect string's password.
+bool opensWith(const dao::SoleUse& held, const QString& connect)
+{
+    try {
+        dao::Engine::openDatabase(held, connect).close();
+        return true;
+    } catch (const vb::RuntimeError&) {
+        return false;
+    }
+}
+
+// A refusal of the password, said of a file the same password is known to open others of: what may be
+// wrong with it.
+vb::RuntimeError passwordRefused(const vb::RuntimeError& e, const QString& what)
+{
+    return vb::RuntimeError(e.source(), e.number(), e.description() + QLatin1Char(' ') + what);
+}
+
 struct Compaction {
     QString original;
     QString copy;
@@ -269,6 +287,14 @@ void CompactDatabases(const QString& dataFolder, const QString& configFolder)
             }
             dao::Engine::compactDatabase(originals[i], copies[i], connect);
         } catch (const vb::RuntimeError& e) {
+            if (e.number() == dao::jet::NotAValidPassword) {
+                for (size_t other = 0; other < originals.size(); ++other)
+                    if (other != i && opensWith(originals[other], connect))
+                        throw passwordRefused(
+                            e, QStringLiteral("The password opens the site's other databases, not '%1': its first bytes are "
+                                              "damaged, or it was made with another password.")
+                                   .arg(originals[i].path()));
+            }
             if (e.number() != dao::jet::FileInUse && e.number() != dao::jet::Locked)
                 refuseDamaged(originals[i], connect);
             throw;
@@ -380,9 +406,12 @@ QString RestoreContactDatabase(const QString& backup, const QString& database)
         search_index::Rebuild(db);
         db.commitTrans();
     } catch (const vb::RuntimeError& e) {
+        QString description = e.description();
+        if (e.number() == dao::jet::NotAValidPassword && QFileInfo::exists(database) && opensWith(held, connect))
+            description += QStringLiteral(" The site's password opens its database, not the backup: the backup is another "
+                                          "site's, or its first bytes are damaged.");
         throw vb::RuntimeError(e.source(), e.number(),
-                               QStringLiteral("The backup '%1' cannot be restored: %2")
-                                   .arg(backup, QString(e.description()).replace(fresh.name(), backup)));
+                               QStringLiteral("The backup '%1' cannot be restored: %2").arg(backup, description.replace(fresh.name(), backup)));
     }
     QString kept;
     if (QFileInfo::exists(database))

@@ -624,3 +624,64 @@ TEST_F(BackupTest, FilesOfEveryLevelAndOfEarlierReleasesAreRestoredAndBackedUpOn
         EXPECT_THAT(shownBoxes(), ElementsAre("Success: Backup has been completed."));
     }
 }
+
+// A file damaged where its key is checked or cut short is said to be damaged, by the compaction of the
+// site's databases and by a restore, not taken for another password or another program's file.
+TEST_F(BackupTest, AFileDamagedInItsFirstPageOrCutShortIsSaidToBeDamaged)
+{
+    backUp();
+    const QByteArray database = bytesOf(site.contactFile());
+    const QByteArray backup = bytesOf(backupFile());
+    struct Case {
+        const char* what;
+        std::function<QByteArray(QByteArray)> damage;
+        QString said;  // of the file, with %1 for its name
+    };
+    const Case cases[] = {
+        {"bytes of its first page after the salt",
+         [](QByteArray bytes) { return bytes.replace(100, 64, QByteArray(64, '\x5a')); },
+         QStringLiteral("3343: The database '%1' is damaged: its first page cannot be read, while its other pages open with "
+                        "the password.")},
+        {"cut short at the end of a page", [](QByteArray bytes) { return bytes.left((bytes.size() / 2048) * 1024); },
+         QStringLiteral("3343: The database '%1' is damaged: it is cut short, its ")},
+        {"its salt", [](QByteArray bytes) { return bytes.replace(0, 16, QByteArray(16, '\x5a')); },
+         QStringLiteral("3031: Not a valid password.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeBytes(site.contactFile(), c.damage(database)));
+        boxes.clear();
+        openAdministration([](frmAdmin& a) {
+            click(a.Command2);
+            click(a.Command15);
+        });
+        // the screens' own reads of the file meet the damage as well
+        const QStringList repairs = shownBoxes().filter(QStringLiteral("PL314 : Repair Failed: "));
+        ASSERT_EQ(repairs.size(), 1) << shownBoxes().join(QLatin1Char('\n')).toStdString();
+        QString text = repairs.first();
+        EXPECT_TRUE(text.contains(QString(c.said).arg(site.contactFile()))) << text.toStdString();
+        if (QString(c.what) == QLatin1String("its salt")) {
+            EXPECT_TRUE(text.contains(QStringLiteral("The password opens the site's other databases, not '%1': its first "
+                                                     "bytes are damaged, or it was made with another password.")
+                                          .arg(site.contactFile())))
+                << text.toStdString();
+        }
+
+        ASSERT_TRUE(writeBytes(site.contactFile(), database));
+        ASSERT_TRUE(writeBytes(backupFile(), c.damage(backup)));
+        boxes.clear();
+        restore();
+        ASSERT_EQ(boxes.count(), 1) << shownBoxes().join(QLatin1Char('\n')).toStdString();
+        text = boxes.asked(0).text;
+        EXPECT_EQ(boxes.asked(0).title, QStringLiteral("Restoration Failed"));
+        EXPECT_TRUE(text.contains(QStringLiteral("The backup '%1' cannot be restored: ").arg(backupFile()) +
+                                  QString(c.said).arg(backupFile()).section(QStringLiteral(": "), 1, -1)))
+            << text.toStdString();
+        if (QString(c.what) == QLatin1String("its salt")) {
+            EXPECT_TRUE(text.contains(QStringLiteral("The site's password opens its database, not the backup: the backup is "
+                                                     "another site's, or its first bytes are damaged.")))
+                << text.toStdString();
+        }
+        EXPECT_EQ(bytesOf(site.contactFile()), database);
+    }
+}
