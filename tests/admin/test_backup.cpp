@@ -117,6 +117,25 @@ protected:
                 db.executeNative(statement);
         };
     }
+    // Restores the backup as it stands, which is refused naming `named`; the database and its folder stay
+    // as they were.
+    void expectRestoreRefused(const QString& named)
+    {
+        const QByteArray before = bytesOf(site.contactFile());
+        const QStringList folder = filesIn(site.dataDir());
+        boxes.clear();
+
+        restore();
+
+        ASSERT_EQ(boxes.count(), 1) << shownBoxes().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(boxes.asked(0).title, QStringLiteral("Restoration Failed"));
+        const QString text = boxes.asked(0).text;
+        EXPECT_TRUE(text.contains(QStringLiteral("3343: The backup '%1' cannot be restored: %2.").arg(backupFile(), named)))
+            << text.toStdString();
+        EXPECT_EQ(bytesOf(site.contactFile()), before);
+        EXPECT_EQ(filesIn(site.dataDir()), folder) << "nothing kept, no copy left";
+        EXPECT_FALSE(logged(QStringLiteral("Performed database restoration.")));
+    }
     // The companies the search index gives for a text (three characters or more).
     QStringList foundBySearchIndex(const QString& text) const
     {
@@ -349,27 +368,8 @@ TEST_F(BackupTest, ABackupHoldingATriggerOrViewTheSystemDoesNotMakeIsRefusedNami
         SCOPED_TRACE(c.named);
         ASSERT_TRUE(QFile::remove(backupFile()));
         ASSERT_TRUE(QFile::copy(plain, backupFile()));
-        {
-            dao::Database db = dao::Engine::openDatabase(backupFile(), site_secrets::connectString());
-            for (const QString& statement : c.statements)
-                db.executeNative(statement);
-        }
-        const QByteArray before = bytesOf(site.contactFile());
-        const QStringList folder = filesIn(site.dataDir());
-        boxes.clear();
-
-        restore();
-
-        ASSERT_EQ(boxes.count(), 1) << shownBoxes().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(boxes.asked(0).title, QStringLiteral("Restoration Failed"));
-        const QString text = boxes.asked(0).text;
-        EXPECT_TRUE(text.contains(QStringLiteral("The backup '%1' cannot be restored: it holds %2 that this system does not make.")
-                                      .arg(backupFile(), QString::fromLatin1(c.named))))
-            << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("3343"))) << text.toStdString();
-        EXPECT_EQ(bytesOf(site.contactFile()), before);
-        EXPECT_EQ(filesIn(site.dataDir()), folder) << "nothing kept, no copy left";
-        EXPECT_FALSE(logged(QStringLiteral("Performed database restoration.")));
+        changeBackup(running(c.statements));
+        expectRestoreRefused(QStringLiteral("it holds %1 that this system does not make").arg(QString::fromLatin1(c.named)));
     }
 
     // The site's own backup, with the system's own search index and stored queries, still restores; also
@@ -507,19 +507,7 @@ TEST_F(BackupTest, ABackupWhoseSchemaIsNotTheSystemsOwnIsRefusedNamingWhatDiffer
         ASSERT_TRUE(QFile::remove(backupFile()));
         ASSERT_TRUE(QFile::copy(plain, backupFile()));
         changeBackup(c.change);
-        const QByteArray before = bytesOf(site.contactFile());
-        const QStringList folder = filesIn(site.dataDir());
-        boxes.clear();
-
-        restore();
-
-        ASSERT_EQ(boxes.count(), 1) << shownBoxes().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(boxes.asked(0).title, QStringLiteral("Restoration Failed"));
-        const QString text = boxes.asked(0).text;
-        EXPECT_TRUE(text.contains(QStringLiteral("3343: The backup '%1' cannot be restored: %2.").arg(backupFile(), c.named)))
-            << text.toStdString();
-        EXPECT_EQ(bytesOf(site.contactFile()), before);
-        EXPECT_EQ(filesIn(site.dataDir()), folder) << "nothing kept, no copy left";
+        expectRestoreRefused(c.named);
     }
 
     // The site's own database made so is not backed up either: the copy is checked as a restore checks it.
