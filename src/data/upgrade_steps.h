@@ -22,6 +22,11 @@ void applyV40(dao::Database& db);
 // SiblingCascades: a deletion or rename still to be carried into a sibling add-in's file, one row a
 // file, written with the change itself and removed once that file is done.
 void applySiblingCascades(dao::Database& db);
+// CompanyRows: each company's number, handed out once (AUTOINCREMENT) by a trigger on every row added
+// to Listing and dropped with the row, so that a window tells the company it loaded from one added
+// later under the same code. Listing itself keeps its columns: reports and exports read all of them.
+extern const char* const kCompanyRows;
+void applyCompanyRows(dao::Database& db);
 
 // The steps in the order they run, each with the marker it writes: the start-up runs those whose marker
 // is missing, a complete new file runs them all, and the restore check knows a file of each level by
@@ -30,7 +35,7 @@ struct Step {
     const char* marker;
     void (*apply)(dao::Database& db);
 };
-inline constexpr std::array<Step, 7> kSteps{{
+inline constexpr std::array<Step, 8> kSteps{{
     {"V20", &applyV20},
     {"V30", &applyV30},
     {"V31", &applyV31},
@@ -38,6 +43,7 @@ inline constexpr std::array<Step, 7> kSteps{{
     {"V37", &applyV37},
     {"V40", &applyV40},
     {"CASCADES1", &applySiblingCascades},
+    {"COMPANYROWS1", &applyCompanyRows},
 }};
 
 // The companies by category and name, with their codes: a list of the companies of some categories
