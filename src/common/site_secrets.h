@@ -35,5 +35,9 @@ void keepOutOfCoreFiles();
 QByteArray findDerivedKey(const QByteArray& salt, const QByteArray& derivationId);  // empty: none kept
 void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key,
                     const QString& databaseFile = QString());
+// Drops the keys of database files that are gone or hold another salt now, and has a key kept under a
+// temporary name name the file it was renamed to, without keeping a new key: after a database file is
+// renamed into place (a compaction, a restore, a backup).
+void pruneDerivedKeys();
 
 }  // namespace site_secrets
