@@ -8,11 +8,11 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
-#include <QFocusFrame>
-#include <QMenu>
 #include <QContextMenuEvent>
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -127,11 +127,17 @@ void pressPicture(QWidget* widget)
 }
 
 // A picture or a label: a push button with a press action when it answers a click, else a graphic
-// or a text.
+// or a text; a picture that holds controls is the pane they sit on.
 class PictureAccessible : public QAccessibleWidget {
 public:
     PictureAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role), role_(role) {}
-    QAccessible::Role role() const override { return clickable() ? QAccessible::PushButton : role_; }
+    QAccessible::Role role() const override
+    {
+        if (clickable())
+            return QAccessible::PushButton;
+        const Control* c = control();
+        return c && role_ == QAccessible::Graphic && c->holdsControls() ? QAccessible::Pane : role_;
+    }
     QStringList actionNames() const override
     {
         return clickable() ? QStringList{pressAction()} + QAccessibleWidget::actionNames() : QAccessibleWidget::actionNames();
@@ -844,6 +850,15 @@ void Control::offerToKeyboard()
     updateAccessibility();
 }
 
+namespace {
+// Nothing to press on the screen: a blank label that answers a click is no stop for Tab.
+bool blankLabel(const Control& control)
+{
+    const auto* label = dynamic_cast<const Label*>(&control);
+    return label && label->caption().trimmed().isEmpty();
+}
+}  // namespace
+
 // Qt gives the focus on a press of any button; a control that takes it from the left button only
 // gets it from its bridge instead.
 void Control::applyFocusPolicy()
@@ -851,7 +866,7 @@ void Control::applyFocusPolicy()
     if (!takesFocus_)
         return;
     if (keyClicks_)
-        widget_->setFocusPolicy(tabStop_ ? Qt::TabFocus : Qt::NoFocus);
+        widget_->setFocusPolicy(tabStop_ && !blankLabel(*this) ? Qt::TabFocus : Qt::NoFocus);
     else if (leftPressFocus_)
         widget_->setFocusPolicy(tabStop_ ? Qt::TabFocus : Qt::NoFocus);
     else

@@ -137,6 +137,7 @@ void Label::setCaption(const QString& caption)
     if (autoSize_)
         fitToText();
     widget()->update();
+    setTabStop(tabStop());  // a blank label is passed by Tab
     updateAccessibility();
     Change();
 }
@@ -929,7 +930,7 @@ void PictureBox::setPicture(const Picture& picture)
 QString PictureBox::accessibleName() const
 {
     const QString shown = pictureText(picture_);
-    return shown.isEmpty() ? toolTipText() : shown;
+    return saysSomething(shown) || toolTipText().isEmpty() ? shown : toolTipText();
 }
 
 void PictureBox::setAutoSize(bool autoSize)
@@ -1058,7 +1059,7 @@ void Image::setPicture(const Picture& picture)
 QString Image::accessibleName() const
 {
     const QString shown = pictureText(picture_);
-    return shown.isEmpty() ? toolTipText() : shown;
+    return saysSomething(shown) || toolTipText().isEmpty() ? shown : toolTipText();
 }
 
 void Image::setStretch(bool stretch)

@@ -119,6 +119,7 @@ public:
     // Shown as no control: a picture or a drawing that says and does nothing, a blank button that
     // cannot be pressed. Assistive technology does not list it.
     virtual bool decorative() const { return false; }
+    bool holdsControls() const { return !contained_.empty(); }  // containers
 
     Event<> Click;
     Event<> DblClick;
@@ -161,7 +162,6 @@ protected:
     virtual bool mouseOnly() const { return isPicture(); }
     virtual void shownChanged() {}           // Visible or out of sight changed
     void updateContainedSight();             // containers: after the inner area changed
-    bool holdsControls() const { return !contained_.empty(); }
     // A picture that holds no control, takes no focus and answers no click, and has no name.
     bool saysAndDoesNothing() const;
     virtual void fontChanged() {}
@@ -510,7 +510,8 @@ protected:
     QWidget* innerArea() const override;
     bool isPicture() const override { return true; }
     void colorsChanged() override;
-    // The text its picture shows (a button's face), else its tooltip, as a picture's alternative text.
+    // The text its picture shows (a button's face) when it says something, else its tooltip, as a
+    // picture's alternative text.
     QString accessibleName() const override;
 
 public:

@@ -596,8 +596,9 @@ TEST(Accessibility, ButtonsAreNamedByTheirCaptionsAndDecorationIsOffTheTree)
         ASSERT_NE(parent, nullptr);
         EXPECT_EQ(parent->child(parent->indexOfChild(it->second)), it->second);
     }
-    // the picture that holds a label stays, for the label's sake
-    EXPECT_EQ(tree.count(f.Picture2.widget()), 1u);
+    // the picture that holds a label is the pane it sits on
+    ASSERT_EQ(tree.count(f.Picture2.widget()), 1u);
+    EXPECT_EQ(tree.at(f.Picture2.widget())->role(), QAccessible::Pane);
     f.Command3.setEnabled(true);  // a blank button that can be pressed is a control
     EXPECT_EQ(accessibleTree(f).count(f.Command3.widget()), 1u);
     f.hide();
