@@ -61,6 +61,7 @@ forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms
     p.scale(fit.squeeze, 1.0);
     p.drawText(QPointF(0, 0), glyph);
     p.end();
+    forms::setPictureText(pixmap, glyph);
     faces.insert(key, pixmap);
     return pixmap;
 }

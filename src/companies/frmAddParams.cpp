@@ -163,20 +163,25 @@ std::array<QString, 6> ApplyAttributeHeaders()
                 forms::Label& label = *f.headers()[static_cast<std::size_t>(n - 1)];
                 forms::TextBox& box = *f.values()[static_cast<std::size_t>(n - 1)];
                 dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT [Val] from Keys where Key = ?"), {headerKey(n)});
+                // A box without a header is greyed out: it is disabled too, so that a screen reader
+                // reports it as the screen shows it.
                 if (rs.eof()) {
                     label.setCaption(QString());
                     box.setLocked(true);
                     box.setBackColor(kGrey);
+                    box.setEnabled(false);
                 } else if (const vb::Variant val = rs[QStringLiteral("Val")]; !val.isNull() && vb::Trim(val.toText()).isEmpty()) {
                     label.setCaption(QStringLiteral("(Undefined)"));
                     label.setForeColor(forms::RGB(192, 192, 192));
                     box.setLocked(true);
                     box.setBackColor(kGrey);
                     box.setTabStop(false);
+                    box.setEnabled(false);
                 } else {
                     label.setCaption(vb::Trim(rs[QStringLiteral("Val")].textOrEmpty() + QStringLiteral(":")));
                     box.setLocked(false);
                     box.setBackColor(forms::vbWhite);
+                    box.setEnabled(true);
                 }
             }
         },

@@ -3,6 +3,7 @@
 
 #include "companies/frmAddParams.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <gmock/gmock.h>
 
@@ -24,7 +25,8 @@ protected:
         for (std::size_t i = 0; i < 6; ++i) {
             forms::TextBox& box = *f.values()[i];
             rows << f.headers()[i]->caption() + "|" + box.text() + "|" + (box.locked() ? "locked" : "open") + "|" +
-                        (box.backColor() == forms::vbWhite ? "white" : "grey") + "|" + (box.tabStop() ? "tab" : "-");
+                        (box.backColor() == forms::vbWhite ? "white" : "grey") + "|" + (box.tabStop() ? "tab" : "-") +
+                        (QAccessible::queryAccessibleInterface(box.widget())->state().disabled ? "|disabled" : "");
         }
         return rows;
     }
@@ -46,9 +48,10 @@ TEST_F(AttributesTest, ViewAttributesShowsTheHeadersAndValuesReadOnly)
 
     main().menAttributes.click();
 
-    EXPECT_THAT(seen, ElementsAre("EIN / Tax ID:|TAX 7|locked|white|tab", "| |locked|grey|tab",
+    // the greyed boxes are reported as the screen shows them: disabled
+    EXPECT_THAT(seen, ElementsAre("EIN / Tax ID:|TAX 7|locked|white|tab", "| |locked|grey|tab|disabled",
                                   "Contract Expiration Date:|NET 30|locked|white|tab", "Rate :| |locked|white|tab",
-                                  "(Undefined)| |locked|grey|-", "(Undefined)| |locked|grey|-"));
+                                  "(Undefined)| |locked|grey|-|disabled", "(Undefined)| |locked|grey|-|disabled"));
     EXPECT_FALSE(saveShown);
     EXPECT_EQ(modals.leftOpen(), 0);
 }

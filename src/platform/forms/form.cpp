@@ -93,6 +93,7 @@ class FormClient : public QWidget {
 public:
     FormClient(Form* form, QWidget* parent) : QWidget(parent), form_(form)
     {
+        detail::setAccessibleRole(this, QAccessible::Client);
         setAutoFillBackground(true);
         setMouseTracking(true);
     }
@@ -891,8 +892,10 @@ void Form::popupMenu(Menu& menu)
             chosen->click();
         return;
     }
-    if (QMenu* qmenu = menu.qmenu())
-        qmenu->exec(QCursor::pos());
+    if (QMenu* qmenu = menu.qmenu()) {
+        const QWidget* anchor = detail::keyboardMenuAnchor();
+        qmenu->exec(anchor ? anchor->mapToGlobal(anchor->rect().center()) : QCursor::pos());
+    }
 }
 
 // ---- The forms of the process ----------------------------------------------------------------------
