@@ -8,6 +8,7 @@
 #include "common/resume.h"
 #include "common/settings.h"
 #include "common/shown_company.h"
+#include "common/stored_text.h"
 #include "companies/last_update.h"
 #include "data/company_rows.h"
 #include "data/frame.h"
@@ -32,6 +33,10 @@ void SaveNotesAndRating()
     const bool mayRate = level == 2 || (level == 1 && AppSettings().bytModRate == 1);
     if (!mayNote && !mayRate)
         return;
+    if (mayNote && HoldsRefusedControlCharacter(ShownNotes(), true)) {
+        RefuseControlCharacter(QStringLiteral("Notes"));
+        return;
+    }
     QString code;
     bool gone = false;
     const bool saved = RunDatabaseOperation(

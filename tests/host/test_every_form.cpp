@@ -24,6 +24,7 @@
 #include "browser/frmMain.h"
 #include "browser/frmTimer.h"
 #include "common/host_context.h"
+#include "common/site_secrets.h"
 #include "companies/frmAddEntry.h"
 #include "companies/frmAddParams.h"
 #include "companies/frmRatings.h"
@@ -52,6 +53,7 @@
 #include "site/site.h"
 #include "platform/forms/internal.h"
 #include "support/child_run.h"
+#include "support/live_display.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -60,6 +62,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QTest>
 #include <QTextLayout>
 #include <gmock/gmock.h>
 #include <optional>
@@ -230,6 +233,79 @@ TEST_F(EveryFormTest, TabNeverLandsOnAControlOutOfSight)
         EXPECT_GT(visited.size(), 3) << visited.join(QLatin1Char(' ')).toStdString();
         EXPECT_THAT(outOfSight, ::testing::IsEmpty());
         close(*form);
+    }
+}
+
+// The stops Tab visits in a window, from the one it opens on, once round.
+std::vector<const forms::Control*> tabWalk(forms::Form& form)
+{
+    std::vector<const forms::Control*> visited;
+    if (!form.visible())
+        form.show();
+    form.widget()->activateWindow();
+    QApplication::processEvents();
+    QWidget* first = nullptr;
+    for (int step = 0; step < 200; ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != form.widget() || focus == first)
+            break;
+        if (!first)
+            first = focus;
+        for (const forms::Control* c : form.controls())
+            if (c->widget() == focus)
+                visited.push_back(c);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focus, &tab);
+    }
+    return visited;
+}
+
+// Stops side by side in one row (one container, one top) are visited left to right, as the screen
+// shows them.
+TEST_F(EveryFormTest, TabVisitsTheStopsOfARowInTheOrderTheScreenShows)
+{
+    QStringList faults;
+    for (const Window& w : kWindows) {
+        forms::Form& form = open(w);
+        const std::vector<const forms::Control*> visited = tabWalk(form);
+        for (std::size_t i = 0; i < visited.size(); ++i)
+            for (std::size_t j = i + 1; j < visited.size(); ++j) {
+                const QWidget* a = visited[i]->widget();
+                const QWidget* b = visited[j]->widget();
+                if (a->parentWidget() == b->parentWidget() && a->y() == b->y() && a->x() > b->x())
+                    faults << QStringLiteral("%1 comes before %2 on its left").arg(where(*visited[i]), where(*visited[j]));
+            }
+        close(form);
+    }
+    EXPECT_THAT(faults, ::testing::IsEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// Opening a window and closing it with Escape changes nothing in the main window: its SAVE (of the
+// notes and the rating) stays off, and the notes stay as they were.
+TEST_F(EveryFormTest, OpeningAndClosingAnyWindowWithEscapeLeavesTheMainWindowsSaveOff)
+{
+    frmMain& m = forms::get<frmMain>();
+    ASSERT_FALSE(m.Label22.caption().trimmed().isEmpty());
+    const QString notes = m.Text1.text();
+    for (int round = 0; round < 2; ++round) {
+        for (const Window& w : kWindows) {
+            if (&w.open() == &m)
+                continue;
+            SCOPED_TRACE(w.name);
+            forms::Form& form = open(w);
+            form.widget()->activateWindow();
+            QApplication::processEvents();
+            QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == form.widget()
+                                  ? QApplication::focusWidget()
+                                  : form.widget();
+            QTest::keyClick(target, Qt::Key_Escape);
+            QApplication::processEvents();
+            close(form);
+            m.widget()->activateWindow();
+            QApplication::processEvents();
+            EXPECT_FALSE(m.Command17.enabled());
+            EXPECT_EQ(m.Text1.text(), notes);
+        }
     }
 }
 
@@ -408,6 +484,108 @@ TEST_F(EveryFormTest, EveryCaptionAndControlFitsItsWindowAtNinetySixAndAHundredA
         const testsupport::ChildRun run = testsupport::runThisTestInChild({QStringLiteral("QT_FONT_DPI=%1").arg(dpi)});
         EXPECT_TRUE(run.passed) << run.output.toStdString();
     }
+}
+
+// ---- What a box takes ------------------------------------------------------------------------------------
+// Every box whose text a save writes into a Text(n) column takes no more than the column holds: a
+// longer value would fail the whole save with the database's error.
+TEST_F(EveryFormTest, EveryBoxASaveWritesTakesNoMoreThanItsColumnHolds)
+{
+    struct Box {
+        const char* window;
+        forms::TextBox& box;
+        const char* table;
+        const char* column;
+    };
+    auto& entry = forms::get<frmAddEntry>();
+    auto& contact = forms::get<frmAddContact>();
+    auto& attributes = forms::get<frmAddParams>();
+    auto& headers = forms::get<frmAddParamsHdr>();
+    auto& title = forms::get<frmInputBox>();
+    const Box boxes[] = {
+        {"frmAddEntry", entry.Text1, "Listing", "Vendor_Number"},  {"frmAddEntry", entry.Text2, "Listing", "Company_Name"},
+        {"frmAddEntry", entry.Text3, "Listing", "Logo_Path"},      {"frmAddEntry", entry.Text4, "Listing", "Address1"},
+        {"frmAddEntry", entry.Text5, "Listing", "Address2"},       {"frmAddEntry", entry.Text6, "Listing", "City"},
+        {"frmAddEntry", entry.Text8, "Listing", "ZipCode"},        {"frmAddEntry", entry.Text10, "Listing", "Telephone"},
+        {"frmAddEntry", entry.Text11, "Listing", "AltPhone"},      {"frmAddEntry", entry.Text12, "Listing", "Fax"},
+        {"frmAddEntry", entry.Text13, "Listing", "Pager"},         {"frmAddEntry", entry.Text14, "Listing", "Cell"},
+        {"frmAddEntry", entry.Text15, "Listing", "WebSite"},       {"frmAddEntry", entry.Text16, "Listing", "EMail"},
+        {"frmAddContact", contact.Text1, "Dozudi_g", "Name"},      {"frmAddContact", contact.Text2, "Dozudi_g", "Title"},
+        {"frmAddContact", contact.Text3, "Dozudi_g", "Home"},      {"frmAddContact", contact.Text4, "Dozudi_g", "Work"},
+        {"frmAddContact", contact.Text5, "Dozudi_g", "Cellular"},  {"frmAddContact", contact.Text6, "Dozudi_g", "Pager"},
+        {"frmAddContact", contact.Text7, "Dozudi_g", "E-Mail"},    {"frmAddContact", contact.grafic, "Dozudi_g", "xField1"},
+        {"frmAddParams", attributes.t1, "Listing", "xField1"},     {"frmAddParams", attributes.t2, "Listing", "xField2"},
+        {"frmAddParams", attributes.t3, "Listing", "xField3"},     {"frmAddParams", attributes.t4, "Listing", "xField4"},
+        {"frmAddParams", attributes.t5, "Listing", "xField5"},     {"frmAddParams", attributes.t6, "Listing", "xField6"},
+        {"frmAddParamsHdr", headers.t1, "Keys", "Val"},            {"frmAddParamsHdr", headers.t2, "Keys", "Val"},
+        {"frmAddParamsHdr", headers.t3, "Keys", "Val"},            {"frmAddParamsHdr", headers.t4, "Keys", "Val"},
+        {"frmAddParamsHdr", headers.t5, "Keys", "Val"},            {"frmAddParamsHdr", headers.t6, "Keys", "Val"},
+        {"frmInputBox", title.Text2, "Reports", "RepTitle"},
+    };
+    dao::Database db = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(std::string(b.window) + " " + b.box.name().toStdString() + " -> " + b.table + "." + b.column);
+        const int holds = db.fieldInfo(QString::fromLatin1(b.table), QString::fromLatin1(b.column)).size;
+        ASSERT_GT(holds, 0);
+        EXPECT_GT(b.box.maxLength(), 0);
+        EXPECT_LE(b.box.maxLength(), holds);
+    }
+}
+
+// ---- On a live desktop -----------------------------------------------------------------------------------
+// A title picture's box shows its picture and the picture's own ground only: where the box is larger
+// than the picture (a box laid in twips at 120 dpi), what the desktop shows is the band, not a strip
+// of another colour.
+QStringList bandFaults(forms::Form& form, const QImage& grabbed)
+{
+    QStringList faults;
+    for (const forms::Control* c : form.controls()) {
+        const auto* box = dynamic_cast<const forms::PictureBox*>(c);
+        if (!box || box->picture().isNull() || !box->widget()->isVisibleTo(form.widget()) ||
+            c->name().startsWith(QLatin1String("picFade")))
+            continue;
+        const QImage picture = box->picture().toImage();
+        const QColor ground = picture.pixelColor(0, 0);
+        const QRect place(box->widget()->mapTo(form.widget(), QPoint(0, 0)), box->widget()->size());
+        const QRect shown = place.intersected(grabbed.rect());
+        int strayPixels = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                if ((x - place.left() >= picture.width() || y - place.top() >= picture.height()) &&
+                    grabbed.pixelColor(x, y) != ground)
+                    ++strayPixels;
+        if (strayPixels > 0)
+            faults << QStringLiteral("%1: %2 pixels of the box %3x%4 beyond its picture %5x%6 are not its ground")
+                          .arg(where(*c))
+                          .arg(strayPixels)
+                          .arg(place.width())
+                          .arg(place.height())
+                          .arg(picture.width())
+                          .arg(picture.height());
+    }
+    return faults;
+}
+
+TEST_F(EveryFormTest, EveryBandShowsWholeOnALiveDesktopAtNinetySixAndAHundredAndTwentyDpi)
+{
+    if (!testsupport::inChildRun()) {
+        for (const int dpi : {96, 120})
+            PELLORIN_RUN_ON_LIVE_DISPLAY(dpi, QStringList());
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    forms::setTwipsPerPixel(0);
+    ContactState().bytContactMode = 1;
+    QStringList faults;
+    for (const Window& w : kWindows) {
+        forms::Form& form = open(w);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.widget())) << w.name;
+        QApplication::processEvents();
+        const QImage grabbed = form.widget()->grab().toImage();
+        faults << bandFaults(form, grabbed);
+        close(form);
+    }
+    EXPECT_THAT(faults, ::testing::IsEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
