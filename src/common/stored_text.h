@@ -4,10 +4,12 @@
 
 // What a stored text may hold. A control character stored in a name would travel into every screen,
 // page and file that shows it: the import refuses a line that holds one, and the saves refuse an
-// entry. Notes (a memo) keep their line breaks and tabs. Inline, for the import's file code, which
-// links no windows.
+// entry. Notes (a memo) keep their line breaks and tabs. A byte-order mark inside a text is refused
+// too: nothing shows it. Inline, for the import's file code, which links no windows.
 inline bool IsRefusedControlCharacter(QChar c, bool notes)
 {
+    if (c.unicode() == 0xFEFF)
+        return true;
     if (c.category() != QChar::Other_Control)
         return false;
     return !(notes && (c == u'\r' || c == u'\n' || c == u'\t'));
