@@ -17,6 +17,7 @@
 #include "data/frame.h"
 #include "data/settings_store.h"
 #include "data/next_company_code.h"
+#include "common/stored_text.h"
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
 
@@ -122,6 +123,9 @@ void frmAddEntry::Command16_Click()
         forms::MsgBox(QStringLiteral("Apostrophe marks are not allowed."), forms::vbCritical,
                       QStringLiteral("Invalid Character"));
         resume([&] { f.Text3.setFocus(); });
+        return;
+    case Result::ControlCharacter:
+        RefuseControlCharacter(outcome.field);
         return;
     case Result::Failed:
         return;

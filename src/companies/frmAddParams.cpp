@@ -7,6 +7,7 @@
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "common/stored_text.h"
 #include "companies/frmAddEntry.h"
 #include "data/frame.h"
 #include "platform/vb/variant.h"
@@ -93,6 +94,12 @@ void frmAddParams::Form_Load()
 
 void frmAddParams::cmdSave_Click()
 {
+    for (std::size_t i = 0; i < 6; ++i)
+        if (HoldsRefusedControlCharacter(values()[i]->text(), false)) {
+            RefuseControlCharacter(QStringLiteral("xField%1").arg(i + 1));
+            resume([&] { values()[i]->setFocus(); });
+            return;
+        }
     const auto holders = entryHolders(forms::get<frmAddEntry>());
     for (std::size_t i = 0; i < 6; ++i) {
         resume([&] {
@@ -127,6 +134,12 @@ void frmAddParamsHdr::Form_Load()
 
 void frmAddParamsHdr::cmdSave_Click()
 {
+    for (std::size_t i = 0; i < 6; ++i)
+        if (HoldsRefusedControlCharacter(boxes()[i]->text(), false)) {
+            RefuseControlCharacter(QStringLiteral("Attribute %1 Header").arg(i + 1));
+            resume([&] { boxes()[i]->setFocus(); });
+            return;
+        }
     const bool saved = RunDatabaseOperation(
         QStringLiteral("PL391"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {

@@ -1,6 +1,7 @@
 #include "contacts/contact_save.h"
 
 #include "companies/last_update.h"
+#include "common/stored_text.h"
 #include "data/company_rows.h"
 #include "data/frame.h"
 #include "platform/vb/error.h"
@@ -31,6 +32,14 @@ ContactSaveOutcome SaveContact(const ContactInput& in, const ContactSaveSteps& s
         // the row number still names the person loaded before, or nobody
         outcome.result = Result::NotLoaded;
         return outcome;
+    }
+    static const char* const kNames[] = {"Name", "Title", "Home", "Work", "Cellular", "Pager", "E-Mail", "xField1", "Notes"};
+    for (qsizetype i = 0; i < in.values.size() && i < qsizetype(std::size(kNames)); ++i) {
+        if (HoldsRefusedControlCharacter(in.values[i], i == qsizetype(std::size(kNames)) - 1)) {
+            outcome.result = Result::ControlCharacter;
+            outcome.field = QString::fromLatin1(kNames[i]);
+            return outcome;
+        }
     }
     run(steps.accepted);
     const QString& code = in.companyCode;

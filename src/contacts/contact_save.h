@@ -33,6 +33,7 @@ struct ContactSaveOutcome {
         Saved,
         MissingName,    // nothing asked of the database
         NotLoaded,      // edit of a person that could not be loaded
+        ControlCharacter, // a value holds a control character the import would refuse: `field` names it
         Failed,         // a check or the write failed; its box has been shown
         Duplicate,      // the company already has a person of the name (or, see duplicateAt, another one)
         CompanyGone,    // another user deleted the company meanwhile: nothing saved
@@ -42,6 +43,7 @@ struct ContactSaveOutcome {
     // Duplicate: empty for the shown company, else the other company's name (its code when unlisted).
     QString duplicateAt;
     QString storedCompany;  // Saved: the company's name as stored now, upper case
+    QString field;          // ControlCharacter: the column of the value
 };
 
 // Checks the person against the stored people and writes it: a new person is added to the company,

@@ -10,6 +10,7 @@
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "common/stored_text.h"
 #include "companies/last_update.h"
 #include "contacts/contact_save.h"
 #include "contacts/contact_state.h"
@@ -270,12 +271,7 @@ void frmAddContact::Form_Load()
 void frmAddContact::Form_Activate()
 {
     const ContactFormState& state = ContactState();
-    resume([&] {
-        if (state.bytContactFromList != 0)
-            Command5.setFocus();
-        else
-            Text1.setFocus();
-    });
+    resume([&] { Text1.setFocus(); });  // on its first field, whichever way it was opened
     // a user without a stored size keeps the box's design size
     resume([&] {
         if (AppSettings().intNoteFontSize > 0)
@@ -379,6 +375,9 @@ void frmAddContact::Command16_Click()
     case Result::MissingName:
         forms::MsgBox(QStringLiteral("You must enter the name of the contact."), forms::vbCritical, QStringLiteral("Missing Field"));
         resume([&] { Text1.setFocus(); });
+        return;
+    case Result::ControlCharacter:
+        RefuseControlCharacter(outcome.field);
         return;
     case Result::NotLoaded:
         forms::MsgBox(QStringLiteral("This contact could not be loaded, so it cannot be saved.") + kCrLf +

@@ -307,7 +307,9 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
     std::optional<bool> indexed;
     // The index keeps no columns: a company found only by a country the search skips is a row more
     // to check, never a row missed.
-    const QString match = search_index::Trigrams(upper);
+    const QString match = text.storedForm().isEmpty()
+                              ? search_index::Trigrams(upper)
+                              : search_index::Trigrams(upper) + QStringLiteral(" OR ") + search_index::Trigrams(text.storedForm());
     const auto cutCompanies = [&](dao::Database& db, int parts) {
         return *indexed ? candidatesOf(db, search_index::companies(), match, parts)
                         : partsOf(db, QStringLiteral("Listing"), parts);

@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -98,6 +100,33 @@ TEST_F(AttributesTest, TheHeaderEditorStoresEachHeaderAndAMissingOneToo)
                 ElementsAre("EIN / Tax ID", "Owner`s ref", "Contract Expiration Date", "Rate", "", "Region"));
     EXPECT_THAT(boxTexts(), ElementsAre("Success: Attribute headers successfully updated."));
     EXPECT_EQ(modals.leftOpen(), 0);
+}
+
+// A header pasted longer than the column takes is cut to what it holds, as typing stops there; a
+// header with a control character the import would refuse is refused by name and nothing is stored.
+TEST_F(AttributesTest, TheHeaderEditorTakesWhatTheColumnHoldsAndRefusesAControlCharacter)
+{
+    start();
+    const QString fifty = QStringLiteral("Forty characters of a header, and ten more");  // 42
+    modals.onNext<frmAddParamsHdr>([&](frmAddParamsHdr& f) {
+        f.t1.setText(QString());
+        QApplication::clipboard()->setText(fifty + QStringLiteral("12345678"));
+        f.t1.setFocus();
+        static_cast<QLineEdit*>(f.t1.widget())->paste();
+        EXPECT_EQ(f.t1.text(), fifty.left(40));
+        f.t3.setText(QStringLiteral("Due\tDate"));
+        f.cmdSave.click();
+        f.t3.setText(QStringLiteral("Due Date"));
+        f.cmdSave.click();
+    });
+
+    ShowAttributeHeaderEditor();
+
+    EXPECT_THAT(boxTexts(), ElementsAre("Invalid Character: This entry cannot be saved because its Attribute 3 Header "
+                                        "holds a control character!",
+                                        "Success: Attribute headers successfully updated."));
+    EXPECT_THAT(rows(QStringLiteral("SELECT Val FROM Keys WHERE Key IN ('ATTR1H', 'ATTR3H') ORDER BY Key")),
+                ElementsAre(fifty.left(40), "Due Date"));
 }
 
 }  // namespace

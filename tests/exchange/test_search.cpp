@@ -106,6 +106,25 @@ TEST_F(SearchTest, FindsTheCompaniesWhoseFieldsOrPeopleHoldTheText)
     EXPECT_THAT(hostLog(), IsEmpty());
 }
 
+// The saves store a typed apostrophe as a backtick: the text typed is found as they stored it, and as
+// a file imported it.
+TEST_F(SearchTest, AnApostropheTypedFindsWhatTheSaveStoredAndWhatAFileBrought)
+{
+    addCompany({.code = "F6", .name = "O`BRIEN HOISTS", .category = "VENDORS"});
+    addCompany({.code = "G7", .name = "O'HARA LIFTS", .category = "VENDORS"});
+    startBrowsing();
+    const std::pair<const char*, QStringList> cases[] = {
+        {"O'Brien", {"O`BRIEN HOISTS"}},
+        {"o`brien", {"O`BRIEN HOISTS"}},
+        {"O'Hara", {"O'HARA LIFTS"}},
+        {"'", {"O'HARA LIFTS", "O`BRIEN HOISTS"}},
+    };
+    for (const auto& [text, found] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(search(QString::fromUtf8(text)).found, found);
+    }
+}
+
 TEST_F(SearchTest, OpensEmptyAndOneEnterRunsOneSearch)
 {
     startBrowsing();

@@ -339,8 +339,10 @@ void TextBox::buildWidget()
     if (auto* line = qobject_cast<QLineEdit*>(widget())) {
         if (fresh) {
             QObject::connect(line, &QLineEdit::textEdited, line, [this] {
-                if (!settingText_)
+                if (!settingText_) {
+                    keepUserTextWithinMaxLength();
                     detail::guarded([this] { raiseChange(); });
+                }
             });
             line->setValidator(new FirstLineOnly(&settingText_, line));
         }
@@ -356,8 +358,10 @@ void TextBox::buildWidget()
             // The page also reports a change for edits that leave the text as it was (an input
             // method's empty composition when the box takes the focus): VB's Change is for new text.
             QObject::connect(area, &QPlainTextEdit::textChanged, area, [this, area] {
-                if (!settingText_ && area->toPlainText() != changedShown_)
+                if (!settingText_ && area->toPlainText() != changedShown_) {
+                    keepUserTextWithinMaxLength();
                     detail::guarded([this] { raiseChange(); });
+                }
             });
         }
         area->setReadOnly(locked_);
@@ -514,6 +518,31 @@ void TextBox::setSelText(const QString& text)
     }
     --settingText_;
     raiseChange();
+}
+
+// What the user puts in by other ways than a key (a paste, a drop, an input method's text) stops at
+// MaxLength as well, as Windows cuts a paste into a limited box: the excess of what came in goes.
+void TextBox::keepUserTextWithinMaxLength()
+{
+    const qsizetype shown = shownText().size();
+    const qsizetype allowed = std::max<qsizetype>(maxLength_, changedShown_.size());
+    if (maxLength_ <= 0 || shown <= allowed)
+        return;
+    const int excess = static_cast<int>(shown - allowed);
+    ++settingText_;
+    if (auto* line = qobject_cast<QLineEdit*>(widget())) {
+        const int end = line->cursorPosition();
+        const int from = std::max(0, end - excess);
+        line->setText(line->text().remove(from, end - from));
+        line->setCursorPosition(from);
+    } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget())) {
+        QTextCursor cursor = area->textCursor();
+        cursor.clearSelection();
+        cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, excess);
+        cursor.removeSelectedText();
+        area->setTextCursor(cursor);
+    }
+    --settingText_;
 }
 
 void TextBox::onUserKeyText(int& keyAscii)

@@ -268,6 +268,7 @@ protected:
 private:
     void buildWidget();
     void raiseChange();
+    void keepUserTextWithinMaxLength();
     QString shownText() const;  // as the widget holds it
     QString given_;             // the text last set from code
     QString givenShown_;        // how the widget held it then
