@@ -93,8 +93,8 @@ void RegisterWindowHooks()
     commands.showAttributes = [] { ShowShownCompanyAttributes(); };
     commands.showAttributeValues = [](const QStringList& values) { ShowAttributeValues(values); };
     CompanyHooks().editEntryAttributes = [] { EditEntryAttributes(); };
-    CompanyHooks().cascadeCompanyRename = [] { return CascadeCompanyRename(); };
-    CompanyHooks().cascadeCompanyDelete = [] { return CascadeCompanyDelete(); };
+    CompanyHooks().cascadeCompanyRename = [](const QString& from, const QString& to) { return CascadeCompanyRename(from, to); };
+    CompanyHooks().cascadeCompanyDelete = [](const QString& name) { return CascadeCompanyDelete(name); };
     ClipboardHooks().applyAttributeHeaders = [] { return ApplyAttributeHeaders(); };
     categories.entryFormCategory = []() -> std::optional<QString> {
         const frmAddEntry* entry = forms::holder<frmAddEntry>().peek();
