@@ -171,6 +171,15 @@ Status status() { return secrets().status; }
 QString overrideCode() { return secrets().overrideCode; }
 QString connectString() { return QStringLiteral("MS Access;PWD=") + databasePassword(); }
 
+QString withoutPassword(const QString& text)
+{
+    QString masked = text;
+    const QString password = databasePassword();
+    if (!password.isEmpty())
+        masked.replace(password, QStringLiteral("******"));
+    return masked;
+}
+
 bool write(const QString& databasePassword, const QString& overrideCode, const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

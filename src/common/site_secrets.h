@@ -11,6 +11,8 @@ QString filePath();
 QString databasePassword();  // empty when the file or the entry is missing
 QString overrideCode();
 QString connectString();     // "MS Access;PWD=" + password
+// `text` with every occurrence of the database password masked, for an error kept, logged or shown.
+QString withoutPassword(const QString& text);
 
 // Whether the database password could be read from the file.
 enum class Status { Read, Missing, Unreadable, NoPassword };
