@@ -117,7 +117,7 @@ TEST_F(SearchTest, AnApostropheTypedFindsWhatTheSaveStoredAndWhatAFileBrought)
         {"O'Brien", {"O`BRIEN HOISTS"}},
         {"o`brien", {"O`BRIEN HOISTS"}},
         {"O'Hara", {"O'HARA LIFTS"}},
-        {"'", {"O'HARA LIFTS", "O`BRIEN HOISTS"}},
+        {"'", {"O`BRIEN HOISTS", "O'HARA LIFTS"}},
     };
     for (const auto& [text, found] : cases) {
         SCOPED_TRACE(text);
