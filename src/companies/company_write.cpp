@@ -293,9 +293,13 @@ CompanySaveOutcome SaveCompany(const CompanyInput& in, const CompanySaveSteps& s
     }
     if (HoldsRefusedControlCharacter(in.code, false))
         outcome.field = QStringLiteral("Vendor_Number");
-    for (std::size_t i = 0; i < std::size(kEntryColumns) && i < in.values.size() && outcome.field.isEmpty(); ++i)
-        if (HoldsRefusedControlCharacter(in.values[i], kEntryColumns[i].size == 0))
-            outcome.field = QString::fromLatin1(kEntryColumns[i].name);
+    for (const EntryColumn& c : EntryTable()) {
+        if (!outcome.field.isEmpty())
+            break;
+        const QString column = QString::fromLatin1(c.name);
+        if (HoldsRefusedControlCharacter(valueOf(in.values, column), c.size == 0))
+            outcome.field = column;
+    }
     if (!outcome.field.isEmpty()) {
         outcome.result = Result::ControlCharacter;
         return outcome;
