@@ -16,6 +16,9 @@ public:
     forms::Label Label10{this};         // banner: the shown company's name
 
     // ---- The person ----
+    // The portrait stands at the top right, level with the name: of the things Tab reaches after
+    // the buttons it comes first, before the field captions below it.
+    forms::Image imgPic{this};
     forms::Label Label2{this};
     forms::TextBox Text1{this};         // name
     forms::Label Label7{this};
@@ -39,7 +42,6 @@ public:
     forms::TextBox grafic{this};        // the picture path the save stores, out of sight
 
     // ---- The picture ----
-    forms::Image imgPic{this};
     forms::Image Image1{this};          // stored no-picture image
     forms::Image Image2{this};          // stored picture-not-found image
     forms::CommandButton Command1{this};  // pick a picture
