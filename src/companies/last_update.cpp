@@ -9,20 +9,33 @@
 
 #include <QDateTime>
 
+namespace {
+
+void writeStamp(dao::Database& db, const QString& code)
+{
+    const QString today = FormatDateFixedLocale(QStringLiteral("MM/dd/yyyy"), QDateTime::currentDateTime(), 1033);
+    db.execute(QStringLiteral("Update Listing set Last_Update = ? where Vendor_Number = ?"), {today, code});
+    db.execute(QStringLiteral("Update Listing set Last_By = ? where Vendor_Number = ?"), {Host().strUserFullName, code});
+}
+
+}  // namespace
+
 void StampLastUpdate()
 {
-    const HostContext& host = Host();
     const bool stamped = RunDatabaseOperation(
         QStringLiteral("PL369"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
-        [&](DbSession& s) {
-            const QString code = ShownCode();
-            const QString today = FormatDateFixedLocale(QStringLiteral("MM/dd/yyyy"), QDateTime::currentDateTime(), 1033);
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
-            db.execute(QStringLiteral("Update Listing set Last_Update = ? where Vendor_Number = ?"), {today, code});
-            db.execute(QStringLiteral("Update Listing set Last_By = ? where Vendor_Number = ?"),
-                       {host.strUserFullName, code});
-        });
+        [&](DbSession& s) { writeStamp(s.openForWrite(DataFile(QStringLiteral("rivedor.mdb"))), ShownCode()); });
     if (!stamped)
         return;
-    ShowLastUpdate(vb::Format(QDateTime::currentDateTime(), host.strDateFormat), host.strUserFullName);
+    ShowOwnLastUpdate();
+}
+
+void WriteLastUpdate(dao::Database& db, const SeenCompany& company)
+{
+    writeStamp(db, company.code);
+}
+
+void ShowOwnLastUpdate()
+{
+    ShowLastUpdate(vb::Format(QDateTime::currentDateTime(), Host().strDateFormat), Host().strUserFullName);
 }

@@ -28,6 +28,20 @@ SeenCompany SeeCompany(dao::Database& db, const QString& code)
     return seen;
 }
 
+QHash<QString, SeenCompany> SeeEveryCompany(dao::Database& db)
+{
+    QHash<QString, SeenCompany> every;
+    dao::Query q = db.prepareNative(QStringLiteral("SELECT rowid, Vendor_Number FROM Listing WHERE Vendor_Number IS NOT NULL"));
+    q.run();
+    while (q.next()) {
+        SeenCompany seen{vb::Trim(q.text(1)), q.text(0).toLongLong()};
+        const QString key = vb::UCase(seen.code);
+        if (!every.contains(key))  // of two rows under one code, the one SeeCompany finds
+            every.insert(key, std::move(seen));
+    }
+    return every;
+}
+
 bool IsSeenCompany(dao::Database& db, const SeenCompany& seen)
 {
     return !seen.empty() && !db.openRecordset(QStringLiteral("SELECT rowid FROM Listing WHERE rowid = ? AND Vendor_Number = ?"),
