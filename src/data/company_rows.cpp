@@ -1,5 +1,6 @@
 #include "data/company_rows.h"
 
+#include "data/upgrade_steps.h"
 #include "platform/forms/msgbox.h"
 #include "platform/vb/variant.h"
 
@@ -16,14 +17,21 @@ bool CompanyExists(dao::Database& db, const QString& code)
                 .eof();
 }
 
+// A file made before CompanyRows (restored from an old backup, or another site's folder chosen, until
+// the next start-up adds the table) numbers its companies by rowid alone, kept negative so that a number
+// of either kind is never taken for the other.
 SeenCompany SeeCompany(dao::Database& db, const QString& code)
 {
     SeenCompany seen;
-    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT rowid, Vendor_Number FROM Listing WHERE Vendor_Number = ?"),
-                                         {vb::Trim(code)});
-    if (!rs.eof()) {
-        seen.row = static_cast<qint64>(rs[QStringLiteral("rowid")].toDouble());
-        seen.code = vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty());
+    const bool numbered = db.tableExists(QString::fromLatin1(upgrade_steps::kCompanyRows));
+    dao::Query q = db.prepareNative(
+        numbered ? QStringLiteral("SELECT c.CompanyRow, l.Vendor_Number FROM Listing AS l JOIN CompanyRows AS c "
+                                  "ON c.ListingRow = l.rowid WHERE l.Vendor_Number = ?1")
+                 : QStringLiteral("SELECT -l.rowid, l.Vendor_Number FROM Listing AS l WHERE l.Vendor_Number = ?1"));
+    q.run({vb::Trim(code)});
+    if (q.next()) {
+        seen.row = q.text(0).toLongLong();
+        seen.code = vb::Trim(q.text(1));
     }
     return seen;
 }
@@ -31,31 +39,47 @@ SeenCompany SeeCompany(dao::Database& db, const QString& code)
 QHash<QString, SeenCompany> SeeEveryCompany(dao::Database& db)
 {
     QHash<QString, SeenCompany> every;
-    dao::Query q = db.prepareNative(QStringLiteral("SELECT rowid, Vendor_Number FROM Listing WHERE Vendor_Number IS NOT NULL"));
+    const bool numbered = db.tableExists(QString::fromLatin1(upgrade_steps::kCompanyRows));
+    dao::Query q = db.prepareNative(
+        numbered ? QStringLiteral("SELECT c.CompanyRow, l.Vendor_Number FROM Listing AS l JOIN CompanyRows AS c "
+                                  "ON c.ListingRow = l.rowid WHERE l.Vendor_Number IS NOT NULL ORDER BY l.rowid")
+                 : QStringLiteral("SELECT -l.rowid, l.Vendor_Number FROM Listing AS l WHERE l.Vendor_Number IS NOT NULL "
+                                  "ORDER BY l.rowid"));
     q.run();
     while (q.next()) {
         SeenCompany seen{vb::Trim(q.text(1)), q.text(0).toLongLong()};
         const QString key = vb::UCase(seen.code);
-        if (!every.contains(key))  // of two rows under one code, the one SeeCompany finds
+        if (!every.contains(key))  // of two rows under one code, the first
             every.insert(key, std::move(seen));
     }
     return every;
 }
 
-bool IsSeenCompany(dao::Database& db, const SeenCompany& seen)
+qint64 SeenListingRow(dao::Database& db, const SeenCompany& seen)
 {
-    return !seen.empty() && !db.openRecordset(QStringLiteral("SELECT rowid FROM Listing WHERE rowid = ? AND Vendor_Number = ?"),
-                                              {static_cast<double>(seen.row), seen.code})
-                                 .eof();
+    if (seen.empty())
+        return 0;
+    // A number from CompanyRows means nothing in a file without it (one restored from before it).
+    if (seen.row > 0 && !db.tableExists(QString::fromLatin1(upgrade_steps::kCompanyRows)))
+        return 0;
+    dao::Query q = db.prepareNative(
+        seen.row > 0 ? QStringLiteral("SELECT l.rowid FROM CompanyRows AS c JOIN Listing AS l ON l.rowid = c.ListingRow "
+                                      "WHERE c.CompanyRow = ?1 AND l.Vendor_Number = ?2")
+                     : QStringLiteral("SELECT l.rowid FROM Listing AS l WHERE l.rowid = -?1 AND l.Vendor_Number = ?2"));
+    q.run({static_cast<double>(seen.row), seen.code});
+    return q.next() ? q.text(0).toLongLong() : 0;
 }
+
+bool IsSeenCompany(dao::Database& db, const SeenCompany& seen) { return SeenListingRow(db, seen) != 0; }
 
 QString StoredCompanyName(dao::Database& db, const SeenCompany& seen)
 {
-    if (seen.empty())
+    const qint64 row = SeenListingRow(db, seen);
+    if (row == 0)
         return {};
-    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT Company_Name FROM Listing WHERE rowid = ? AND Vendor_Number = ?"),
-                                         {static_cast<double>(seen.row), seen.code});
-    return rs.eof() ? QString() : vb::UCase(vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty()));
+    dao::Query q = db.prepareNative(QStringLiteral("SELECT Company_Name FROM Listing WHERE rowid = ?1"));
+    q.run({static_cast<double>(row)});
+    return q.next() ? vb::UCase(vb::Trim(q.text(0))) : QString();
 }
 
 void ShowCompanyGone(const QString& company, const QString& outcome)

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/seen_company.h"
 #include "platform/dao/dao.h"
 
 #include <QHash>
@@ -11,15 +12,6 @@
 // True when a company of this code is stored.
 bool CompanyExists(dao::Database& db, const QString& code);
 
-// The company a window loaded, told apart from a company another user added later under the same
-// code: `row` is the row's identity in the file, which no later company is given. A rename or a
-// change of another field keeps it; a delete ends it.
-struct SeenCompany {
-    QString code;  // as stored, trimmed
-    qint64 row = 0;  // 0: none seen
-    bool empty() const { return row == 0; }
-};
-
 // The company stored under `code` now, as a window that loads it keeps it; empty when there is none.
 SeenCompany SeeCompany(dao::Database& db, const QString& code);
 
@@ -31,6 +23,10 @@ QHash<QString, SeenCompany> SeeEveryCompany(dao::Database& db);
 // is stored (under its code, whatever its name now), false when it was deleted, also when its code
 // now holds another company.
 bool IsSeenCompany(dao::Database& db, const SeenCompany& seen);
+
+// The seen company's row in Listing as SQLite numbers it (its rowid), for a write that must reach that
+// row alone ("... WHERE rowid = ?"); 0 when it is gone. Read under the write lock, as IsSeenCompany.
+qint64 SeenListingRow(dao::Database& db, const SeenCompany& seen);
 
 // The seen company's stored name (upper case, trimmed), read under the same lock; empty when gone.
 QString StoredCompanyName(dao::Database& db, const SeenCompany& seen);

@@ -191,6 +191,7 @@ void buildContact(dao::Database& db, SchemaLevel level)
         upgrade_steps::applyV37(db);
         upgrade_steps::applyV40(db);
         upgrade_steps::applySiblingCascades(db);
+        upgrade_steps::applyCompanyRows(db);
         search_index::Create(db);
     }
 }

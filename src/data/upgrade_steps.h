@@ -21,6 +21,11 @@ void applyV40(dao::Database& db);
 // SiblingCascades: a deletion or rename still to be carried into a sibling add-in's file, one row a
 // file, written with the change itself and removed once that file is done.
 void applySiblingCascades(dao::Database& db);
+// CompanyRows: each company's number, handed out once (AUTOINCREMENT) by a trigger on every row added
+// to Listing and dropped with the row, so that a window tells the company it loaded from one added
+// later under the same code. Listing itself keeps its columns: reports and exports read all of them.
+extern const char* const kCompanyRows;
+void applyCompanyRows(dao::Database& db);
 
 // The companies by category and name, with their codes: a list of the companies of some categories
 // (the copy dialog's) is read from this index alone, never from the wide rows.

@@ -147,7 +147,7 @@ struct Step {
     void (*run)();
 };
 
-constexpr std::array<Step, 7> kSteps{{
+constexpr std::array<Step, 8> kSteps{{
     {"V20", &UpgradeToV20},
     {"V30", &UpgradeToV30},
     {"V31", &UpgradeToV31},
@@ -155,6 +155,7 @@ constexpr std::array<Step, 7> kSteps{{
     {"V37", &UpgradeToV37},
     {"V40", &ApplyUpgradeV40Keys},
     {"CASCADES1", &AddSiblingCascades},
+    {"COMPANYROWS1", &AddCompanyRows},
 }};
 
 }  // namespace
@@ -261,6 +262,23 @@ void applySiblingCascades(dao::Database& db)
     insertKey(db, QStringLiteral("CASCADES1"), QStringLiteral("YES"));
 }
 
+const char* const kCompanyRows = "CompanyRows";
+
+void applyCompanyRows(dao::Database& db)
+{
+    db.executeNative(QStringLiteral("CREATE TABLE CompanyRows (CompanyRow INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                    "ListingRow INTEGER NOT NULL UNIQUE)"));
+    db.executeNative(QStringLiteral("INSERT INTO CompanyRows (ListingRow) SELECT rowid FROM Listing ORDER BY rowid"));
+    checkpoint(QStringLiteral("COMPANYROWS1.rows"));
+    // OR REPLACE: a number left for a row that went while the triggers were missing is given up, not
+    // a reason to refuse the company added now.
+    db.executeNative(QStringLiteral("CREATE TRIGGER CompanyRows_insert AFTER INSERT ON Listing BEGIN "
+                                    "INSERT OR REPLACE INTO CompanyRows (ListingRow) VALUES (new.rowid); END"));
+    db.executeNative(QStringLiteral("CREATE TRIGGER CompanyRows_delete AFTER DELETE ON Listing BEGIN "
+                                    "DELETE FROM CompanyRows WHERE ListingRow = old.rowid; END"));
+    insertKey(db, QStringLiteral("COMPANYROWS1"), QStringLiteral("YES"));
+}
+
 const char* const kCategoryIndex = "CREATE INDEX Listing_Category ON Listing (Category, Company_Name, Vendor_Number)";
 
 bool categoryIndexCovers(dao::Database& db)
@@ -314,6 +332,12 @@ void AddSiblingCascades()
 {
     runStep(QStringLiteral("PL394"), QStringLiteral("CASCADES1"),
             [](DbSession&, dao::Database& db) { upgrade_steps::applySiblingCascades(db); });
+}
+
+void AddCompanyRows()
+{
+    runStep(QStringLiteral("PL397"), QStringLiteral("COMPANYROWS1"),
+            [](DbSession&, dao::Database& db) { upgrade_steps::applyCompanyRows(db); });
 }
 
 void BuildOnce(const std::function<bool(dao::Database&)>& done, const std::function<void(dao::Database&)>& build,

@@ -36,6 +36,7 @@ const QStringList kCompleteKeys{
     "V37|YES",          "DISABLML|0",       "DISABLEMLSUPP|0",    "DISABLEMLACCT|0",   "DISABLEMLFREE|0",
     "ALLOWREGML|1",     "ALLOWROML|1",      "MLDEFACCOUNT|0",     "MLDEFFREE|0",       "MLDEFHTML|0",
     "MLDEFATTACH|0",    "USECONSTRAINTS|0", "V40|YES",            "CASCADES1|YES",
+    "COMPANYROWS1|YES",
 };
 
 const QStringList kRatings{"0|BAD", "1|POOR", "2|AVERAGE", "3|GOOD; ABOVE AVERAGE", "4|EXCELLENT",
@@ -149,6 +150,11 @@ protected:
         EXPECT_THAT(rows(contactFile(), QStringLiteral("SELECT Parent, Child FROM Relatives")), ElementsAre("|"));
         EXPECT_TRUE(hasTable(QStringLiteral("Alerts")));
         EXPECT_THAT(rows(contactFile(), QStringLiteral("SELECT count(*) FROM SiblingCascades")), ElementsAre("0"));
+        // every company numbered, by the triggers from now on
+        EXPECT_EQ(rows(contactFile(), QStringLiteral("SELECT count(*) FROM CompanyRows c, Listing l WHERE c.ListingRow = l.rowid")),
+                  rows(contactFile(), QStringLiteral("SELECT count(*) FROM Listing")));
+        EXPECT_THAT(rows(contactFile(), QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'CompanyRows_*' ORDER BY name")),
+                    ElementsAre("CompanyRows_delete", "CompanyRows_insert"));
     }
 };
 
@@ -182,7 +188,11 @@ TEST_F(UpgradeTest, BaseLevelIsCompleteAfterTwoStartUps)
 
     expectComplete();
     EXPECT_THAT(notices, ElementsAre("V20.missing", "V30.missing", "V31.missing", "V33.missing", "V37.missing", "V40.missing",
-                                     "CASCADES1.missing"));
+                                     "CASCADES1.missing", "COMPANYROWS1.missing"));
+    // the companies stored before are numbered, in their order
+    EXPECT_THAT(rows(contactFile(), QStringLiteral("SELECT l.Vendor_Number FROM Listing l, CompanyRows c "
+                                                   "WHERE c.ListingRow = l.rowid ORDER BY c.CompanyRow")),
+                ElementsAre("1", "2", "3"));
     EXPECT_FALSE(forms::isLoaded<frmWait>());
     ASSERT_NE(forms::holder<frmVersionUpdate>().peek(), nullptr);
     EXPECT_FALSE(upgradeNoticeShown());  // hidden again after the last check
@@ -224,7 +234,7 @@ TEST_F(UpgradeTest, MissingLaterStepsRunInVersionOrderInOneStartUp)
 
     startUp();
 
-    EXPECT_THAT(order, ElementsAre("V33.end", "V37.end", "V40.end", "CASCADES1.end"));
+    EXPECT_THAT(order, ElementsAre("V33.end", "V37.end", "V40.end", "CASCADES1.end", "COMPANYROWS1.end"));
     EXPECT_TRUE(waitGoneWhenV33Ran);
     EXPECT_TRUE(noticeUpWhenV40Ran);
     EXPECT_FALSE(upgradeNoticeShown());
@@ -287,6 +297,9 @@ TEST_P(InterruptedStepTest, LeavesNoMarkerAndNoHalfMadeTableAndRunsAgainAtTheNex
         if (step == QStringLiteral("V37")) {
             EXPECT_EQ(reportTitles(), reportsBefore);
         }
+        if (step == QStringLiteral("COMPANYROWS1")) {
+            EXPECT_FALSE(hasTable(QStringLiteral("CompanyRows")));
+        }
         EXPECT_TRUE(keysAfter.contains(QStringLiteral("V40|YES")) || step == QStringLiteral("V40"));
     }
 
@@ -311,7 +324,9 @@ INSTANTIATE_TEST_SUITE_P(Points, InterruptedStepTest,
                                            FaultCase{"V30.end", "PL380", "V30"}, FaultCase{"V31.end", "PL381", "V31"},
                                            FaultCase{"V33.table", "PL382", "V33"}, FaultCase{"V37.end", "PL389", "V37"},
                                            FaultCase{"V40.end", "PL392", "V40"},
-                                           FaultCase{"CASCADES1.end", "PL394", "CASCADES1"}),
+                                           FaultCase{"CASCADES1.end", "PL394", "CASCADES1"},
+                                           FaultCase{"COMPANYROWS1.rows", "PL397", "COMPANYROWS1"},
+                                           FaultCase{"COMPANYROWS1.end", "PL397", "COMPANYROWS1"}),
                          [](const auto& info) {
                              std::string name = info.param.point;
                              std::replace(name.begin(), name.end(), '.', '_');
@@ -377,7 +392,8 @@ TEST_F(UpgradeTest, StepsWaitWhileAnotherConnectionHoldsTheWriteLock)
     for (const forms::ShownBox& box : boxes.shown())
         titles << box.title;
     EXPECT_THAT(titles, ElementsAre("PL380 : Update Failed", "PL381 : Update Failed", "PL382 : Update Failed",
-                                    "PL389 : Update Failed", "PL392 : Update Failed", "PL394 : Update Failed"));
+                                    "PL389 : Update Failed", "PL392 : Update Failed", "PL394 : Update Failed",
+                                    "PL397 : Update Failed"));
     EXPECT_THAT(keys(), ElementsAre("V20|YES"));
 
     boxes.clear();
