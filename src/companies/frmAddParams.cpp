@@ -125,24 +125,19 @@ void frmAddParamsHdr::Form_Load()
     loadStrip(*this, Picture1, Picture2, picFade);
 }
 
+SettingValues frmAddParamsHdr::values()
+{
+    SettingValues values;
+    for (int n = 1; n <= 6; ++n)
+        values.emplace_back(headerKey(n), backticks(boxes()[static_cast<std::size_t>(n - 1)]->text()));
+    return values;
+}
+
 void frmAddParamsHdr::cmdSave_Click()
 {
-    const bool saved = RunDatabaseOperation(
-        QStringLiteral("PL391"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
-        [&](DbSession& s) {
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
-            for (int n = 1; n <= 6; ++n) {
-                const QString header = backticks(boxes()[static_cast<std::size_t>(n - 1)]->text());
-                // A missing row is stored as well: an update alone would report success with nothing kept.
-                const bool present =
-                    !db.openRecordset(QStringLiteral("SELECT [Val] from Keys where Key = ?"), {headerKey(n)}).eof();
-                if (present)
-                    db.execute(QStringLiteral("Update Keys set [VAL] = ? where Key = ?"), {header, headerKey(n)});
-                else
-                    db.execute(QStringLiteral("INSERT INTO Keys ([Key], [Val]) VALUES (?, ?)"), {headerKey(n), header});
-            }
-        },
-        FailureReport::SentenceOnly);
+    const bool saved = StoreSettings(SettingsTable::Keys, ChangedSettings(shown, values()), QStringLiteral("PL391"),
+                                     QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
+                                     FailureReport::SentenceOnly);
     if (!saved)
         return;
     if (!AppSettings().blnBypassConfirm)
@@ -202,6 +197,7 @@ void LoadAttributeHeaders()
             }
         },
         FailureReport::LogOnly);
+    f.shown = f.values();
 }
 
 void ShowAttributeValues(const QStringList& values)

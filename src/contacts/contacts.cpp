@@ -13,6 +13,7 @@
 #include "contacts/contact_state.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmCopyContacts.h"
+#include "data/company_rows.h"
 #include "data/frame.h"
 #include "data/paths.h"
 #include "integration/company_alerts.h"
@@ -112,6 +113,7 @@ void DeleteContact()
             resume([&] { c->setVisible(true); });
     };
     QString category, company, line;
+    long removed = 0;
     const bool deleted = RunDatabaseOperation(
         QStringLiteral("PL333"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         beforeGivingUp(showAgain, [&](DbSession& s) {
@@ -120,12 +122,19 @@ void DeleteContact()
             category = FilterCategory();
             company = SelectedCompany();
             line = SelectedPersonLine();
-            s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")))
-                .execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
-                         {ShownCode(), ContactNameOfLine(line)});
+            removed = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")))
+                          .execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
+                                   {ShownCode(), ContactNameOfLine(line)});
         }));
     if (!deleted)
         return;
+    // Another user deleted the person first: said so, and the list read again without it.
+    if (removed == 0) {
+        showAgain();
+        ShowPersonGone(ContactNameOfLine(line), QStringLiteral("Nothing was deleted."));
+        RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
+        return;
+    }
 
     QString alerted = vb::Trim(ShownName());
     RaiseCompanyAlert(1, alerted);

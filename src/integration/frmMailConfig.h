@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>  // controls.h returns QWidget* from inline members
 
+#include "data/settings_store.h"
 #include "platform/forms/forms.h"
 
 // The manual e-mail parameters: the ten mail switches kept as Keys rows.
@@ -32,6 +33,8 @@ private:
     void Form_Load();
     void cmdSave_Click();
     void cmdClose_Click();
+
+    SettingValues shown_;  // as the screen showed them: the save stores only what the user changed
 };
 
 // The defaults screen's button: the window shown modally with the opener's header picture and fade strip.

@@ -2,6 +2,7 @@
 // stored for a company that is gone, and a save that went through is not reported as failed.
 #include "contacts_fixture.h"
 
+#include "browser/browser.h"
 #include "common/settings.h"
 
 #include <gmock/gmock.h>
@@ -223,6 +224,42 @@ TEST_F(StaleCompanyTest, TheCopyReachesOnlyTheCompaniesAndThePersonItRead)
         EXPECT_EQ(boxes.asked(0).text, c.box);
         EXPECT_EQ(people(QStringLiteral("C3")), c.atC3);
         EXPECT_EQ(modals.leftOpen(), 0);
+    }
+}
+
+// The person a delete names was deleted by another user after this user's list was read: the
+// system says so instead of claiming a deletion, and the list is read again without the person.
+TEST_F(StaleCompanyTest, DeletingAPersonAnotherUserDeletedSaysThePersonIsGone)
+{
+    struct Case {
+        const char* way;
+        std::function<void()> remove;
+    };
+    const Case cases[] = {
+        {"from the company", [] { forms::testing::click(main().Picture7); }},
+        {"from every company", [] { DeleteContactFromAll(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        exec(QStringLiteral("DELETE FROM Dozudi_g"));
+        addPeople({{.companyCode = QStringLiteral("A1"), .name = QStringLiteral("ANNA")},
+                   {.companyCode = QStringLiteral("A1"), .name = QStringLiteral("BOB")}});
+        boxes.clear();
+        startBrowsing();
+        chooseCategory(QStringLiteral("VENDORS"));
+        showPerson(QStringLiteral("ACME"), QStringLiteral("ANNA"));
+        exec(QStringLiteral("DELETE FROM Dozudi_g WHERE Name = 'ANNA'"));
+        boxes.answerNext(forms::vbYes);
+        c.remove();
+
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.asked(1).title, "Contact Not Found");
+        EXPECT_EQ(boxes.asked(1).text,
+                  "The contact ANNA no longer exists. Another user has deleted it." + kCrLf + kCrLf + "Nothing was deleted.");
+        EXPECT_THAT(listEntries(main().List1), ElementsAre("BOB"));
+        EXPECT_TRUE(main().Combo2.visible());
+        EXPECT_THAT(logLines(QStringLiteral("Deleted")), IsEmpty());
+        EXPECT_THAT(alerts(), IsEmpty());
     }
 }
 
