@@ -9,7 +9,7 @@
 #include "common/retry_state.h"
 #include "companies/company_codes.h"
 #include "companies/company_delete.h"
-#include "companies/company_save.h"
+#include "companies/entry_columns.h"
 #include "companies/company_write.h"
 #include "companies/frmAddEntry.h"
 #include "companies/lookup_lists.h"
@@ -160,7 +160,7 @@ void BM_WriteNewCompany(benchmark::State& state)
         input.systemCode = true;
         input.code = f.Text1.text();
         input.values = EntryValues(f);
-        if (WriteNewCompany(input, QString()).result != CompanySaveOutcome::Result::Saved)
+        if (WriteNewCompany(input, SeenCompany{}).result != CompanySaveOutcome::Result::Saved)
             state.SkipWithError("not stored");
 
         state.PauseTiming();

@@ -16,15 +16,19 @@ namespace {
 
 const QChar kDot(0x00B7);
 
-// The file's lines, split the plain way: at each CR LF; the bytes after the last CR LF are one more
-// line when there are any.
+// The file's lines, split the plain way: at each CR LF, or in a file without any, at each LF or each CR,
+// whichever it holds more of; the bytes after the last line end are one more line when there are any.
 QList<QByteArray> plainLines(const QByteArray& data)
 {
+    const qsizetype lf = data.count('\n'), cr = data.count('\r');
+    const QByteArray end = data.contains("\r\n") || lf + cr == 0 ? QByteArray("\r\n")
+                           : lf >= cr                          ? QByteArray("\n")
+                                                               : QByteArray("\r");
     QList<QByteArray> lines;
     qsizetype from = 0;
-    for (qsizetype at = data.indexOf("\r\n"); at >= 0; at = data.indexOf("\r\n", from)) {
+    for (qsizetype at = data.indexOf(end); at >= 0; at = data.indexOf(end, from)) {
         lines << data.mid(from, at - from);
-        from = at + 2;
+        from = at + end.size();
     }
     if (from < data.size())
         lines << data.mid(from);
@@ -47,7 +51,8 @@ QStringList plainFields(const QString& line, int count)
     return fields;
 }
 
-// Whether a field the import stores holds a control character other than a line break or tab of the notes.
+// Whether a field the import stores holds a control character other than a line break or tab of the
+// notes, or a U+FEFF anywhere (past the file's start no byte-order mark, and refused as invisible).
 bool plainControl(ImportKind kind, const QStringList& f)
 {
     const int notes = kind == ImportKind::Company ? 16 : 9;
@@ -55,6 +60,8 @@ bool plainControl(ImportKind kind, const QStringList& f)
         if (kind == ImportKind::Company && i == 15)
             continue;  // read and not stored
         for (const QChar c : f[i]) {
+            if (c.unicode() == 0xFEFF)
+                return true;
             const bool control = c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
             if (control && !(i == notes && (c == u'\r' || c == u'\n' || c == u'\t')))
                 return true;
@@ -173,8 +180,9 @@ QString CheckImportBytes(const QByteArray& data)
         QByteArray copy = data;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
-        const ImportEncoding encoding = DetectImportEncoding(buffer);
-        ImportLineReader reader(buffer, encoding);
+        const ImportFileForm form = DetectImportForm(buffer);
+        const ImportEncoding encoding = form.encoding;
+        ImportLineReader reader(buffer, encoding, form.lineEnd);
         QStringList lines;
         QString line;
         while (reader.readLine(line)) {
@@ -194,7 +202,8 @@ QString CheckImportBytes(const QByteArray& data)
         if (plain.size() != lines.size())
             return QStringLiteral("%1 lines read, the file has %2").arg(lines.size()).arg(plain.size());
         for (qsizetype i = 0; i < plain.size(); ++i)
-            if (lines[i] != (utf8 ? QString::fromUtf8(plain[i]) : vb::fromWindows1252(plain[i])))
+            if (lines[i] != (utf8 ? QString(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(plain[i]))
+                                  : vb::fromWindows1252(plain[i])))
                 return QStringLiteral("line %1 read differently").arg(i + 1);
 
         // Read straight from its bytes, a line gives what its text gives.

@@ -34,7 +34,8 @@ AssociationSaveOutcome SaveAssociations(const AssociationEdit& edit)
             outcome.skipped.clear();
             // Under the write lock: no association names a company deleted between its check and the write.
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            outcome.companyGone = !IsSeenCompany(db, edit.company);
+            const qint64 row = SeenListingRow(db, edit.company);
+            outcome.companyGone = row == 0;
             if (outcome.companyGone)
                 return;
             for (const PickedCompany& other : edit.unticked) {
@@ -59,7 +60,7 @@ AssociationSaveOutcome SaveAssociations(const AssociationEdit& edit)
             db.execute(QStringLiteral("Delete * from Relatives where Child = ? and (Parent is Null or Parent not in "
                                       "(SELECT Vendor_Number FROM Listing WHERE Vendor_Number is not Null))"),
                        {code});
-            WriteLastUpdate(db, edit.company);
+            StampCompanyRow(db, row);
         });
     return outcome;
 }

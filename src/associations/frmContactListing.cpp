@@ -82,7 +82,7 @@ void frmContactListing::Command17_Click()
         ShowCompaniesSkipped(QStringLiteral("These companies no longer exist. Another user has deleted them:"),
                              outcome.skipped, QStringLiteral("They were not associated. The other associations were saved."));
     resume([] { LoadAssociatedCompanies(); });
-    resume([] { ShowOwnLastUpdate(); });
+    resume([] { ShowStamp(); });
     resume([&] { WriteHostLog(QStringLiteral("Updated associations: ") + ShownName()); });
     resume([&] { unload(); });
 }

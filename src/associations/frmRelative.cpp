@@ -8,6 +8,7 @@
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/resume.h"
+#include "common/shown_company.h"
 #include "data/frame.h"
 #include "platform/forms/tree.h"
 #include "platform/vb/error.h"
@@ -51,8 +52,8 @@ void LoadAssociatedCompanies()
         [&](DbSession& s) {
             window.List1.clear();
             window.associated.clear();
+            window.company = Shown().seen;
             dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
-            window.company = SeeCompany(db, code);
             dao::Recordset rs = db.openRecordset(
                 QStringLiteral("SELECT Listing.Company_Name, Listing.Vendor_Number FROM Listing INNER JOIN Relatives "
                                "ON Listing.Vendor_Number = Relatives.Child WHERE Relatives.Parent = ?"),

@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "common/shown_company.h"
 #include "common/rating_picture.h"
+#include "data/company_rows.h"
 #include "data/frame.h"
 #include "data/paths.h"
 #include "platform/dao/text_order.h"
@@ -490,6 +491,7 @@ void ClearCompanyDetails()
     resume([&] { m.Image1.setPicture(m.Image2.picture()); });
     resume([&] { m.Text1.setText(QString()); });
     resume([&] { m.List1.clear(); });
+    Shown().seen = {};
     // a person's portrait belongs to the company it was shown with
     resume([&] { m.picImg.setVisible(false); });
 }
@@ -557,6 +559,8 @@ void showCompanyRow(frmMain& m, const dao::Recordset& rs)
     }
 
     m.Text1.setText(vb::Trim(rs[QStringLiteral("Notes")].textOrEmpty()));
+    shown.loadedNotes = m.Text1.text();
+    shown.loadedRating = shown.strRating;
 
     const QString logo = vb::Trim(rs[QStringLiteral("Logo_Path")].textOrEmpty());
     if (logo.isEmpty()) {
@@ -642,12 +646,17 @@ void LoadCompanyDetails()
             db = OpenDatabaseFile(contactFile());
             if (!first.isEmpty())
                 firstGone = !showLeftoversOfFirst(m, *db, first);
+            // the row and the company's number from one reading of the file
+            db->beginTrans();
             const dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"),
                                                         {vb::UCase(m.Combo2.text())});
             // a refresh after a save takes a gone company's entry out below rather than fail
             gone = rs.eof() && Browser().blnRefreshingAfterSave;
-            if (!gone)
+            if (!gone) {
                 showCompanyRow(m, rs);
+                Shown().seen = SeeCompany(*db, rs[QStringLiteral("Vendor_Number")].textOrEmpty());
+            }
+            db->commitTrans();
         }));
     if (!row)
         return;

@@ -22,12 +22,13 @@ struct CompanyNeighbours {
     Hook<void(const QString& recordSource)> showLookupEditor;
     // The attributes window for the entry form's attribute values LH1 .. LH6, with its save button.
     Hook<void()> editEntryAttributes;
-    // Carries the entry form's rename (lblOrgCo to Text2) into the sibling add-ins' databases.
+    // Carries the entry form's rename into the sibling add-ins' databases, from the name stored before
+    // it (read under the write lock: another user's rename may have come first) to the name stored.
     // False when a sibling's data may still name the company (the user has been told); unset, there
     // is nothing to carry it to.
-    Hook<bool()> cascadeCompanyRename{[] { return true; }};
-    // Carries the deletion of the company the main window still shows into the sibling add-ins'
+    Hook<bool(const QString& from, const QString& to)> cascadeCompanyRename{[](const QString&, const QString&) { return true; }};
+    // Carries the deletion of a company, by the name it was stored under, into the sibling add-ins'
     // databases. False and unset as for the rename.
-    Hook<bool()> cascadeCompanyDelete{[] { return true; }};
+    Hook<bool(const QString& name)> cascadeCompanyDelete{[](const QString&) { return true; }};
 };
 CompanyNeighbours& CompanyHooks();

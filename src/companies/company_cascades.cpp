@@ -1,10 +1,8 @@
 #include "companies/company_cascades.h"
 
-#include "browser/browser.h"
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/sibling_folders.h"
-#include "companies/frmAddEntry.h"
 #include "data/frame.h"
 #include "platform/automation/automation.h"
 #include "platform/forms/msgbox.h"
@@ -309,9 +307,9 @@ void QueueCompanyRename(dao::Database& db, const QString& from, const QString& t
     queue(db, kRename, o, w);
 }
 
-bool CascadeCompanyDelete()
+bool CascadeCompanyDelete(const QString& name)
 {
-    const QString n = vb::UCase(vb::Trim(ShownName()));
+    const QString n = vb::UCase(vb::Trim(name));
     if (n.isEmpty())
         return true;  // would pick every sibling row that names no company
     const Outcome outcome = runOwn(kDelete, n, QString());
@@ -329,11 +327,10 @@ bool CascadeCompanyDelete()
     return outcome.failed.isEmpty();
 }
 
-bool CascadeCompanyRename()
+bool CascadeCompanyRename(const QString& from, const QString& to)
 {
-    const frmAddEntry& f = forms::get<frmAddEntry>();
-    const QString o = vb::UCase(vb::Trim(f.lblOrgCo.caption()));
-    const QString w = vb::UCase(vb::Trim(f.Text2.text()));
+    const QString o = vb::UCase(vb::Trim(from));
+    const QString w = vb::UCase(vb::Trim(to));
     if (o.isEmpty() || w.isEmpty())
         return true;  // a blank old name would pick every sibling row that names no company
     const Outcome outcome = runOwn(kRename, o, w);

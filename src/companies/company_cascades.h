@@ -19,14 +19,14 @@
 void QueueCompanyDelete(dao::Database& db, const QString& name);
 void QueueCompanyRename(dao::Database& db, const QString& from, const QString& to);
 
-// The company the main window still shows (Label2) has been deleted here. Its equipment loses its
-// manufacturer, its inventory items, work orders and tasks go; purchasing keeps its orders. When it
-// named inventory, the user is told to have standard costs recalculated.
-bool CascadeCompanyDelete();
+// The company stored as `name` has been deleted here. Its equipment loses its manufacturer, its
+// inventory items, work orders and tasks go; purchasing keeps its orders. When it named inventory,
+// the user is told to have standard costs recalculated.
+bool CascadeCompanyDelete(const QString& name);
 
-// The entry form's company has been renamed from lblOrgCo to Text2 here; completed work orders keep
-// the old name as contractor.
-bool CascadeCompanyRename();
+// A company has been renamed here from the name stored before (`from`) to `to`; completed work orders
+// keep the old name as contractor.
+bool CascadeCompanyRename(const QString& from, const QString& to);
 
 // At start-up: the cascades still queued, in order, their failures logged, nothing shown. The siblings
 // are asked for their folders only when something waits.

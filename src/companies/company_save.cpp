@@ -1,5 +1,4 @@
-#include "companies/company_save.h"
-
+// The entry form's save button: the form's part of a save, around SaveCompany.
 #include "browser/access_rights.h"
 #include "browser/browser.h"
 #include "common/host_context.h"
@@ -11,6 +10,7 @@
 #include "companies/company_cascades.h"
 #include "companies/company_codes.h"
 #include "companies/company_write.h"
+#include "companies/entry_columns.h"
 #include "companies/frmAddEntry.h"
 #include "companies/lookup_lists.h"
 #include "data/company_rows.h"
@@ -20,49 +20,10 @@
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
 
-#include <QDateTime>
-#include <vector>
-
 namespace {
 
 const QString kSuccess = QStringLiteral("Success");
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString backticks(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1Char('`'));
-    return t;
-}
-
-// Apostrophes to backticks, then trimmed, then upper case.
-QString clean(const QString& text) { return vb::UCase(vb::Trim(backticks(text))); }
-
-QString upperTrimmed(const QString& text) { return vb::UCase(vb::Trim(text)); }
-
-QString today()
-{
-    return vb::Trim(FormatDateFixedLocale(QStringLiteral("MM/dd/yyyy"), QDateTime::currentDateTime(), 1033));
-}
-
-}  // namespace
-
-// The values of EntryColumns() from the entry form as the checks leave it (the boxes the save cleans
-// are cleaned here too, which changes nothing once they are).
-std::vector<QString> EntryValues(const frmAddEntry& f)
-{
-    return {
-        clean(f.Text2.text()),          clean(f.Text4.text()),   clean(f.Text5.text()),  clean(f.Text6.text()),
-        upperTrimmed(f.Combo1.text()),  clean(f.Text8.text()),   upperTrimmed(f.Combo2.text()),
-        clean(f.Text15.text()),         clean(f.Text16.text()),  clean(f.Text10.text()), clean(f.Text12.text()),
-        clean(f.Text14.text()),         clean(f.Text11.text()),  clean(f.Text13.text()), today(),
-        upperTrimmed(Host().strUserFullName), upperTrimmed(f.Text3.text()), upperTrimmed(f.Combo3.text()),
-        vb::Trim(backticks(f.Text7.text())), f.LH1.caption(), f.LH2.caption(), f.LH3.caption(),
-        f.LH4.caption(),                f.LH5.caption(),         f.LH6.caption(),
-    };
-}
-
-namespace {
 
 using Result = CompanySaveOutcome::Result;
 
@@ -99,9 +60,9 @@ void refuseMissing(forms::Control& box, const char* text)
 namespace {
 
 // The rest of an edit's save once its row is written.
-void finishUpdate(frmAddEntry& f, const QString& stored)
+void finishUpdate(frmAddEntry& f, const CompanySaveOutcome& outcome)
 {
-    const QString name = upperTrimmed(f.Text2.text());
+    const QString& stored = outcome.storedName;
     resume([&] {
         QString before = vb::Trim(ShownName());
         RaiseCompanyAlert(1, before);
@@ -109,8 +70,8 @@ void finishUpdate(frmAddEntry& f, const QString& stored)
     RefreshAfterCompanyChange(CompanyChange::changed(stored, f.lblOrgCo.caption()));
     // Siblings left naming the old name have been reported; a plain success would hide that.
     bool siblingsDone = true;
-    if (upperTrimmed(f.lblOrgCo.caption()) != name)
-        resume([&] { siblingsDone = CompanyHooks().cascadeCompanyRename(); });
+    if (!outcome.renamedFrom.isEmpty())
+        resume([&] { siblingsDone = CompanyHooks().cascadeCompanyRename(outcome.renamedFrom, stored); });
     resume([&] { SelectCompany(stored); });
     WriteHostLog(QStringLiteral("Updated Entry: ") + stored);
     if (!AppSettings().blnBypassConfirm && siblingsDone)
@@ -124,12 +85,11 @@ void frmAddEntry::Command16_Click()
 {
     frmAddEntry& f = *this;
     CompanyInput input;
-    input.edit = f.Picture2.visible();
-    input.copy = !input.edit && f.caption() == QLatin1String("Add Entry (Copy)");
+    input.edit = f.mode == frmAddEntry::Mode::Edit;
+    input.copy = f.mode == frmAddEntry::Mode::Copy;
     input.systemCode = AppSettings().bytAutoInc == 1;
-    input.code = clean(f.Text1.text());
-    input.formerName = f.lblOrgCo.caption();
-    input.shownCode = ShownCode();
+    input.code = CleanTyped(f.Text1.text());
+    input.seen = f.seen;
     input.values = EntryValues(f);
     input.loadedValues = f.loadedValues;
 
@@ -137,7 +97,7 @@ void frmAddEntry::Command16_Click()
     steps.accepted = [&] {
         for (forms::TextBox* box : {&f.Text1, &f.Text2, &f.Text4, &f.Text5, &f.Text6, &f.Text8, &f.Text10, &f.Text11,
                                     &f.Text12, &f.Text13, &f.Text14, &f.Text15, &f.Text16})
-            resume([&] { box->setText(clean(box->text())); });
+            resume([&] { box->setText(CleanTyped(box->text())); });
     };
     steps.copyPeople = [] {
         const bool yes = forms::MsgBox(QStringLiteral("Would you like to COPY the existing CONTACTS?"),
@@ -170,18 +130,18 @@ void frmAddEntry::Command16_Click()
         showRefusal(f, outcome.result);
         return;
     case Result::CompanyGone:
-        ShowCompanyGone(f.lblOrgCo.caption(), QStringLiteral("Nothing was saved."));
+        ShowCompanyGone(input.edit ? f.lblOrgCo.caption() : f.seenName, QStringLiteral("Nothing was saved."));
         return;
     case Result::Saved:
         break;
     }
     if (input.edit) {
-        resume([&] { finishUpdate(f, outcome.storedName); });
+        resume([&] { finishUpdate(f, outcome); });
         return;
     }
 
     const QString& code = input.code;
-    const QString& name = input.values[0];
+    const QString name = input.values.at(QStringLiteral("Company_Name"));
     const bool autoInc = input.systemCode;
     const QString& given = outcome.code;
     if (given != code) {

@@ -10,6 +10,8 @@
 #include "platform/vb/variant.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -17,31 +19,38 @@ QString upperTrimmed(const QString& text) { return vb::UCase(vb::Trim(text)); }
 
 // One column of the company's row with the value the save writes into it.
 struct Column {
-    const char* name;
+    QString name;
     int size;  // Text(n); 0 for Memo
     QString value;
 };
 
-struct ColumnDef {
-    const char* name;
-    int size;
-};
-const ColumnDef kEntryColumns[] = {
-    {"Company_Name", 75}, {"Address1", 120}, {"Address2", 120}, {"City", 50},     {"State", 50},
-    {"ZipCode", 20},      {"Country", 50},   {"WebSite", 80},   {"EMail", 80},    {"Telephone", 30},
-    {"Fax", 30},          {"Cell", 30},      {"AltPhone", 30},  {"Pager", 30},    {"Last_Update", 30},
-    {"Last_By", 30},      {"Logo_Path", 255}, {"Category", 35}, {"Notes", 0},     {"xField1", 255},
-    {"xField2", 255},     {"xField3", 255},  {"xField4", 255},  {"xField5", 255}, {"xField6", 255},
-};
-constexpr std::size_t kName = 0;
-constexpr std::size_t kLogoPath = 16;
-constexpr std::size_t kCategory = 17;
+const QString kName = QStringLiteral("Company_Name");
+const QString kCategory = QStringLiteral("Category");
+const QString kLogoPath = QStringLiteral("Logo_Path");
 
-std::vector<Column> columnsOf(const std::vector<QString>& values)
+QString valueOf(const CompanyValues& values, const QString& column)
+{
+    const auto it = values.find(column);
+    return it == values.end() ? QString() : it->second;
+}
+
+// A value under a name no column of the table has would be lost without a word: refused instead.
+void checkColumns(const CompanyValues& values)
+{
+    const std::vector<EntryColumn>& table = EntryTable();
+    for (const auto& [name, value] : values)
+        if (std::none_of(table.begin(), table.end(), [&](const EntryColumn& c) { return name == QLatin1String(c.name); }))
+            throw std::invalid_argument("no company column " + name.toStdString());
+}
+
+// Every column of the table, in its order, with its value (empty when not given).
+std::vector<Column> allColumns(const CompanyValues& values)
 {
     std::vector<Column> columns;
-    for (std::size_t i = 0; i < std::size(kEntryColumns); ++i)
-        columns.push_back({kEntryColumns[i].name, kEntryColumns[i].size, i < values.size() ? values[i] : QString()});
+    for (const EntryColumn& c : EntryTable()) {
+        const QString name = QString::fromLatin1(c.name);
+        columns.push_back({name, c.size, valueOf(values, name)});
+    }
     return columns;
 }
 
@@ -66,35 +75,48 @@ dao::Params valuesOf(const std::vector<Column>& columns)
 
 using Result = CompanySaveOutcome::Result;
 
-// In an edit the company's own row does not count, and its code is not looked up; nor is a code the
-// system assigns, which the write replaces should another user have taken it.
-Result findDuplicate(dao::Database& db, const QString& code, const QString& name, bool edit, bool systemCode = false)
+// A new company's code and name among those stored; a code the system assigns is not looked up, as the
+// write replaces it should another user have taken it.
+Result findDuplicate(dao::Database& db, const QString& code, const QString& name, bool systemCode)
 {
-    if (!edit && !systemCode &&
+    if (!systemCode &&
         !db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Vendor_Number = ?"), {code}).eof())
         return Result::DuplicateCode;
-    const dao::Recordset rs =
-        edit ? db.openRecordset(
-                   QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Company_Name = ? AND Vendor_Number <> ?"),
-                   {name, code})
-             : db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Company_Name = ?"), {name});
+    const dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Company_Name = ?"), {name});
     return rs.eof() ? Result::Saved : Result::DuplicateName;
+}
+
+// An edited company's new name held by another company than its own row.
+bool nameTakenByAnother(dao::Database& db, const QString& name, qint64 ownRow)
+{
+    return !db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Company_Name = ? AND rowid <> ?"),
+                             {name, static_cast<double>(ownRow)})
+                .eof();
+}
+
+// Whether the edit changes the name: only then is the name looked for among the others, so that an
+// edit of another field is not refused for a name another user took since.
+bool renames(const CompanyInput& in)
+{
+    return in.values.count(kName) > 0 &&
+           (in.loadedValues.count(kName) == 0 || valueOf(in.values, kName) != valueOf(in.loadedValues, kName));
 }
 
 }  // namespace
 
-CompanySaveOutcome WriteNewCompany(const CompanyInput& in, const QString& peopleOf)
+CompanySaveOutcome WriteNewCompany(const CompanyInput& in, const SeenCompany& peopleOf)
 {
+    checkColumns(in.values);
     const QString& offeredCode = in.code;
-    const QString name = in.values.at(kName);
+    const QString name = valueOf(in.values, kName);
     const bool systemCode = in.systemCode;
-    std::vector<Column> row{{"Vendor_Number", 12, offeredCode}};
-    for (Column& c : columnsOf(in.values))
+    std::vector<Column> row{{QStringLiteral("Vendor_Number"), 12, offeredCode}};
+    for (Column& c : allColumns(in.values))
         row.push_back(std::move(c));
-    row.push_back({"Rating", 1, QStringLiteral("2")});
+    row.push_back({QStringLiteral("Rating"), 1, QStringLiteral("2")});
     QStringList names, marks;
     for (const Column& c : row) {
-        names << QString::fromLatin1(c.name);
+        names << c.name;
         marks << QStringLiteral("?");
     }
     const QString insert = QStringLiteral("INSERT INTO Listing (%1) VALUES (%2)")
@@ -116,9 +138,14 @@ CompanySaveOutcome WriteNewCompany(const CompanyInput& in, const QString& people
             if (systemCode)
                 AttachDatabaseFile(db, DataFile(QStringLiteral("gSecplg.mdb")), QStringLiteral("security"));
             db.beginExclusiveTrans();
-            raced = findDuplicate(db, code, name, false, systemCode);
+            raced = findDuplicate(db, code, name, systemCode);
             if (raced != Result::Saved)
                 return;
+            // the people of the company copied, not of one another user added under its code since
+            if (!peopleOf.empty() && !IsSeenCompany(db, peopleOf)) {
+                raced = Result::CompanyGone;
+                return;
+            }
             // A system code another user took since it was offered: the system chooses the next free one.
             if (systemCode && !db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Vendor_Number = ?"),
                                                 {code})
@@ -136,9 +163,9 @@ CompanySaveOutcome WriteNewCompany(const CompanyInput& in, const QString& people
                 throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
                                        QStringLiteral("Reserved error (the company was not added); there is no message "
                                                       "for this error."));
-            if (!peopleOf.isEmpty()) {
+            if (!peopleOf.empty()) {
                 std::vector<dao::Params> people;
-                for (dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ?"), {peopleOf});
+                for (dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ?"), {peopleOf.code});
                      !rs.eof(); rs.moveNext()) {
                     dao::Params person{code};
                     for (const char* column : {"Name", "Title", "Home", "Work", "Cellular", "Pager", "E-Mail", "xField1", "Notes"})
@@ -166,106 +193,119 @@ CompanySaveOutcome WriteNewCompany(const CompanyInput& in, const QString& people
 
 namespace {
 
-// The edit's write: the row of its code as one change (the columns whose value differs from the
-// values loaded, with the stamp).
+QString storedName(dao::Database& db, qint64 row)
+{
+    return upperTrimmed(db.openRecordset(QStringLiteral("SELECT Company_Name FROM Listing WHERE rowid = ?"),
+                                         {static_cast<double>(row)})[kName]
+                            .textOrEmpty());
+}
+
+// The edit's write: the row of the company the form loaded as one change (the columns whose value
+// differs from the values loaded, with the stamp).
 CompanySaveOutcome writeChange(const CompanyInput& in)
 {
-    const QString& code = in.code;
-    const QString name = in.values.at(kName);
+    const QString name = valueOf(in.values, kName);
+    const bool renaming = renames(in);
     // Only the columns this user changed in the form, and the save's own stamp: what another user
     // saved meanwhile in any other column stays.
-    const std::vector<Column> all = columnsOf(in.values);
-    const std::vector<QString>& loaded = in.loadedValues;
     std::vector<Column> row;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const bool stamp = qstrcmp(all[i].name, "Last_Update") == 0 || qstrcmp(all[i].name, "Last_By") == 0;
-        if (stamp || loaded.size() != all.size() || all[i].value != loaded[i])
-            row.push_back(all[i]);
+    for (const EntryColumn& c : EntryTable()) {
+        const QString column = QString::fromLatin1(c.name);
+        const auto value = in.values.find(column);
+        if (value == in.values.end())
+            continue;
+        const auto loaded = in.loadedValues.find(column);
+        if (c.stamp || loaded == in.loadedValues.end() || loaded->second != value->second)
+            row.push_back({column, c.size, value->second});
     }
     QStringList sets;
     for (const Column& c : row)
-        sets << QString::fromLatin1(c.name) + QStringLiteral(" = ?");
-    const QString update =
-        QStringLiteral("UPDATE Listing SET %1 WHERE Vendor_Number = ?").arg(sets.join(QStringLiteral(", ")));
-    dao::Params params = valuesOf(row);
-    params << code;
+        sets << c.name + QStringLiteral(" = ?");
+    const QString update = QStringLiteral("UPDATE Listing SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", ")));
 
     // One statement in one transaction: the row changes whole or not at all. The company and the name
     // are checked again under the write lock, against another user's delete or naming meanwhile.
     Result raced = Result::Saved;
     bool gone = false;
     QString stored;  // the company's name once written: another user may have renamed it meanwhile
+    QString before;  // and before: the rename's cascade starts from the name the siblings hold
     const bool updated = RunDatabaseOperation(
         QStringLiteral("PL331"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
             raced = Result::Saved;
+            before.clear();
             checkFits(row);
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            gone = !CompanyExists(db, code);
+            const qint64 listingRow = SeenListingRow(db, in.seen);
+            gone = listingRow == 0;
             if (gone)
                 return;
-            raced = findDuplicate(db, code, name, true);
-            if (raced != Result::Saved)
+            if (renaming && nameTakenByAnother(db, name, listingRow)) {
+                raced = Result::DuplicateName;
                 return;
+            }
+            const QString was = storedName(db, listingRow);
+            dao::Params params = valuesOf(row);
+            params << static_cast<double>(listingRow);
             db.execute(update, params);
-            stored = upperTrimmed(db.openRecordset(QStringLiteral("SELECT Company_Name FROM Listing WHERE Vendor_Number = ?"),
-                                                   {code})[QStringLiteral("Company_Name")]
-                                      .textOrEmpty());
+            stored = storedName(db, listingRow);
             // Committed with the new name: a cascade cut short after the commit is finished later.
-            if (upperTrimmed(in.formerName) != name)
-                QueueCompanyRename(db, in.formerName, name);
+            if (renaming && was != stored) {
+                QueueCompanyRename(db, was, stored);
+                before = was;
+            }
         });
     CompanySaveOutcome outcome;
     if (!updated)
         return outcome;
     outcome.result = gone ? Result::CompanyGone : raced;
     if (outcome.result == Result::Saved) {
-        outcome.code = code;
+        outcome.code = in.code;
         outcome.storedName = stored;
+        outcome.renamedFrom = before;
     }
     return outcome;
 }
 
 }  // namespace
 
-const std::vector<const char*>& EntryColumns()
-{
-    static const std::vector<const char*> names = [] {
-        std::vector<const char*> n;
-        for (const ColumnDef& c : kEntryColumns)
-            n.push_back(c.name);
-        return n;
-    }();
-    return names;
-}
-
 CompanySaveOutcome SaveCompany(const CompanyInput& in, const CompanySaveSteps& steps)
 {
+    checkColumns(in.values);
     CompanySaveOutcome outcome;
     if (in.code.isEmpty()) {
         outcome.result = Result::MissingCode;
         return outcome;
     }
-    if (in.values.at(kName).isEmpty()) {
+    const QString name = valueOf(in.values, kName);
+    if (name.isEmpty()) {
         outcome.result = Result::MissingName;
         return outcome;
     }
-    if (in.values.at(kCategory).isEmpty()) {
+    if (valueOf(in.values, kCategory).isEmpty()) {
         outcome.result = Result::MissingCategory;
         return outcome;
     }
-    if (in.values.at(kLogoPath).contains(QLatin1Char('\''))) {
+    if (valueOf(in.values, kLogoPath).contains(QLatin1Char('\''))) {
         outcome.result = Result::LogoApostrophe;
         return outcome;
     }
     if (steps.accepted)
         steps.accepted();
-    const QString name = in.values.at(kName);
     Result refusal = Result::Saved;
     const bool checked = RunDatabaseOperation(
         QStringLiteral("PL310"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         [&](DbSession& s) {
-            refusal = findDuplicate(s.open(DataFile(QStringLiteral("rivedor.mdb"))), in.code, name, in.edit, in.systemCode);
+            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            refusal = Result::Saved;
+            if (!in.edit) {
+                refusal = findDuplicate(db, in.code, name, in.systemCode);
+            } else if (renames(in)) {
+                // a company gone meanwhile is the write's to tell
+                const qint64 own = SeenListingRow(db, in.seen);
+                if (own != 0 && nameTakenByAnother(db, name, own))
+                    refusal = Result::DuplicateName;
+            }
         });
     if (!checked)
         return outcome;
@@ -277,5 +317,5 @@ CompanySaveOutcome SaveCompany(const CompanyInput& in, const CompanySaveSteps& s
         return writeChange(in);
     // The question comes before the write, so that no write lock is held while the user answers.
     const bool copyPeople = in.copy && steps.copyPeople && steps.copyPeople();
-    return WriteNewCompany(in, copyPeople ? vb::Trim(in.shownCode) : QString());
+    return WriteNewCompany(in, copyPeople ? in.seen : SeenCompany{});
 }

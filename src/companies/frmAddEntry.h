@@ -1,12 +1,13 @@
 #pragma once
+#include "common/seen_company.h"
+#include "companies/entry_columns.h"
 #include "platform/forms/forms.h"
 
 #include <QString>
-#include <vector>
 
 // The company entry form, modal, in three modes its opener sets: add (Picture1 shown, caption
 // "Add Entry"), copy (Picture1 shown, caption "Add Entry (Copy)") and edit (Picture2 shown, caption
-// "Edit Entry"). The mode lives in those settings only; the save reads it back from them.
+// "Edit Entry"). The save reads the mode from the form's state, never from the pictures or caption.
 class frmAddEntry : public forms::Form {
 public:
     frmAddEntry();
@@ -76,8 +77,14 @@ public:
     forms::Label lblOrgCo{this};  // the company's name when the edit began
     forms::CommonDialog CD1{this};
 
+    enum class Mode { Add, Copy, Edit };
+    Mode mode = Mode::Add;
+    // Edit: the company loaded; copy: the company copied (its people may be copied). Taken from the
+    // main window when the form opens, with the name it showed then.
+    SeenCompany seen;
+    QString seenName;
     // In edit mode, the values the form opened with as its save would store them (EntryValues).
-    std::vector<QString> loadedValues;
+    CompanyValues loadedValues;
 
     // The save button's handler (runs the save of a new, copied or edited company).
     void Command16_Click();

@@ -3,39 +3,38 @@
 #include "browser/browser.h"
 #include "common/host_context.h"
 #include "common/resume.h"
+#include "common/shown_company.h"
 #include "common/windows_helpers.h"
+#include "data/company_rows.h"
 #include "data/frame.h"
 #include "platform/vb/variant.h"
 
 #include <QDateTime>
 
-namespace {
-
-void writeStamp(dao::Database& db, const QString& code)
+void StampCompanyRow(dao::Database& db, qint64 listingRow)
 {
     const QString today = FormatDateFixedLocale(QStringLiteral("MM/dd/yyyy"), QDateTime::currentDateTime(), 1033);
-    db.execute(QStringLiteral("Update Listing set Last_Update = ? where Vendor_Number = ?"), {today, code});
-    db.execute(QStringLiteral("Update Listing set Last_By = ? where Vendor_Number = ?"), {Host().strUserFullName, code});
+    db.execute(QStringLiteral("Update Listing set Last_Update = ?, Last_By = ? where rowid = ?"),
+               {today, Host().strUserFullName, static_cast<double>(listingRow)});
 }
 
-}  // namespace
+void ShowStamp()
+{
+    const HostContext& host = Host();
+    ShowLastUpdate(vb::Format(QDateTime::currentDateTime(), host.strDateFormat), host.strUserFullName);
+}
 
 void StampLastUpdate()
 {
+    const SeenCompany seen = Shown().seen;
     const bool stamped = RunDatabaseOperation(
         QStringLiteral("PL369"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
-        [&](DbSession& s) { writeStamp(s.openForWrite(DataFile(QStringLiteral("rivedor.mdb"))), ShownCode()); });
+        [&](DbSession& s) {
+            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            if (const qint64 row = SeenListingRow(db, seen))
+                StampCompanyRow(db, row);
+        });
     if (!stamped)
         return;
-    ShowOwnLastUpdate();
-}
-
-void WriteLastUpdate(dao::Database& db, const SeenCompany& company)
-{
-    writeStamp(db, company.code);
-}
-
-void ShowOwnLastUpdate()
-{
-    ShowLastUpdate(vb::Format(QDateTime::currentDateTime(), Host().strDateFormat), Host().strUserFullName);
+    ShowStamp();
 }

@@ -1,13 +1,14 @@
 #pragma once
-#include "data/company_rows.h"
+#include "platform/dao/dao.h"
 
-// Stamps the shown company's row with today's date ("MM/dd/yyyy", US English) and the user's full
-// name, and shows both in the main window's last-update labels. Reports its own failure (PL369) and
-// never fails its caller.
+// The last update's stamp: today's date ("MM/dd/yyyy", US English) and the user's full name.
+
+// Stamps the shown company's row, and shows both in the main window's last-update labels. Reports its
+// own failure (PL369) and never fails its caller. Only the company the main window loaded is stamped:
+// one another user added under its code since is not.
 void StampLastUpdate();
 
-// The same stamp written by a save inside its own transaction, on the company the user saw (checked
-// by the caller under the write lock); the caller shows it with ShowOwnLastUpdate once stored.
-void WriteLastUpdate(dao::Database& db, const SeenCompany& company);
-// The main window's last-update labels: today, this user.
-void ShowOwnLastUpdate();
+// The stamp written into the row `listingRow` (SeenListingRow), inside a write's own transaction.
+void StampCompanyRow(dao::Database& db, qint64 listingRow);
+// The stamp just written, shown in the main window's last-update labels.
+void ShowStamp();

@@ -32,35 +32,36 @@ void SaveNotesAndRating()
     const bool mayRate = level == 2 || (level == 1 && AppSettings().bytModRate == 1);
     if (!mayNote && !mayRate)
         return;
-    QString code;
+    ShownCompany& shown = Shown();
+    const QString code = ShownCode();
+    const QString rating = shown.strRating;
+    // Only what this user changed: another user's notes or rating saved meanwhile stays.
+    const bool notesChanged = mayNote && ShownNotes() != shown.loadedNotes;
+    const bool ratingChanged = mayRate && isRatingDigit(rating) && rating != shown.loadedRating;
     bool gone = false;
+    QString notes;
     const bool saved = RunDatabaseOperation(
         QStringLiteral("PL332"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
-            // Under the write lock: a company another user deleted meanwhile is not written to.
+            // Under the write lock: the company loaded, not one another user added under its code since.
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            code = ShownCode();
-            gone = !CompanyExists(db, code);
+            const qint64 row = SeenListingRow(db, shown.seen);
+            gone = row == 0;
             if (gone)
                 return;
-            int statements = 0;
-            long changed = 0;
             if (mayNote) {
-                QString notes = ShownNotes();
+                notes = ShownNotes();
                 notes.replace(QLatin1Char('\''), QLatin1Char('`'));
                 m.Text1.setText(notes);
-                ++statements;
-                // spaces only: line breaks and tabs at either end are part of the notes
-                changed += db.execute(QStringLiteral("Update Listing SET Notes = ? where Vendor_Number = ?"),
-                                      {vb::Trim(notes), code});
             }
-            const QString rating = Shown().strRating;
-            if (mayRate && isRatingDigit(rating)) {
-                ++statements;
-                changed += db.execute(QStringLiteral("Update Listing SET Rating = ? where Vendor_Number = ?"), {rating, code});
-            }
-            // the rows counted, not assumed: a write that reached no row is no update
-            gone = statements > 0 && changed == 0;
+            // spaces only: line breaks and tabs at either end are part of the notes
+            if (notesChanged)
+                db.execute(QStringLiteral("Update Listing SET Notes = ? where rowid = ?"),
+                           {vb::Trim(notes), static_cast<double>(row)});
+            if (ratingChanged)
+                db.execute(QStringLiteral("Update Listing SET Rating = ? where rowid = ?"), {rating, static_cast<double>(row)});
+            // the stamp commits with the change: a stamp of its own could fail after the change was stored
+            StampCompanyRow(db, row);
         });
     if (!saved)
         return;
@@ -68,10 +69,14 @@ void SaveNotesAndRating()
         ShowCompanyGone(ShownName(), QStringLiteral("Nothing was saved."));
         return;
     }
+    if (mayNote)
+        shown.loadedNotes = notes;
+    if (ratingChanged)
+        shown.loadedRating = rating;
 
     QString alerted = vb::Trim(ShownName());
     resume([&] { RaiseCompanyAlert(1, alerted); });
-    StampLastUpdate();
+    ShowStamp();
     WriteHostLog(QStringLiteral("Updated Comments / Rating : Company Code ") + code);
     resume([&] { m.Command17.setEnabled(false); });
     if (!AppSettings().blnBypassConfirm)

@@ -8,6 +8,7 @@
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "common/shown_company.h"
 #include "contacts/contact_copy.h"
 #include "data/company_rows.h"
 #include "data/frame.h"
@@ -123,7 +124,7 @@ void frmCopyContacts::LoadCopyTargets()
         List1.clear();
         const QString shown = ShownCode();
         // The companies as they are now: the copy reaches these, not others given their codes later.
-        source_ = SeeCompany(db, shown);
+        source_ = Shown().seen;
         listed_ = SeeEveryCompany(db);
         const QString gap(kGap, QLatin1Char(' '));
         // The list takes the companies in one step, those read before a failure too.

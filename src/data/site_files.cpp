@@ -7,13 +7,16 @@
 #include "data/paths.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/msgbox.h"
+#include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,12 +24,15 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 bool overrideSet() { return !vb::Trim(Host().strSiteOverridePath).isEmpty(); }
 
-// The databases of the site and of this platform, and the copies backups and restores make of them;
-// also by a name with blanks or dots after it, which a Windows share and its users take for the same.
+// The databases of the site and of this platform, the copies backups and restores make of them
+// (their temporary ones too), their lock files, and the journal, WAL and shared-memory files SQLite
+// keeps beside each: a journal written over is a hot journal that a read-only open cannot roll back.
+// Also by a name with blanks or dots after it, which a Windows share and its users take for the same.
 bool isDatabaseName(const QString& name)
 {
     static const QRegularExpression database(
-        QStringLiteral("^(.*\\.mdb|.*\\.ldb|rivedor\\.bak|rivedor\\.old(\\.\\d+)?)[ .]*$"),
+        QStringLiteral("^(.*\\.mdb|.*\\.ldb|rivedor\\.bak(\\.[A-Za-z0-9]{6})?|rivedor\\.old(\\.\\d+)?(-journal)?(\\.[A-Za-z0-9]{6})?)"
+                       "[ .]*((-journal|-wal|-shm)[ .]*)?$"),
         QRegularExpression::CaseInsensitiveOption);
     return database.match(name).hasMatch();
 }
@@ -117,13 +123,10 @@ std::chrono::milliseconds& patience()
 std::chrono::milliseconds SoleUsePatience() { return patience(); }
 void SetSoleUsePatience(std::chrono::milliseconds value) { patience() = value; }
 
-QStringList SiteFolders()
+namespace {
+
+QStringList distinctFolders(const QStringList& folders)
 {
-    QStringList folders{Retry().strDataPath, configFolder()};
-    try {
-        folders << backupFolder();
-    } catch (const std::exception&) {
-    }
     QStringList distinct;
     for (const QString& f : folders) {
         const QString folder = QFileInfo(ResolveFileName(f)).absoluteFilePath();
@@ -133,33 +136,99 @@ QStringList SiteFolders()
     return distinct;
 }
 
+// The folders whose databases a written file must not reach: the site's and the host's. Raises the
+// error that kept one from being found, so that the guard refuses rather than leave it out.
+QStringList guardedFolders()
+{
+    return distinctFolders({Retry().strDataPath, configFolder(), backupFolder(), ProgramFolder(), Host().strSystemDbPath,
+                            Host().strUserDbPath});
+}
+
+// A folder as the file system knows it, its links resolved; as given when it does not exist.
+QString realFolder(const QString& folder)
+{
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    return real.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : real;
+}
+
+// Where a write to `path` lands: every link on the way followed, the last one's folder resolved too,
+// whether or not a file is there yet. `links` gets each link passed; empty when the chain has no end.
+QString landingOf(const QString& path, QStringList& links)
+{
+    QString at = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray encoded = QFile::encodeName(at);
+        struct stat st = {};
+        if (::lstat(encoded.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return realFolder(QFileInfo(at).absolutePath()) + QLatin1Char('/') + QFileInfo(at).fileName();
+        links << at;
+        QByteArray next(PATH_MAX, '\0');
+        const ssize_t size = ::readlink(encoded.constData(), next.data(), static_cast<size_t>(next.size()));
+        if (size < 0)
+            return {};
+        next.truncate(size);
+        const QString to = QFile::decodeName(next);
+        at = QDir::isAbsolutePath(to) ? to : realFolder(QFileInfo(at).absolutePath()) + QLatin1Char('/') + to;
+    }
+    return {};
+}
+
+}  // namespace
+
+QStringList SiteFolders()
+{
+    QStringList folders{Retry().strDataPath, configFolder()};
+    try {
+        folders << backupFolder();
+    } catch (const std::exception&) {
+    }
+    return distinctFolders(folders);
+}
+
 QString WhyNotWritable(const QString& target)
 {
-    const QFileInfo info(target);
-    const QString real = info.exists()      ? info.canonicalFilePath()
-                         : info.isSymLink() ? info.symLinkTarget()
-                                            : info.absoluteFilePath();
-    if (isDatabaseName(info.fileName()) || isDatabaseName(QFileInfo(real).fileName()))
-        return QStringLiteral("The file \"%1\" is one of the site's databases.").arg(target);
-    // A link there, even one that leads nowhere yet, would have the file written wherever it leads.
-    if (info.isSymLink()) {
-        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-        for (const QString& siteFolder : SiteFolders())
-            if (QFileInfo(siteFolder).canonicalFilePath() == folder)
-                return QStringLiteral("The file \"%1\" is a link in the site's folder \"%2\".").arg(target, siteFolder);
+    const auto says = [&](const QString& what) { return QStringLiteral("The file \"%1\" %2").arg(target, what); };
+    QStringList links;
+    const QString landing = landingOf(target, links);
+    if (landing.isEmpty())
+        return says(QStringLiteral("is a link that leads round in a circle."));
+    for (const QString& name : QStringList{QFileInfo(target).fileName(), QFileInfo(landing).fileName()} + links)
+        if (isDatabaseName(QFileInfo(name).fileName()))
+            return says(QStringLiteral("is one of the site's databases."));
+    QStringList folders;
+    try {
+        folders = guardedFolders();
+    } catch (const std::exception& e) {
+        const auto* error = dynamic_cast<const vb::RuntimeError*>(&e);
+        return says(QStringLiteral("cannot be checked: the site's backup folder could not be found (%1).")
+                        .arg(error ? error->joined() : QString::fromLocal8Bit(e.what())));
+    }
+    QStringList realFolders;
+    for (const QString& folder : folders)
+        realFolders << realFolder(folder);
+    // A link there, even one that leads nowhere yet, would have the file written wherever it leads; a
+    // link elsewhere that leads there would put a file among the site's databases.
+    for (const QString& link : links) {
+        const qsizetype at = realFolders.indexOf(realFolder(QFileInfo(link).absolutePath()));
+        if (at >= 0)
+            return says(QStringLiteral("is a link in the site's folder \"%1\".").arg(folders[at]));
+    }
+    if (!links.isEmpty()) {
+        const qsizetype at = realFolders.indexOf(QFileInfo(landing).absolutePath());
+        if (at >= 0)
+            return says(QStringLiteral("is a link that leads into the site's folder \"%1\".").arg(folders[at]));
     }
     struct stat chosen = {};
-    if (::stat(QFile::encodeName(target).constData(), &chosen) == 0) {
-        for (const QString& folder : SiteFolders())
+    if (::stat(QFile::encodeName(landing).constData(), &chosen) == 0) {
+        for (const QString& folder : folders)
             for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
                 if (isDatabaseName(name) && sameFile(chosen, folder + QLatin1Char('/') + name))
-                    return QStringLiteral("The file \"%1\" is the site's database %2 under another name.")
-                        .arg(target, name);
+                    return says(QStringLiteral("is the site's database %1 under another name.").arg(name));
     }
-    for (const QString& path : {info.absoluteFilePath(), real}) {
+    for (const QString& path : {QFileInfo(target).absoluteFilePath(), landing}) {
         const QString holders = dao::lockHolders(path);
         if (!holders.isEmpty())
-            return QStringLiteral("The file \"%1\" is in use by %2.").arg(target, holders);
+            return says(QStringLiteral("is in use by %1.").arg(holders));
     }
     return {};
 }

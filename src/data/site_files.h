@@ -10,11 +10,15 @@
 // unset folder are the program folder). A backup folder that cannot be read is left out.
 QStringList SiteFolders();
 
-// Why `target` may not be written by an export or a saved report, as a sentence naming it: it is one
-// of the site's databases (rivedor.mdb, gSecplg.mdb, gConfig.mdb, the backup RIVEDOR.BAK or a copy a
-// restore kept, by name whatever the case, anywhere, or the very file of the site's folders through
-// another name or a link), or a lock file beside it is held by a connection of some process. Empty
-// when it may be written.
+// Why `target` may not be written by an export, a saved report or a printout to a file, as a sentence
+// naming it: it is one of the site's databases (rivedor.mdb, gSecplg.mdb, gConfig.mdb, the host's and
+// the siblings' files, the backup RIVEDOR.BAK or a copy a restore kept), or the journal, WAL,
+// shared-memory or lock file of one, by name whatever the case and with blanks or dots after it,
+// anywhere; or the very file of the site's or the host's folders through another name; or it is
+// reached through a link that sits in one of those folders or leads into one (the whole chain
+// followed, to where the file would land); or a lock file beside it is held by a connection of some
+// process. When one of those folders cannot be found (the backup folder is read from gConfig.mdb),
+// the target cannot be checked, and that is the reason. Empty when it may be written.
 QString WhyNotWritable(const QString& target);
 
 // When `target` may not be written: the critical box "Invalid File" that says why, and true.

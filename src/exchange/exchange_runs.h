@@ -18,8 +18,10 @@ bool RunExport(exchange::RecordKind kind, const QString& categoryText, exchange:
 
 // Reads the file and imports its lines, each reported through addStatus as it is finished (a line
 // whose database step failed for good is reported by its box instead). False when the file could not
-// be opened or read to its end; the lines before stay imported.
-bool RunImport(exchange::ImportKind kind, const QString& path, const std::function<void(const QString&)>& addStatus);
+// be opened or read to its end; the lines before stay imported. `stored`, when given, tells whether
+// any line was stored, whatever the end.
+bool RunImport(exchange::ImportKind kind, const QString& path, const std::function<void(const QString&)>& addStatus,
+               bool* stored = nullptr);
 
 // The search: the names of the companies found go to `found`, each company once. False when a pass
 // failed for good; `beforeReport` runs just before its report is shown, and `found` then holds what

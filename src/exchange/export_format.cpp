@@ -187,10 +187,8 @@ QString RowClashStatus(RecordKind kind, const QString& code, const QString& name
 
 std::optional<RowClash> ExportWriter::row(QByteArray& out, const QStringList& values) const
 {
-    if (type_ == ExportType::Xml) {
-        xml(out, values);
-        return std::nullopt;
-    }
+    if (type_ == ExportType::Xml)
+        return xml(out, values);
     return delimited(out, values);
 }
 
@@ -200,8 +198,7 @@ std::optional<RowClash> ExportWriter::storedRow(QByteArray& out, const std::vect
         QStringList values;
         for (const QByteArrayView v : utf8Values)
             values << QString::fromUtf8(v);
-        xml(out, values);
-        return std::nullopt;
+        return xml(out, values);
     }
     // The bytes the text path writes: every character the delimiters, quotes and line breaks are made
     // of is ASCII (the middle dot one byte of the code page), so they are found and changed in the
@@ -225,6 +222,13 @@ std::optional<RowClash> ExportWriter::storedRow(QByteArray& out, const std::vect
             }
             out += value;
             continue;
+        }
+        // Quoting keeps every value apart; a control character or one the code page lacks still
+        // could not come back as it is.
+        const bool control = std::any_of(value.begin(), value.end(), [notes](char b) { return refusedControlByte(b, notes); });
+        if (const auto holds = clashOf(false, false, control, held)) {
+            out.truncate(rowStart);
+            return RowClash{static_cast<int>(i), *holds};
         }
         if (csv::NeedsFormulaGuard(value))
             value.prepend('\'');
@@ -253,13 +257,15 @@ std::optional<RowClash> ExportWriter::delimited(QByteArray& out, const QStringLi
         QString value = i == notesField_ ? NotesText(values[i]) : values[i];
         if (type_ == ExportType::Comma && csv::NeedsFormulaGuard(value))
             value.prepend(QLatin1Char('\''));
-        if (type_ != ExportType::Comma) {
+        {
             const bool notes = i == notesField_;
             const bool control = std::any_of(value.begin(), value.end(),
                                              [notes](QChar c) { return refusedControl(c, notes) && InWindows1252(c.unicode()); });
             QByteArray encoded;
             const bool held = AppendWindows1252(encoded, value);
-            if (const auto holds = clashOf(value.contains(kCrLf), value.contains(delimiter_), control, held))
+            // The comma file quotes what would split it.
+            const bool comma = type_ == ExportType::Comma;
+            if (const auto holds = clashOf(!comma && value.contains(kCrLf), !comma && value.contains(delimiter_), control, held))
                 return RowClash{static_cast<int>(i), *holds};
         }
         if (type_ == ExportType::Comma && needsQuotes(value))
@@ -272,7 +278,7 @@ std::optional<RowClash> ExportWriter::delimited(QByteArray& out, const QStringLi
     return std::nullopt;
 }
 
-void ExportWriter::xml(QByteArray& out, const QStringList& values) const
+std::optional<RowClash> ExportWriter::xml(QByteArray& out, const QStringList& values) const
 {
     const std::vector<ExportField>& f = ExportFields(kind_);
     QString text = QStringLiteral("<record>\r\n");
@@ -280,6 +286,11 @@ void ExportWriter::xml(QByteArray& out, const QStringList& values) const
         const QString& element = f[static_cast<size_t>(i)].element;
         if (element.isEmpty())
             continue;
+        // XML 1.0 cannot carry these at all, not even as references: the row is left out rather
+        // than written with "?".
+        for (const char32_t c : QStringView(values[i]).toUcs4())
+            if (!allowedInXml(c))
+                return RowClash{static_cast<int>(i), c < 0x20 ? RowClash::Holds::Control : RowClash::Holds::Unwritable};
         QString value = XmlText(i == notesField_ ? NotesText(values[i]) : values[i]);
         if (i == notesField_)
             value.replace(kPlusMinus, QLatin1Char(' '));
@@ -287,6 +298,7 @@ void ExportWriter::xml(QByteArray& out, const QStringList& values) const
     }
     text += QStringLiteral("</record>\r\n");
     AppendWindows1252(out, text);
+    return std::nullopt;
 }
 
 }  // namespace exchange

@@ -58,10 +58,11 @@ public:
     // the category list's text and the date and time of the export. Nothing for a delimited type.
     void begin(QByteArray& out, const QString& categoryText, const QString& stamp) const;
     // One row: the value of each field of ExportFields in order, Null given as the empty text.
-    // A delimited row that would read back shifted (a value holding the delimiter, or a CR LF outside
-    // the notes) is not written: the result names the first such field, else it is empty. The pipe and
-    // middle-dot files, which have no quoting, leave out as well a row whose value the import would
-    // refuse (a control character) or the code page cannot hold.
+    // A row that would read back shifted (in the pipe and middle-dot files, which have no quoting: a
+    // value holding the delimiter, or a CR LF outside the notes) is not written: the result names the
+    // first such field, else it is empty. Likewise a row no file could carry as it is: in the delimited
+    // files a value holding a control character (a TAB, CR or LF of the notes excepted) or one the code
+    // page lacks; in XML a value holding a character XML 1.0 does not allow.
     std::optional<RowClash> row(QByteArray& out, const QStringList& values) const;
     // The same from the values as the database stores them (UTF-8), Null given as an empty view.
     std::optional<RowClash> storedRow(QByteArray& out, const std::vector<QByteArrayView>& utf8Values) const;
@@ -70,7 +71,7 @@ public:
 
 private:
     std::optional<RowClash> delimited(QByteArray& out, const QStringList& values) const;
-    void xml(QByteArray& out, const QStringList& values) const;
+    std::optional<RowClash> xml(QByteArray& out, const QStringList& values) const;
 
     ExportType type_;
     RecordKind kind_;
@@ -80,7 +81,8 @@ private:
 };
 
 // A value as XML character data: "&", "<" and ">" escaped; a character the code page lacks as a
-// character reference; one that XML 1.0 does not allow (a control character) as "?".
+// character reference; one that XML 1.0 does not allow (a control character) as "?" (the export
+// leaves out a row holding one).
 QString XmlText(const QString& value);
 
 }  // namespace exchange

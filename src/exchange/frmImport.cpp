@@ -1,6 +1,7 @@
 #include "exchange/frmImport.h"
 
 #include "browser/artwork.h"
+#include "browser/browser.h"
 #include "browser/frmDataZoom.h"
 #include "browser/frmMain.h"
 #include "common/access_level.h"
@@ -120,7 +121,20 @@ void frmImport::Command3_Click()
     }
     resume([&] { List1.clear(); });
     const exchange::ImportKind kind = Option1.value() ? exchange::ImportKind::Company : exchange::ImportKind::Contact;
-    const bool read = RunImport(kind, vb::Trim(Text1.text()), [&](const QString& status) { List1.addItem(status); });
+    const QString filter = FilterCategory();
+    const QString shown = SelectedCompany();
+    const bool showing = !ShownCode().isEmpty();
+    bool stored = false;
+    const bool read = RunImport(kind, vb::Trim(Text1.text()), [&](const QString& status) { List1.addItem(status); }, &stored);
+    // The main window shows the rows as stored now, its filter and company kept.
+    if (stored && kind == exchange::ImportKind::Company) {
+        RefreshAfterCompanyChange(
+            CompanyChange::dataReplaced(vb::Trim(filter).isEmpty() ? std::nullopt : std::optional<QString>(filter)));
+        if (showing)
+            resume([&] { SelectCompany(shown); });
+    } else if (stored && showing) {
+        RefreshAfterCompanyChange(CompanyChange::peopleChanged(shown, filter));
+    }
     if (!read) {
         forms::MsgBox(QStringLiteral("Invalid file and / or path."), forms::vbOKOnly | forms::vbCritical,
                       QStringLiteral("Invalid File"));

@@ -6,6 +6,8 @@
 
 #include <QIODevice>
 #include <QLocale>
+#include <QStringDecoder>
+#include <algorithm>
 #include <array>
 
 namespace exchange {
@@ -14,6 +16,7 @@ namespace {
 
 const QChar kMiddleDot(0x00B7);
 const QChar kPlusMinus(0x00B1);
+const QChar kZeroWidthNoBreak(0xFEFF);
 constexpr qint64 kChunk = 64 * 1024;
 
 std::vector<ImportColumn> columns(std::initializer_list<std::pair<const char*, int>> list, bool attributesBlank)
@@ -43,6 +46,8 @@ QString line(qint64 number) { return QStringLiteral("Line %1").arg(number); }
 bool holdsControl(QStringView field, bool notes)
 {
     for (const QChar c : field) {
+        if (c == kZeroWidthNoBreak)
+            return true;
         if (c.category() != QChar::Other_Control)
             continue;
         if (notes && (c == u'\r' || c == u'\n' || c == u'\t'))
@@ -308,7 +313,7 @@ ParsedLine ParseImportBytes(ImportKind kind, QByteArrayView line, ImportEncoding
 {
     if (encoding == ImportEncoding::Windows1252 && byteTable().usable)
         return parse1252(kind, line, lineNumber);
-    return ParseImportLine(kind, encoding == ImportEncoding::Utf8 ? QString::fromUtf8(line) : FromWindows1252(line), lineNumber);
+    return ParseImportLine(kind, encoding == ImportEncoding::Utf8 ? ImportUtf8Text(line) : FromWindows1252(line), lineNumber);
 }
 
 ParsedLine TooLongLine(qint64 lineNumber)
@@ -345,18 +350,28 @@ QString AddedStatus(const ImportRecord& r)
 
 // ---- the encoding ---------------------------------------------------------------------------------
 
-ImportEncoding DetectImportEncoding(QIODevice& device)
+ImportFileForm DetectImportForm(QIODevice& device)
 {
     bool valid = true, beyondAscii = false;
     int pending = 0;                    // continuation bytes still owed by the current sequence
     unsigned char low = 0x80, high = 0xBF;  // the range the next continuation byte must fall in
+    bool crLf = false, lastCr = false;
+    qint64 lf = 0, cr = 0;
     QByteArray block(kChunk, Qt::Uninitialized);
-    for (;;) {
+    // Read until both are known: the encoding once the bytes are no UTF-8, the line end at a CR LF.
+    while (valid || !crLf) {
         const qint64 got = device.read(block.data(), kChunk);
         if (got < 0)
             throw vb::RuntimeError(QStringLiteral("Pellorin"), 57, QStringLiteral("Device I/O error"));
         if (got == 0)
             break;
+        const QByteArrayView bytes(block.constData(), got);
+        if (!crLf) {
+            crLf = (lastCr && bytes.front() == '\n') || bytes.indexOf("\r\n") >= 0;
+            lf += std::count(bytes.begin(), bytes.end(), '\n');
+            cr += std::count(bytes.begin(), bytes.end(), '\r');
+            lastCr = bytes.back() == '\r';
+        }
         for (qint64 i = 0; i < got && valid; ++i) {
             const auto b = static_cast<unsigned char>(block[i]);
             if (pending > 0) {
@@ -387,21 +402,36 @@ ImportEncoding DetectImportEncoding(QIODevice& device)
             else
                 valid = false;
         }
-        if (!valid)
-            break;
     }
     if (!device.seek(0))
         throw vb::RuntimeError(QStringLiteral("Pellorin"), 57, QStringLiteral("Device I/O error"));
-    return valid && pending == 0 && beyondAscii ? ImportEncoding::Utf8 : ImportEncoding::Windows1252;
+    ImportFileForm form;
+    form.encoding = valid && pending == 0 && beyondAscii ? ImportEncoding::Utf8 : ImportEncoding::Windows1252;
+    // A file of CR LF lines may hold a lone LF or CR in its notes; only a file without any CR LF is
+    // taken to end its lines otherwise, with the one of the two it holds more of (the other may be in
+    // its notes).
+    form.lineEnd = crLf || (lf == 0 && cr == 0) ? ImportLineEnd::CrLf : lf >= cr ? ImportLineEnd::Lf : ImportLineEnd::Cr;
+    return form;
+}
+
+QString ImportUtf8Text(QByteArrayView bytes)
+{
+    // fromUtf8 would take a mark at the start for a byte-order mark and drop it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 // ---- the line reader ------------------------------------------------------------------------------
 
-ImportLineReader::ImportLineReader(QIODevice& device, ImportEncoding encoding) : device_(device), encoding_(encoding) {}
+ImportLineReader::ImportLineReader(QIODevice& device, ImportEncoding encoding, ImportLineEnd lineEnd)
+    : device_(device), encoding_(encoding),
+      lineEnd_(lineEnd == ImportLineEnd::CrLf ? QByteArray("\r\n") : lineEnd == ImportLineEnd::Lf ? QByteArray("\n") : QByteArray("\r"))
+{
+}
 
 QString ImportLineReader::decode(QByteArrayView bytes) const
 {
-    return encoding_ == ImportEncoding::Utf8 ? QString::fromUtf8(bytes) : FromWindows1252(bytes);
+    return encoding_ == ImportEncoding::Utf8 ? ImportUtf8Text(bytes) : FromWindows1252(bytes);
 }
 
 bool ImportLineReader::fill()
@@ -448,11 +478,11 @@ bool ImportLineReader::readBytes(QByteArrayView& line)
         }
         // A CR at the end of what was read may be the first half of a CR LF still to come.
         const qsizetype from = std::max(start_, scanned_ - 1);
-        const qsizetype at = atFileStart_ ? -1 : buffer_.indexOf("\r\n", from);
+        const qsizetype at = atFileStart_ ? -1 : buffer_.indexOf(lineEnd_, from);
         if (at >= 0) {
             tooLong_ = skipping || at - start_ > kMaxImportLineBytes;
             line = tooLong_ ? QByteArrayView() : QByteArrayView(buffer_).sliced(start_, at - start_);
-            start_ = at + 2;
+            start_ = at + lineEnd_.size();
             scanned_ = start_;
             return true;
         }

@@ -51,7 +51,9 @@ struct ParsedLine {
 
 // Reads one line (numbered from 1 in the file): a line with too few fields, a control character in a
 // field (line breaks and tabs in the notes excepted), an empty code or name, or a value too wide for its
-// column is refused; otherwise its record.
+// column is refused; otherwise its record. A U+FEFF is refused as a control character is: past the
+// file's start it is no byte-order mark but an invisible character, which would make codes and names
+// that look alike differ.
 ParsedLine ParseImportLine(ImportKind kind, const QString& line, qint64 lineNumber);
 
 enum class ImportEncoding { Windows1252, Utf8 };
@@ -82,18 +84,32 @@ QString CheckImportRecord(const ImportRecord& record, ImportStore& store);
 // The status line of a record inserted.
 QString AddedStatus(const ImportRecord& record);
 
+// How a file's lines end: CR LF as the export writes them, or, in a file that holds no CR LF at all,
+// LF alone (as Linux editors save) or CR alone, whichever it holds more of.
+enum class ImportLineEnd { CrLf, Lf, Cr };
+
 // What a file's text is: UTF-8 when it is valid UTF-8 holding characters beyond ASCII (as Linux editors
 // save), else Windows-1252 (as the export writes). A UTF-8 byte-order mark counts as such a character.
-// Reads the whole device in blocks and puts it back at its start; a read that fails raises a runtime error.
-ImportEncoding DetectImportEncoding(QIODevice& device);
+// And how its lines end. Reads the whole device in blocks and puts it back at its start; a read that
+// fails raises a runtime error.
+struct ImportFileForm {
+    ImportEncoding encoding = ImportEncoding::Windows1252;
+    ImportLineEnd lineEnd = ImportLineEnd::CrLf;
+};
+ImportFileForm DetectImportForm(QIODevice& device);
+inline ImportEncoding DetectImportEncoding(QIODevice& device) { return DetectImportForm(device).encoding; }
 
-// The lines of a file, split at CR LF only (a lone CR or LF stays inside its line), decoded in the
-// file's encoding, a byte-order mark at its start left out. The last line needs no CR LF after it.
-// A line longer than kMaxImportLineBytes is skipped to its end without being held: it reads as an
-// empty line with tooLong() true, so memory stays bounded whatever the file holds.
+// The text of a UTF-8 line, a U+FEFF at its start kept as the character it is there.
+QString ImportUtf8Text(QByteArrayView bytes);
+
+// The lines of a file, split at its line ends only (with CR LF, a lone CR or LF stays inside its line),
+// decoded in the file's encoding, a byte-order mark at its start left out. The last line needs no line
+// end after it. A line longer than kMaxImportLineBytes is skipped to its end without being held: it
+// reads as an empty line with tooLong() true, so memory stays bounded whatever the file holds.
 class ImportLineReader {
 public:
-    explicit ImportLineReader(QIODevice& device, ImportEncoding encoding = ImportEncoding::Windows1252);
+    explicit ImportLineReader(QIODevice& device, ImportEncoding encoding = ImportEncoding::Windows1252,
+                              ImportLineEnd lineEnd = ImportLineEnd::CrLf);
     // False at the end of the file; a read that fails raises a runtime error.
     bool readLine(QString& line);
     // The same, the line's bytes undecoded, valid until the next read.
@@ -106,9 +122,10 @@ private:
     QString decode(QByteArrayView bytes) const;
     QIODevice& device_;
     ImportEncoding encoding_;
+    QByteArray lineEnd_;
     QByteArray buffer_;
     qsizetype start_ = 0;     // first byte of the current line
-    qsizetype scanned_ = 0;   // bytes searched for CR LF already
+    qsizetype scanned_ = 0;   // bytes searched for the line end already
     bool atEnd_ = false;
     bool atFileStart_ = true;
     bool tooLong_ = false;

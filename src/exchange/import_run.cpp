@@ -204,6 +204,7 @@ public:
             if (done) {
                 for (const Status& status : statuses) {
                     added_ = added_ || status.added;
+                    stored_ = stored_ || status.added;
                     if (status.added)
                         addStatus_(exchange::AddedStatus(*status.added));
                     else if (!status.refusal.isEmpty())
@@ -246,6 +247,9 @@ public:
 
     // The run's connection, closed at its end.
     void close() { forget(); }
+
+    // Whether a line of the run was stored.
+    bool stored() const { return stored_; }
 
 private:
     void forget() noexcept
@@ -298,6 +302,7 @@ private:
     std::optional<dao::Database> db_;
     std::optional<KnownRows> known_;
     bool added_ = false;  // a line was imported since the index's parts were merged
+    bool stored_ = false;
 };
 
 // Only a regular file is read: a FIFO would block the open, a device or a folder never ends. Opened
@@ -317,7 +322,7 @@ bool openRegularFile(QFile& file, const QString& path)
 
 }  // namespace
 
-bool RunImport(ImportKind kind, const QString& path, const std::function<void(const QString&)>& addStatus)
+bool RunImport(ImportKind kind, const QString& path, const std::function<void(const QString&)>& addStatus, bool* stored)
 {
     const QString what = kind == ImportKind::Company ? QStringLiteral("Company Import") : QStringLiteral("Contact Import");
     QFile file;
@@ -326,12 +331,17 @@ bool RunImport(ImportKind kind, const QString& path, const std::function<void(co
         return false;
     }
     Block block(kind, addStatus);
-    const auto closing = qScopeGuard([&] { block.close(); });
+    const auto closing = qScopeGuard([&] {
+        block.close();
+        if (stored)
+            *stored = block.stored();
+    });
     qint64 number = 0;
     QByteArrayView line;
     try {
-        const exchange::ImportEncoding encoding = exchange::DetectImportEncoding(file);
-        exchange::ImportLineReader reader(file, encoding);
+        const exchange::ImportFileForm form = exchange::DetectImportForm(file);
+        const exchange::ImportEncoding encoding = form.encoding;
+        exchange::ImportLineReader reader(file, encoding, form.lineEnd);
         while (reader.readBytes(line)) {
             ++number;
             block.add(reader.tooLong() ? exchange::TooLongLine(number) : exchange::ParseImportBytes(kind, line, encoding, number));

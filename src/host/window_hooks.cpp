@@ -27,6 +27,7 @@
 #include "host/cls_main.h"
 #include "host/frmAbout.h"
 #include "host/frmCompView.h"
+#include "data/site_files.h"
 #include "exchange/exchange.h"
 #include "host/startup.h"
 #include "integration/frmEMail.h"
@@ -43,6 +44,7 @@
 #include "output/printouts.h"
 #include "output/report_header.h"
 #include "platform/automation/excel_app.h"
+#include "platform/forms/web_browser.h"
 
 #include <QDir>
 
@@ -91,8 +93,8 @@ void RegisterWindowHooks()
     commands.showAttributes = [] { ShowShownCompanyAttributes(); };
     commands.showAttributeValues = [](const QStringList& values) { ShowAttributeValues(values); };
     CompanyHooks().editEntryAttributes = [] { EditEntryAttributes(); };
-    CompanyHooks().cascadeCompanyRename = [] { return CascadeCompanyRename(); };
-    CompanyHooks().cascadeCompanyDelete = [] { return CascadeCompanyDelete(); };
+    CompanyHooks().cascadeCompanyRename = [](const QString& from, const QString& to) { return CascadeCompanyRename(from, to); };
+    CompanyHooks().cascadeCompanyDelete = [](const QString& name) { return CascadeCompanyDelete(name); };
     ClipboardHooks().applyAttributeHeaders = [] { return ApplyAttributeHeaders(); };
     categories.entryFormCategory = []() -> std::optional<QString> {
         const frmAddEntry* entry = forms::holder<frmAddEntry>().peek();
@@ -184,4 +186,6 @@ void RegisterWindowHooks()
         resume([&] { FillExportCategoryList(withAll); });
         resume([&] { FillBulkDeleteCategories(withoutAll); });
     };
+    // A printout to a file is one more file the user names: the exports' guard holds for it.
+    forms::setPrintFileCheck([](const QString& file) { return RefuseProtectedTarget(file); });
 }

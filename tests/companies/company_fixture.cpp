@@ -10,7 +10,7 @@
 void CompanyTest::SetUp()
 {
     BrowserTest::SetUp();
-    CompanyHooks().cascadeCompanyRename = [this] {
+    CompanyHooks().cascadeCompanyRename = [this](const QString&, const QString&) {
         ++renames;
         return true;
     };
@@ -73,6 +73,15 @@ void CompanyTest::pick(forms::ComboBox& list, const QString& entry)
         }
     }
     ADD_FAILURE() << "no entry " << entry.toStdString();
+}
+
+void CompanyTest::addVendors()
+{
+    addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS")},
+                  {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("VENDORS")},
+                  {.code = QStringLiteral("C3"), .name = QStringLiteral("CRANES"), .category = QStringLiteral("VENDORS"),
+                   .rating = QStringLiteral("3"), .address1 = QStringLiteral("1 MAIN ST"), .city = QStringLiteral("DAYTON"),
+                   .telephone = QStringLiteral("555-0100"), .notes = QStringLiteral("Ring twice.")}});
 }
 
 QString CompanyTest::listing(const QString& code, const QString& columns)

@@ -26,6 +26,10 @@ protected:
     static void typeInto(forms::TextBox& box, const QString& text);
     static void pick(forms::ComboBox& list, const QString& entry);
 
+    // ACME (A1), BOLTS (B2) and CRANES (C3: rated 3, with an address, a city, a telephone and notes), all
+    // VENDORS: the companies other users change while this user works on CRANES.
+    void addVendors();
+
     // The stored row of a company, columns joined with "|", or "" when there is none.
     QString listing(const QString& code, const QString& columns);
     QStringList boxTexts() const;

@@ -412,8 +412,8 @@ TEST_F(CascadeTest, TheStartUpFinishesQueuedCascadesAndWaitsForASiblingThatDoesN
 {
     nameEverywhere(QStringLiteral("ACME"));
     // the cascades of a rename and a deletion, both cut short before any file was done
-    CompanyHooks().cascadeCompanyRename = [] { return true; };
-    CompanyHooks().cascadeCompanyDelete = [] { return true; };
+    CompanyHooks().cascadeCompanyRename = [](const QString&, const QString&) { return true; };
+    CompanyHooks().cascadeCompanyDelete = [](const QString&) { return true; };
     rename(QStringLiteral("ACME"), QStringLiteral("ACME WORKS"));
     boxes.clear();
     deleteShown(QStringLiteral("ACME WORKS"));

@@ -1,7 +1,9 @@
 // The company save's procedure on its own, without the entry form: what it stores and what it answers.
 #include "company_fixture.h"
 
+#include "common/site_secrets.h"
 #include "companies/company_write.h"
+#include "data/company_rows.h"
 
 #include <gmock/gmock.h>
 
@@ -18,39 +20,42 @@ protected:
                        .city = QStringLiteral("DAYTON")},
                       {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("VENDORS")}});
     }
-    // The stored values of a company in the order of EntryColumns(), Null as empty.
-    std::vector<QString> stored(const QString& code)
+    // The stored values of a company's entry columns, Null as empty.
+    CompanyValues stored(const QString& code)
     {
         QStringList columns;
-        for (const char* c : EntryColumns())
-            columns << QString::fromLatin1(c);
-        std::vector<QString> values;
-        for (const QString& value : listing(code, columns.join(QStringLiteral(", "))).split(QLatin1Char('|')))
-            values.push_back(value == QLatin1String("<null>") ? QString() : value);
-        return values;
+        for (const EntryColumn& c : EntryTable())
+            columns << QString::fromLatin1(c.name);
+        const QStringList values = listing(code, columns.join(QStringLiteral(", "))).split(QLatin1Char('|'));
+        CompanyValues byName;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            byName[columns[i]] = values.value(i) == QLatin1String("<null>") ? QString() : values.value(i);
+        return byName;
     }
-    static CompanyInput adding(const QString& code, std::vector<QString> values)
+    // The company under `code` as a window that loads it now sees it.
+    SeenCompany seen(const QString& code)
+    {
+        dao::Database db = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+        return SeeCompany(db, code);
+    }
+    static CompanyInput adding(const QString& code, CompanyValues values)
     {
         CompanyInput in;
         in.code = code;
         in.values = std::move(values);
         return in;
     }
-    static CompanyInput editing(const QString& code, const QString& formerName, std::vector<QString> values,
-                                std::vector<QString> loaded)
+    CompanyInput editing(const QString& code, CompanyValues values, CompanyValues loaded)
     {
         CompanyInput in = adding(code, std::move(values));
         in.edit = true;
-        in.formerName = formerName;
+        in.seen = seen(code);
         in.loadedValues = std::move(loaded);
         return in;
     }
-    static std::vector<QString> blank(const QString& name, const QString& category)
+    static CompanyValues blank(const QString& name, const QString& category)
     {
-        std::vector<QString> values(EntryColumns().size());
-        values[0] = name;
-        values[17] = category;
-        return values;
+        return {{QStringLiteral("Company_Name"), name}, {QStringLiteral("Category"), category}};
     }
 };
 
@@ -69,17 +74,17 @@ TEST_F(CompanyWriteTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
          [] {}, Result::Saved, QStringLiteral("D4"), QStringLiteral("DRILLS||TOOLS")},
         {"edit of one field keeps another user's change of another",
          [&] {
-             std::vector<QString> values = stored(QStringLiteral("A1"));
-             const std::vector<QString> loaded = values;
-             values[17] = QStringLiteral("SERVICES");
-             return editing(QStringLiteral("A1"), QStringLiteral("ACME"), values, loaded);
+             CompanyValues values = stored(QStringLiteral("A1"));
+             const CompanyValues loaded = values;
+             values[QStringLiteral("Category")] = QStringLiteral("SERVICES");
+             return editing(QStringLiteral("A1"), values, loaded);
          },
          [&] { exec(QStringLiteral("UPDATE Listing SET City = 'KENT' WHERE Vendor_Number = 'A1'")); },
          Result::Saved, QStringLiteral("A1"), QStringLiteral("ACME|KENT|SERVICES")},
         {"company gone",
          [&] {
-             const std::vector<QString> values = stored(QStringLiteral("B2"));
-             return editing(QStringLiteral("B2"), QStringLiteral("BOLTS"), values, values);
+             const CompanyValues values = stored(QStringLiteral("B2"));
+             return editing(QStringLiteral("B2"), values, values);
          },
          [&] { exec(QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = 'B2'")); },
          Result::CompanyGone, QStringLiteral("B2"), QString()},
@@ -113,7 +118,7 @@ TEST_F(CompanyWriteTest, ACopyTakesThePeopleOnlyWhenTheAnswerIsYes)
         int asked = 0;
         CompanyInput copy = adding(code, blank(code + QStringLiteral(" CO"), QStringLiteral("TOOLS")));
         copy.copy = true;
-        copy.shownCode = QStringLiteral(" A1 ");
+        copy.seen = seen(QStringLiteral("A1"));
         CompanySaveSteps steps;
         steps.copyPeople = [&] {
             ++asked;

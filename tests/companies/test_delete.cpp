@@ -20,7 +20,7 @@ protected:
     {
         CompanyTest::SetUp();
         exec(QStringLiteral("INSERT INTO Alerts (AlertUser, AlertType, AlertPr) VALUES ('ROOT', 'DELETED', 'HIGH')"));
-        CompanyHooks().cascadeCompanyDelete = [this] {
+        CompanyHooks().cascadeCompanyDelete = [this](const QString&) {
             cascaded << main().Label2.caption();
             return true;
         };

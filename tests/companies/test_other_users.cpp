@@ -24,12 +24,7 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS")},
-                      {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("VENDORS")},
-                      {.code = QStringLiteral("C3"), .name = QStringLiteral("CRANES"), .category = QStringLiteral("VENDORS"),
-                       .rating = QStringLiteral("3"), .address1 = QStringLiteral("1 MAIN ST"),
-                       .city = QStringLiteral("DAYTON"), .telephone = QStringLiteral("555-0100"),
-                       .notes = QStringLiteral("Ring twice.")}});
+        addVendors();
         Host().strUserFullName = QStringLiteral("PAT");
     }
     void showCranes()

@@ -3,6 +3,7 @@
 #include "company_fixture.h"
 
 #include "admin/frmAdmin.h"
+#include "companies/frmAddParams.h"
 #include "platform/automation/automation.h"
 #include "browser/access_rights.h"
 #include "common/retry_state.h"
@@ -511,3 +512,117 @@ TEST(SaveRaceInstance, AddsTheSameCompanyWhenTold)
 }
 
 }  // namespace
+
+namespace {
+
+class EveryColumnTest : public SaveTest {
+protected:
+    // Each box of the entry form typed (or chosen) with a value of its own, tagged `tag`; the attributes
+    // through the attributes window.
+    void fillEveryBox(frmAddEntry& f, const QString& tag);
+};
+
+void EveryColumnTest::fillEveryBox(frmAddEntry& f, const QString& tag)
+{
+    const std::pair<forms::TextBox*, const char*> typed[] = {
+        {&f.Text2, "name"},   {&f.Text3, "/pics/logo"}, {&f.Text4, "address one"}, {&f.Text5, "address two"},
+        {&f.Text6, "city"},   {&f.Text8, "zip"},        {&f.Text15, "web"},        {&f.Text16, "mail"},
+        {&f.Text10, "phone"}, {&f.Text12, "fax"},       {&f.Text14, "cell"},       {&f.Text11, "alt"},
+        {&f.Text13, "pager"}, {&f.Text7, "Notes"},
+    };
+    for (const auto& [box, text] : typed)
+        typeInto(*box, QString::fromLatin1(text) + QLatin1Char(' ') + tag);
+    pick(f.Combo1, QStringLiteral("STATE ") + tag);
+    pick(f.Combo2, QStringLiteral("COUNTRY ") + tag);
+    pick(f.Combo3, QStringLiteral("CATEGORY ") + tag);
+    modals.onNext<frmAddParams>([tag](frmAddParams& p) {
+        for (std::size_t i = 0; i < 6; ++i)
+            CompanyTest::typeInto(*p.values()[i], QStringLiteral("attribute %1 ").arg(i + 1) + tag);
+        p.cmdSave.click();
+    });
+    f.cmdAttributes.click();
+}
+
+// The 25 columns the entry form stores, as a save of fillEveryBox(tag) leaves them.
+QString everyColumn(const QString& tag, const QString& today)
+{
+    return QStringList{QStringLiteral("NAME ") + tag, QStringLiteral("ADDRESS ONE ") + tag, QStringLiteral("ADDRESS TWO ") + tag,
+                       QStringLiteral("CITY ") + tag, QStringLiteral("STATE ") + tag, QStringLiteral("ZIP ") + tag,
+                       QStringLiteral("COUNTRY ") + tag, QStringLiteral("WEB ") + tag, QStringLiteral("MAIL ") + tag,
+                       QStringLiteral("PHONE ") + tag, QStringLiteral("FAX ") + tag, QStringLiteral("CELL ") + tag,
+                       QStringLiteral("ALT ") + tag, QStringLiteral("PAGER ") + tag, today, QStringLiteral("PAT O'BRIEN"),
+                       QStringLiteral("/PICS/LOGO ") + tag, QStringLiteral("CATEGORY ") + tag, QStringLiteral("Notes ") + tag,
+                       QStringLiteral("ATTRIBUTE 1 ") + tag, QStringLiteral("ATTRIBUTE 2 ") + tag,
+                       QStringLiteral("ATTRIBUTE 3 ") + tag, QStringLiteral("ATTRIBUTE 4 ") + tag,
+                       QStringLiteral("ATTRIBUTE 5 ") + tag, QStringLiteral("ATTRIBUTE 6 ") + tag}
+        .join(QLatin1Char('|'));
+}
+
+}  // namespace
+
+// Every box lands in its own column, when a company is added and when every box of it is edited.
+TEST_F(EveryColumnTest, EachBoxIsStoredInItsOwnColumnWhenAddingAndWhenEditing)
+{
+    useHandTypedCodes();
+    exec(QStringLiteral("UPDATE Keys SET Val = 'Region' WHERE Key = 'ATTR5H'"));
+    exec(QStringLiteral("UPDATE Keys SET Val = 'Zone' WHERE Key = 'ATTR6H'"));
+    for (const char* tag : {"A", "B"}) {
+        exec(QStringLiteral("INSERT INTO gState (State) VALUES (?)"), {QStringLiteral("STATE ") + tag});
+        exec(QStringLiteral("INSERT INTO gCountry (Country) VALUES (?)"), {QStringLiteral("COUNTRY ") + tag});
+        exec(QStringLiteral("INSERT INTO Categories (Category) VALUES (?)"), {QStringLiteral("CATEGORY ") + tag});
+    }
+    const QString columns = QStringLiteral(
+        "Company_Name, Address1, Address2, City, State, ZipCode, Country, WebSite, EMail, Telephone, Fax, Cell, AltPhone, "
+        "Pager, Last_Update, Last_By, Logo_Path, Category, Notes, xField1, xField2, xField3, xField4, xField5, xField6");
+    const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+    start();
+    chooseCompany(QStringLiteral("ACME"));
+
+    whenEntryFormShows([&](frmAddEntry& f) {
+        typeInto(f.Text1, QStringLiteral("n1"));
+        fillEveryBox(f, QStringLiteral("A"));
+        f.Command16.click();
+    });
+    main().Command14.click();
+    EXPECT_EQ(listing(QStringLiteral("N1"), columns), everyColumn(QStringLiteral("A"), today));
+    EXPECT_EQ(listing(QStringLiteral("N1"), QStringLiteral("Rating")), "2");
+
+    chooseCategory(QStringLiteral("CATEGORY A"));
+    chooseCompany(QStringLiteral("NAME A"));
+    whenEntryFormShows([&](frmAddEntry& f) {
+        fillEveryBox(f, QStringLiteral("B"));
+        f.Command16.click();
+    });
+    main().Command12.click();
+    EXPECT_EQ(listing(QStringLiteral("N1"), columns), everyColumn(QStringLiteral("B"), today));
+    EXPECT_THAT(boxTexts(), ElementsAre("Success: Record has been successfully added.",
+                                        "Success: Record has been successfully updated."));
+    EXPECT_EQ(modals.leftOpen(), 0);
+}
+
+// The form's mode is its own: a caption or header picture changed while it is open does not turn a
+// copy into a plain add, nor an edit into anything else.
+TEST_F(SaveTest, TheModeOfTheFormIsNotReadFromItsCaptionOrPictures)
+{
+    start();
+    chooseCompany(QStringLiteral("ACME"));
+    boxes.answerNext(forms::vbYes);
+    whenEntryFormShows([&](frmAddEntry& f) {
+        f.setCaption(QStringLiteral("Add Entry"));
+        fillAndSave(f, QString(), QStringLiteral("ACME WEST"));
+    });
+    main().Command19.click();
+    EXPECT_EQ(people(QStringLiteral("1000")), (QStringList{"ANNA||", "O'NEIL|BUYER|"}));
+
+    chooseCompany(QStringLiteral("ACME"));
+    whenEntryFormShows([&](frmAddEntry& f) {
+        f.Picture2.setVisible(false);
+        f.setCaption(QStringLiteral("Add Entry (Copy)"));
+        typeInto(f.Text6, QStringLiteral("akron"));
+        f.Command16.click();
+    });
+    main().Command12.click();
+    EXPECT_EQ(listing(QStringLiteral("A1"), QStringLiteral("Company_Name, City")), "ACME|AKRON");
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Listing")), QStringList{"2"});
+    EXPECT_EQ(modals.leftOpen(), 0);
+}

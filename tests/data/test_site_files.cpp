@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
@@ -48,6 +49,18 @@ TEST_F(SiteFilesTest, TheSitesDatabasesByAnyNameAndFilesInUseMayNotBeWrittenOver
     const dao::SoleUse held(root + QStringLiteral("/held.txt"));  // another user has it open
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/nowhere.txt"), dataDir() + QStringLiteral("/dangling.txt")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/held.txt"), backupDir() + QStringLiteral("/report.txt")));
+    // Links that lead into the site's folders from elsewhere, to a file there or to none yet, in one
+    // step or several, or through a link to the folder; and a chain that never ends.
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/elsewhere")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/inner.txt"), root + QStringLiteral("/outer.txt")));
+    ASSERT_TRUE(QFile::link(dataDir() + QStringLiteral("/new.txt"), root + QStringLiteral("/inner.txt")));
+    ASSERT_TRUE(QFile::link(dataDir(), root + QStringLiteral("/data-link")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../data-link/new.txt"), root + QStringLiteral("/elsewhere/relative.txt")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/data-link/rivedor.mdb-journal"), root + QStringLiteral("/journal.txt")));
+    ASSERT_TRUE(writeFile(hostDir() + QStringLiteral("/notes.txt"), "the host's"));
+    ASSERT_TRUE(QFile::link(hostDir() + QStringLiteral("/notes.txt"), root + QStringLiteral("/host-notes.txt")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/loop-b"), root + QStringLiteral("/loop-a")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/loop-a"), root + QStringLiteral("/loop-b")));
     struct Case {
         QString target;
         QString says;  // after "The file \"<target>\" "
@@ -65,6 +78,24 @@ TEST_F(SiteFilesTest, TheSitesDatabasesByAnyNameAndFilesInUseMayNotBeWrittenOver
         {dataDir() + QStringLiteral("/rivedor.mdb "), database},
         {root + QStringLiteral("/elsewhere/gSecplg.mdb. ."), database},
         {backupDir() + QStringLiteral("/RIVEDOR.BAK."), database},
+        // The files SQLite and the lock keep beside each database, of the site, the host and the siblings.
+        {programDir() + QStringLiteral("/gConfig.mdb-journal"), database},
+        {dataDir() + QStringLiteral("/rivedor.mdb-journal"), database},
+        {dataDir() + QStringLiteral("/RIVEDOR.MDB-WAL"), database},
+        {dataDir() + QStringLiteral("/gSecplg.mdb-shm. "), database},
+        {dataDir() + QStringLiteral("/rivedor.mdb. -journal "), database},
+        {dataDir() + QStringLiteral("/assetreg.mdb-journal"), database},
+        {hostDir() + QStringLiteral("/hostcore.mdb-journal"), database},
+        {root + QStringLiteral("/elsewhere/hoststaff.mdb-wal"), database},
+        {backupDir() + QStringLiteral("/RIVEDOR.BAK-journal"), database},
+        {backupDir() + QStringLiteral("/RIVEDOR.BAK.a1B2c3-journal"), database},
+        {dataDir() + QStringLiteral("/RIVEDOR.OLD.2-journal"), database},
+        {dataDir() + QStringLiteral("/rivedor.ldb"), database},
+        {root + QStringLiteral("/journal.txt"), database},
+        {root + QStringLiteral("/outer.txt"), QStringLiteral("is a link that leads into the site's folder")},
+        {root + QStringLiteral("/elsewhere/relative.txt"), QStringLiteral("is a link that leads into the site's folder")},
+        {root + QStringLiteral("/host-notes.txt"), QStringLiteral("is a link that leads into the site's folder")},
+        {root + QStringLiteral("/loop-a"), QStringLiteral("is a link that leads round in a circle.")},
         {dataDir() + QStringLiteral("/dangling.txt"), QStringLiteral("is a link in the site's folder")},
         {backupDir() + QStringLiteral("/report.txt"), QStringLiteral("is a link in the site's folder")},
         {root + QStringLiteral("/hard.txt"), QStringLiteral("is the site's database gSecplg.mdb under another name.")},
@@ -81,6 +112,29 @@ TEST_F(SiteFilesTest, TheSitesDatabasesByAnyNameAndFilesInUseMayNotBeWrittenOver
     EXPECT_TRUE(WhyNotWritable(root + QStringLiteral("/held.txt"))
                     .endsWith(QStringLiteral("(process %1).").arg(QCoreApplication::applicationPid())));
     EXPECT_EQ(WhyNotWritable(root + QStringLiteral("/report.txt")), QString());
+    EXPECT_EQ(WhyNotWritable(root + QStringLiteral("/elsewhere/rivedor.txt-journal")), QString());
+    EXPECT_FALSE(QFileInfo::exists(dataDir() + QStringLiteral("/new.txt")));
+}
+
+TEST_F(SiteFilesTest, WhenTheBackupFolderCannotBeFoundNothingMayBeWritten)
+{
+    ASSERT_TRUE(QFile::link(rootDir() + QStringLiteral("/outside.txt"), backupDir() + QStringLiteral("/report.txt")));
+    ASSERT_EQ(WhyNotWritable(rootDir() + QStringLiteral("/report.txt")), QString());
+    // gConfig.mdb, which names the backup folder, cannot be read.
+    QFile config(configFile());
+    ASSERT_TRUE(config.open(QIODevice::ReadWrite));
+    const QByteArray bytes = config.readAll();
+    ASSERT_TRUE(config.seek(0));
+    ASSERT_EQ(config.write(QByteArray(static_cast<int>(bytes.size()), 'x')), bytes.size());
+    config.close();
+    for (const QString& target : {rootDir() + QStringLiteral("/report.txt"), backupDir() + QStringLiteral("/report.txt")}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString why = WhyNotWritable(target);
+        EXPECT_TRUE(why.startsWith(QStringLiteral("The file \"%1\" cannot be checked: the site's backup folder could not be found (")
+                                       .arg(target)))
+            << why.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(rootDir() + QStringLiteral("/outside.txt")));
 }
 
 TEST_F(SiteFilesTest, WhatKilledOperationsLeftIsClearedWhereNoProcessHoldsIt)

@@ -230,14 +230,51 @@ TEST_F(ExportTest, ARowTheFileCannotHoldIsLeftOutAndNamedBeforeTheFileIsKept)
     EXPECT_TRUE(kept.contains("F6|FARM|")) << "the pipe file carries the middle dot";
     EXPECT_THAT(hostLog(), Contains("Company #E5 cannot be exported because its Company_Name holds a control character! (Pellorin)"));
 
-    // The comma-delimited and XML files keep every row, as before.
-    for (const char* type : {"Comma-delimited file", "XML file"}) {
-        SCOPED_TRACE(type);
+}
+
+TEST_F(ExportTest, TheCommaAndXmlFilesLeaveOutAndNameTheRowsTheyCannotCarryAsTheyAre)
+{
+    addCompany({.code = "D4", .name = QStringLiteral("\u0141\u00D3D\u0179 WORKS"), .category = "GENERAL"});
+    addCompany({.code = "E5", .name = QStringLiteral("EAST\tWEST"), .category = "GENERAL"});
+    addCompany({.code = "F6", .name = "FARM, \"THE\"", .notes = QStringLiteral("a \u00B7 b\r\nc\td"), .category = "GENERAL"});
+    addCompany({.code = "G7", .name = "GATES", .notes = QStringLiteral("bell\x07"), .category = "GENERAL"});
+    startBrowsing();
+    const QString file = path(QStringLiteral("out.txt"));
+    const QString d4 = QStringLiteral("Company #D4 cannot be exported because its Company_Name holds a character the file cannot hold!");
+    const QString e5 = QStringLiteral("Company #E5 cannot be exported because its Company_Name holds a control character!");
+    const QString g7 = QStringLiteral("Company #G7 cannot be exported because its Notes holds a control character!");
+    const struct {
+        const char* type;
+        QStringList named;
+        QByteArray keeps, leavesOut;
+        qsizetype questionMarks;  // the XML declaration's own
+    } cases[] = {
+        {"Comma-delimited file", {d4, e5, g7}, "F6,\"FARM, \"\"THE\"\"\"", "GATES", 0},
+        {"XML file", {g7}, "<company_name>&#321;\xD3" "D&#377; WORKS</company_name>", "GATES", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        writeFile(file, "earlier export\r\n");
         boxes.clear();
-        runExport(false, QStringLiteral("GENERAL"), file, QString::fromLatin1(type));
+        boxes.answerNext(forms::vbNo);
+        runExport(false, QStringLiteral("GENERAL"), file, QString::fromLatin1(c.type));
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.asked(0).title, "Success");
+        EXPECT_EQ(boxes.asked(0).title, "Data Export");
+        EXPECT_EQ(boxes.asked(0).text, "These records cannot be exported: the file cannot hold them as they are.\r\n\r\n" +
+                                           c.named.join(QStringLiteral("\r\n")) + "\r\n\r\nSave the file without them?");
+        EXPECT_EQ(fileBytes(file), "earlier export\r\n") << "a No keeps no file";
+
+        boxes.clear();
+        boxes.answerNext(forms::vbYes);
+        runExport(false, QStringLiteral("GENERAL"), file, QString::fromLatin1(c.type));
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.asked(1).title, "Success");
+        const QByteArray kept = fileBytes(file);
+        EXPECT_TRUE(kept.contains(c.keeps)) << kept.toStdString();
+        EXPECT_FALSE(kept.contains(c.leavesOut)) << kept.toStdString();
+        EXPECT_EQ(kept.count('?'), c.questionMarks) << "no value comes back with a \"?\"";
     }
+    EXPECT_THAT(hostLog(), Contains(g7 + " (Pellorin)"));
 }
 
 TEST_F(ExportTest, XmlCarriesTheRecordsEscapedUnderItsHeader)

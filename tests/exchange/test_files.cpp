@@ -104,9 +104,10 @@ TEST(ExchangeExportLines, TheCommaFileQuotesOnlyTheValuesAReaderWouldSplit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
+        // In the notes, which may hold a TAB and line breaks; any other field holding one is left out.
         QByteArray out;
-        ExportWriter(ExportType::Comma, RecordKind::Contact).row(out, {"A1", QString::fromUtf8(c.value), "", "", "", "", "", "", "", ""});
-        EXPECT_EQ(out, QByteArray("A1,") + c.written + ",,,,,,,,\r\n");
+        ExportWriter(ExportType::Comma, RecordKind::Contact).row(out, {"A1", "N", "", "", "", "", "", "", "", QString::fromUtf8(c.value)});
+        EXPECT_EQ(out, QByteArray("A1,N,,,,,,,,") + c.written + "\r\n");
     }
     QByteArray notes;
     ExportWriter(ExportType::Comma, RecordKind::Contact).row(notes, {"A1", "N", "", "", "", "", "", "", "", "a,b\r\nc"});
@@ -151,7 +152,8 @@ TEST(ExchangeExportLines, ARowThatWouldReadBackShiftedIsLeftOutNamingItsField)
         {ExportType::Pipe, 21, QStringLiteral("A|B"), 21, Holds::Delimiter},
         {ExportType::Pipe, 2, QStringLiteral("A\u00B7B"), std::nullopt, {}},
         {ExportType::Pipe, 17, QStringLiteral("one\r\ntwo"), std::nullopt, {}},  // the notes' line breaks become "\u00B1"
-        {ExportType::Comma, 2, QStringLiteral("A,B|C\u00B7D\r\nE"), std::nullopt, {}},
+        {ExportType::Comma, 2, QStringLiteral("A,B|C\u00B7D \"E\""), std::nullopt, {}},
+        {ExportType::Comma, 17, QStringLiteral("A,B\r\nC\rD\nE\tF"), std::nullopt, {}},
         // What the import refuses, and what the code page lacks, which would come back as "?".
         {ExportType::MiddleDot, 2, QStringLiteral("ACME\tSONS"), 2, Holds::Control},
         {ExportType::Pipe, 3, QStringLiteral("1 MAIN\rSUITE 2"), 3, Holds::Control},
@@ -160,7 +162,17 @@ TEST(ExchangeExportLines, ARowThatWouldReadBackShiftedIsLeftOutNamingItsField)
         {ExportType::MiddleDot, 2, QStringLiteral("OHM \u03A9"), 2, Holds::Unwritable},
         {ExportType::Pipe, 17, QStringLiteral("a note \U0001F600"), 17, Holds::Unwritable},
         {ExportType::MiddleDot, 2, QStringLiteral("Z\u00DCRICH \u20AC ?"), std::nullopt, {}},
-        {ExportType::Comma, 2, QStringLiteral("ACME\tOHM \u03A9"), std::nullopt, {}},
+        // The comma file quotes its delimiter and line breaks, yet could no more carry these as they are;
+        // XML carries what the code page lacks as a reference, and nothing can carry a C0 control.
+        {ExportType::Comma, 2, QStringLiteral("ACME\tOHM \u03A9"), 2, Holds::Control},
+        {ExportType::Comma, 3, QStringLiteral("1 MAIN\r\nSUITE 2"), 3, Holds::Control},
+        {ExportType::Comma, 2, QStringLiteral("\u0141\u00D3D\u0179"), 2, Holds::Unwritable},
+        {ExportType::Comma, 17, QStringLiteral("bell\x07"), 17, Holds::Control},
+        {ExportType::Xml, 2, QStringLiteral("BELL\x07"), 2, Holds::Control},
+        {ExportType::Xml, 17, QStringLiteral("escape \x1B"), 17, Holds::Control},
+        {ExportType::Xml, 2, QStringLiteral("\u0141\u00D3D\u0179 \U0001F600"), std::nullopt, {}},
+        {ExportType::Xml, 17, QStringLiteral("tab\there\rlone\nbreaks\r\n"), std::nullopt, {}},
+        {ExportType::Xml, 20, QStringLiteral("second\x01"), std::nullopt, {}},  // XML leaves this field out
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.toStdString());
@@ -200,7 +212,8 @@ TEST(ExchangeExportLines, XmlIsWellFormedWithItsEncodingDeclared)
     const ExportWriter xml(ExportType::Xml, RecordKind::Contact);
     QByteArray out;
     xml.begin(out, " ALL CATEGORIES", "03/14/2024 02:05:09 pm");
-    xml.row(out, {"A1", "AT&T <SALES>", "", "", "", "", "", "", "", "x & y\r\nz\u00B1\u03A9\x01"});
+    xml.row(out, {"A1", "AT&T <SALES>", "", "", "", "", "", "", "", "x & y\r\nz\u00B1\u03A9"});
+    EXPECT_TRUE(xml.row(out, {"B2", "BOB", "", "", "", "", "", "", "", "bell\x01"})) << "a row XML cannot carry is left out";
     xml.end(out);
 
     EXPECT_EQ(out, QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\" ?>\r\n"
@@ -208,7 +221,7 @@ TEST(ExchangeExportLines, XmlIsWellFormedWithItsEncodingDeclared)
                               "<record>\r\n<vendor_number>A1</vendor_number>\r\n<name>AT&amp;T &lt;SALES&gt;</name>\r\n"
                               "<title></title>\r\n<home></home>\r\n<work></work>\r\n<cellular></cellular>\r\n"
                               "<pager></pager>\r\n<email></email>\r\n<image></image>\r\n"
-                              "<notes>x &amp; y z &#937;?</notes>\r\n</record>\r\n</conversion>\r\n"));
+                              "<notes>x &amp; y z &#937;</notes>\r\n</record>\r\n</conversion>\r\n"));
 }
 
 TEST(ExchangeExportLines, XmlLeavesTheSecondPicturePathOut)

@@ -2,6 +2,7 @@
 // checked, inserted and reported in the status list.
 #include "exchange_fixture.h"
 
+#include "browser/browser.h"
 #include "browser/frmDataZoom.h"
 #include "common/site_secrets.h"
 #include "data/search_index.h"
@@ -237,6 +238,70 @@ TEST_F(ImportTest, AUtf8FileIsReadAsUtf8WithItsByteOrderMarkLeftOut)
     EXPECT_THAT(importFile(false, file({companyLine("W1", QStringLiteral("\u00C9COLE"))})),
                 ElementsAre(QStringLiteral("SUCCESS : Company Added (Company #W1, Name \u00C9COLE)")));
     EXPECT_THAT(rows(QStringLiteral("SELECT Vendor_Number FROM Listing ORDER BY Vendor_Number")), ElementsAre("A1", "W1"));
+}
+
+TEST_F(ImportTest, AFileWhoseLinesEndWithLfOrCrAloneGivesEveryRecordItsStatusLine)
+{
+    startBrowsing();
+    struct Case {
+        const char* end;
+        bool utf8;
+    } cases[] = {{"\n", false}, {"\r", false}, {"\n", true}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.end)) + (c.utf8 ? " UTF-8" : " Windows-1252"));
+        const QString code = QStringLiteral("L%1").arg(++run);
+        // The notes keep a lone break of the other kind, as a CR LF file keeps both.
+        const QStringList lines{companyLine(code + "A", QStringLiteral("FIRST \u00C9 %1").arg(run),
+                                            QString::fromLatin1(c.end[0] == '\n' ? "one\rtwo" : "one\ntwo")),
+                                companyLine("", "NO CODE"), companyLine(code + "C", QStringLiteral("THIRD %1").arg(run))};
+        const QString text = lines.join(QString::fromLatin1(c.end)) + QString::fromLatin1(c.end);
+        const QStringList status = importFile(false, c.utf8 ? text.toUtf8() : vb::toWindows1252(text));
+        EXPECT_THAT(status, ElementsAre(QStringLiteral("SUCCESS : Company Added (Company #%1A, Name FIRST \u00C9 %2)").arg(code).arg(run),
+                                        "Line 2 cannot be imported because its company code is empty!",
+                                        QStringLiteral("SUCCESS : Company Added (Company #%1C, Name THIRD %2)").arg(code).arg(run)));
+        EXPECT_THAT(rows(QStringLiteral("SELECT Notes FROM Listing WHERE Vendor_Number = ?"), {code + "A"}),
+                    ElementsAre(QString::fromLatin1(c.end[0] == '\n' ? "one\rtwo" : "one\ntwo")));
+    }
+}
+
+TEST_F(ImportTest, AZeroWidthNoBreakSpaceBeyondTheFilesStartIsRefusedAsAControlCharacter)
+{
+    startBrowsing();
+    const QChar mark(0xFEFF);
+    const QString text = QString(mark) + companyLine("F1", QStringLiteral("BOM \u00C9 START")) + "\r\n" +
+                         QString(mark) + companyLine("F2", "LINE START") + "\r\n" +
+                         companyLine("F3", QString("IN") + mark + "SIDE") + "\r\n" +
+                         companyLine("F4", "NOTES", QString("a") + mark) + "\r\n" +
+                         companyLine("F5", QString(mark) + "FIELD START") + "\r\n";
+    EXPECT_THAT(importFile(false, text.toUtf8()),
+                ElementsAre(QStringLiteral("SUCCESS : Company Added (Company #F1, Name BOM \u00C9 START)"),
+                            "Line 2 cannot be imported because its Vendor_Number holds a control character!",
+                            "Line 3 cannot be imported because its Company_Name holds a control character!",
+                            "Line 4 cannot be imported because its Notes holds a control character!",
+                            "Line 5 cannot be imported because its Company_Name holds a control character!"));
+    EXPECT_THAT(rows(QStringLiteral("SELECT Vendor_Number FROM Listing")), ElementsAre("F1"));
+}
+
+TEST_F(ImportTest, TheMainWindowShowsWhatAnImportStored)
+{
+    startBrowsing();
+    ASSERT_EQ(main().Combo2.listCount(), 0);
+    importFile(false, file({companyLine("G1", "GOOD ONE"), companyLine("G2", "GOOD TWO")}));
+    EXPECT_THAT(entries(main().Combo2), ElementsAre("GOOD ONE", "GOOD TWO"));
+    ASSERT_NO_FATAL_FAILURE(SelectCompany(QStringLiteral("GOOD TWO")));
+    EXPECT_THAT(ShownPeople(), IsEmpty());
+
+    importFile(true, file({QStringList{"G2", "ANN", "BUYER", "", "", "", "", "", "", ""}.join(kDot)}));
+    EXPECT_EQ(ShownName(), "GOOD TWO");
+    EXPECT_EQ(ShownPeople().size(), 1);
+    EXPECT_TRUE(ShownPeople().value(0).contains(QStringLiteral("ANN"))) << ShownPeople().join(u'|').toStdString();
+
+    // More companies: listed, the company shown stays.
+    importFile(false, file({companyLine("G0", "GOOD ZERO")}));
+    EXPECT_THAT(entries(main().Combo2), ElementsAre("GOOD ONE", "GOOD TWO", "GOOD ZERO"));
+    EXPECT_EQ(ShownName(), "GOOD TWO");
+    EXPECT_EQ(ShownPeople().size(), 1);
 }
 
 TEST_F(ImportTest, ALineTooLongForAnyRecordIsRefusedAndTheNextIsRead)

@@ -31,6 +31,16 @@ namespace forms {
 
 // ---- Printers ----------------------------------------------------------------------------------------
 
+namespace {
+std::function<bool(const QString&)>& printFileCheck()
+{
+    static std::function<bool(const QString&)> check;
+    return check;
+}
+}  // namespace
+
+void setPrintFileCheck(std::function<bool(const QString&)> refused) { printFileCheck() = std::move(refused); }
+
 bool SystemPrinters::print(const Printable& document, const PrintJob& job, QWidget* parent)
 {
     lastFailure_.clear();
@@ -38,6 +48,9 @@ bool SystemPrinters::print(const Printable& document, const PrintJob& job, QWidg
     if (job.showDialog) {
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() != QDialog::Accepted)
+            return false;
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() && printFileCheck() &&
+            printFileCheck()(printer.outputFileName()))
             return false;
     } else {
         const QPrinterInfo target = QPrinterInfo::defaultPrinter();

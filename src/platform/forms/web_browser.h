@@ -41,6 +41,10 @@ public:
 };
 std::shared_ptr<PrinterService> setPrinterService(std::shared_ptr<PrinterService> service);
 PrinterService& printerService();
+// What a printout to a file may not write over: given the file a print dialog chose, true when it is
+// refused (the program shows why), and the job is then dropped as a cancelled dialog is. Unset: any
+// file is written.
+void setPrintFileCheck(std::function<bool(const QString& file)> refused);
 
 // The browser's standard commands (ExecWB): print, with the browser's dialog or without it.
 enum OleCommandId : int { OLECMDID_PRINT = 6 };

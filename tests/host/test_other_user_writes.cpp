@@ -1,0 +1,247 @@
+// Every write that rests on a company this user loaded, against each change another user can make to
+// that company between the load and the write: its delete, its rename (with a third user taking the
+// old name), its code re-used (deleted, then another company added under the same code), and another
+// field changed. A write reaches only the company seen, stores only what this user changed, and says
+// "Company Not Found" when that company is gone, leaving every row as the other users left it.
+//
+// A writer is one row of kWriters: how the user writes (calling `meanwhile` where the other user's
+// change falls), the rows that show the write stored, the column another user changes meanwhile, and
+// the boxes and window it ends with.
+#include "companies/company_fixture.h"
+
+#include "companies/companies.h"
+#include "companies/frmRatings.h"
+
+#include <QApplication>
+#include <gmock/gmock.h>
+
+namespace {
+
+namespace t = forms::testing;
+
+enum class Meanwhile { Deleted, Renamed, CodeReused, OtherField };
+
+class OtherUserWriteTest;
+using Between = std::function<void()>;
+
+struct Writer {
+    const char* name;
+    std::function<void(OtherUserWriteTest&, const Between& meanwhile)> write;
+    const char* stored;    // a SELECT whose rows show this user's write stored ...
+    const char* rows;      // ... as these ("," between rows; "" for none)
+    const char* other;     // "column=value": what another user stores in CRANES meanwhile (none: the write deletes it)
+    const char* asked;     // a question asked before the write, "title: text" ("" for none)
+    const char* success;   // the box of a write done
+    const char* gone;      // the outcome the "Company Not Found" box ends with
+    // The sibling cascade queued with the write and run after it, "action|old name|new name", "%1" the
+    // name stored before the write ("" for none).
+    const char* cascade;
+    const char* shows;     // the company the main window shows after a write done, "%1" the name stored
+};
+
+class OtherUserWriteTest : public CompanyTest {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        addVendors();
+        addPeople({{.companyCode = QStringLiteral("C3"), .name = QStringLiteral("ANNA")}});
+        Host().strUserFullName = QStringLiteral("PAT");
+        CompanyHooks().cascadeCompanyRename = [this](const QString& from, const QString& to) {
+            cascades << QStringLiteral("RENAME|") + from + QStringLiteral("|") + to;
+            return true;
+        };
+        CompanyHooks().cascadeCompanyDelete = [this](const QString& name) {
+            cascades << QStringLiteral("DELETE|") + name + QStringLiteral("|");
+            return true;
+        };
+    }
+
+public:
+    // What a writer's row does as the user.
+    using CompanyTest::main;
+    using CompanyTest::typeInto;
+    using BrowserTest::boxes;
+
+    void showCranes()
+    {
+        start();
+        chooseCategory(QStringLiteral("VENDORS"));
+        chooseCompany(QStringLiteral("CRANES"));
+    }
+    // The entry form opened by `button` of the main window, handled by `user`.
+    // The entry form opened by `button` of the main window, handled by `user`, who closes it should it
+    // stay open after the save.
+    void entryForm(forms::CommandButton& button, std::function<void(frmAddEntry&)> user)
+    {
+        whenEntryFormShows([user](frmAddEntry& f) {
+            user(f);
+            if (f.isLoaded() && f.visible())
+                f.Command5.click();
+        });
+        button.click();
+    }
+    void pickRating(int row)
+    {
+        modals.onNext<frmRatings>([row](frmRatings& f) {
+            QApplication::processEvents();
+            t::click(*std::array{&f.Picture1, &f.Picture2, &f.Picture3, &f.Picture4, &f.Picture5, &f.Picture6}[row - 1]);
+        });
+        t::click(main().Picture12);
+    }
+    // Every row the writes may touch, as the other users left them.
+    QStringList everything()
+    {
+        QStringList all;
+        for (const char* sql : {"SELECT * FROM Listing ORDER BY Vendor_Number", "SELECT * FROM Dozudi_g ORDER BY VNum, Name",
+                                "SELECT * FROM Relatives ORDER BY Parent, Child", "SELECT * FROM SiblingCascades"})
+            all << rows(QString::fromLatin1(sql));
+        return all;
+    }
+    void otherUser(Meanwhile change, const Writer& w)
+    {
+        switch (change) {
+        case Meanwhile::Deleted:
+            exec(QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = 'C3'"));
+            exec(QStringLiteral("DELETE FROM Dozudi_g WHERE VNum = 'C3'"));
+            break;
+        case Meanwhile::Renamed:
+            exec(QStringLiteral("UPDATE Listing SET Company_Name = 'HOISTS' WHERE Vendor_Number = 'C3'"));
+            addCompanies({{.code = QStringLiteral("D4"), .name = QStringLiteral("CRANES"), .category = QStringLiteral("VENDORS")}});
+            break;
+        case Meanwhile::CodeReused:
+            exec(QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = 'C3'"));
+            exec(QStringLiteral("DELETE FROM Dozudi_g WHERE VNum = 'C3'"));
+            addCompanies({{.code = QStringLiteral("C3"), .name = QStringLiteral("NEWCO"), .category = QStringLiteral("VENDORS"),
+                           .city = QStringLiteral("OSLO")}});
+            addPeople({{.companyCode = QStringLiteral("C3"), .name = QStringLiteral("NINA")}});
+            break;
+        case Meanwhile::OtherField:
+            if (w.other) {
+                const QStringList set = QString::fromLatin1(w.other).split(QLatin1Char('='));
+                exec(QStringLiteral("UPDATE Listing SET %1 = ? WHERE Vendor_Number = 'C3'").arg(set[0]), {set[1]});
+            }
+            break;
+        }
+    }
+
+    QStringList cascades;
+};
+
+const QString kNotFound = QStringLiteral("Company Not Found: The company CRANES no longer exists. Another user has deleted it.\r\n\r\n");
+const char* const kUpdated = "Success: Record has been successfully updated.";
+const char* const kCommentsUpdated = "Success: Record successfully updated.";
+const char* const kDeleteAsked = "Delete Confirmation: Are you sure you want to delete CRANES?";
+
+const Writer kWriters[] = {
+    {"EntryFormCity",
+     [](OtherUserWriteTest& t, const Between& meanwhile) {
+         t.entryForm(t.main().Command12, [&](frmAddEntry& f) { meanwhile(); t.typeInto(f.Text6, "akron"); f.Command16.click(); });
+     },
+     "SELECT City FROM Listing WHERE Vendor_Number = 'C3'", "AKRON", "Notes=Theirs.", "", kUpdated, "Nothing was saved.", "", "%1"},
+    {"EntryFormRename",
+     [](OtherUserWriteTest& t, const Between& meanwhile) {
+         t.entryForm(t.main().Command12, [&](frmAddEntry& f) { meanwhile(); t.typeInto(f.Text2, "cranes 2"); f.Command16.click(); });
+     },
+     "SELECT Company_Name FROM Listing WHERE Vendor_Number = 'C3'", "CRANES 2", "City=TOLEDO", "", kUpdated, "Nothing was saved.",
+     "RENAME|%1|CRANES 2", "CRANES 2"},
+    {"EntryFormCopyWithItsPeople",
+     [](OtherUserWriteTest& t, const Between& meanwhile) {
+         t.boxes.answerNext(forms::vbYes);
+         t.entryForm(t.main().Command19, [&](frmAddEntry& f) { meanwhile(); t.typeInto(f.Text2, "cranes west"); f.Command16.click(); });
+     },
+     "SELECT l.Company_Name, p.Name FROM Listing l, Dozudi_g p WHERE p.VNum = l.Vendor_Number AND l.Vendor_Number NOT IN ('A1', 'B2', 'C3', 'D4')",
+     "CRANES WEST|ANNA", "Notes=Theirs.", "Pellorin: Would you like to COPY the existing CONTACTS?", "Success: Record has been successfully added.",
+     "Nothing was saved.", "", "CRANES WEST"},
+    {"Delete",
+     [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.boxes.answerNext(forms::vbYes); t.main().Command13.click(); },
+     "SELECT Vendor_Number FROM Listing WHERE Vendor_Number = 'C3' UNION ALL SELECT VNum FROM Dozudi_g WHERE VNum = 'C3'", "", nullptr, kDeleteAsked,
+     "Success: Record successfully deleted.", "Nothing was deleted.", "DELETE|%1|", "ACME"},
+    {"Notes",
+     [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.main().Text1.setText("Call first."); t.main().Command17.click(); },
+     "SELECT Notes, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "Call first.|PAT", "Rating=5", "", kCommentsUpdated,
+     "Nothing was saved.", "", "CRANES"},
+    {"Rating",
+     [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.pickRating(2); t.main().Command17.click(); },
+     "SELECT Rating, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "4|PAT", "Notes=Theirs.", "", kCommentsUpdated, "Nothing was saved.",
+     "", "CRANES"},
+};
+
+struct Case {
+    const Writer* writer;
+    Meanwhile change;
+};
+
+const char* nameOf(Meanwhile m)
+{
+    switch (m) {
+    case Meanwhile::Deleted: return "Deleted";
+    case Meanwhile::Renamed: return "Renamed";
+    case Meanwhile::CodeReused: return "CodeReused";
+    case Meanwhile::OtherField: return "OtherField";
+    }
+    return "";
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.writer->name << nameOf(c.change); }
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const Writer& w : kWriters)
+        for (Meanwhile m : {Meanwhile::Deleted, Meanwhile::Renamed, Meanwhile::CodeReused, Meanwhile::OtherField})
+            cases.push_back({&w, m});
+    return cases;
+}
+
+QStringList split(const char* rows) { return *rows ? QString::fromLatin1(rows).split(QLatin1Char(',')) : QStringList(); }
+
+class EveryWriteTest : public OtherUserWriteTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged)
+{
+    const Writer& w = *GetParam().writer;
+    const Meanwhile change = GetParam().change;
+    const bool gone = change == Meanwhile::Deleted || change == Meanwhile::CodeReused;
+    const QString before = change == Meanwhile::Renamed ? QStringLiteral("HOISTS") : QStringLiteral("CRANES");
+    showCranes();
+    boxes.clear();
+    QStringList left;  // every row as the other users left them
+
+    w.write(*this, [&] {
+        otherUser(change, w);
+        left = everything();
+    });
+
+    QStringList expectedBoxes;
+    if (*w.asked)
+        expectedBoxes << QString::fromLatin1(w.asked);
+    if (gone) {
+        expectedBoxes << kNotFound + QString::fromLatin1(w.gone);
+        EXPECT_EQ(everything(), left);
+        EXPECT_THAT(cascades, ::testing::IsEmpty());
+    } else {
+        expectedBoxes << QString::fromLatin1(w.success);
+        EXPECT_EQ(rows(QString::fromLatin1(w.stored)), split(w.rows));
+        if (w.other && change == Meanwhile::OtherField) {
+            const QStringList set = QString::fromLatin1(w.other).split(QLatin1Char('='));
+            EXPECT_EQ(listing(QStringLiteral("C3"), set[0]), set[1]);
+        }
+        if (change == Meanwhile::Renamed) {
+            EXPECT_EQ(listing(QStringLiteral("D4"), QStringLiteral("Company_Name")), "CRANES");
+        }
+        const QStringList cascaded = *w.cascade ? QStringList{QString::fromLatin1(w.cascade).arg(before)} : QStringList{};
+        EXPECT_EQ(cascades, cascaded);
+        EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT Action, OldName, Nz(NewName, '') FROM SiblingCascades")), cascaded);
+        EXPECT_EQ(main().Label2.caption(), QString::fromLatin1(w.shows).arg(before));
+    }
+    EXPECT_EQ(boxTexts(), expectedBoxes);
+    EXPECT_EQ(modals.leftOpen(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, EveryWriteTest, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.writer->name) + nameOf(info.param.change);
+                         });
+
+}  // namespace
