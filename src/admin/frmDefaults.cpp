@@ -290,10 +290,6 @@ void ShowDefaults(const forms::Picture& header)
     });
     resume([&] { screen.Picture1.setPicture(header); });
     resume([&] { screen.Combo1.setText(st.strStCat); });
-    resume([&] {
-        if (vb::Trim(screen.Combo1.text()).isEmpty())
-            screen.Combo1.setText(kAllCategories);
-    });
     resume([&] { screen.Text3.setText(st.strOutCellWidth); });
     resume([&] { screen.Text1.setText(st.strNoteFont); });
     resume([&] { screen.Picture3.setBackColor(st.lngCallBG); });
@@ -305,6 +301,23 @@ void ShowDefaults(const forms::Picture& header)
     showColour(screen.Picture9, st.strRepBG);
     resume([&] { screen.Text2.setText(st.strOutFont); });
     resume([&] { screen.Check1.setValue(st.intWMark == 1 ? forms::vbChecked : forms::vbUnchecked); });
-    resume([&] { screen.shown = screen.values(); });
+    resume([&] {
+        if (vb::Trim(screen.Combo1.text()).isEmpty())
+            screen.Combo1.setText(kAllCategories);
+    });
+    // The settings as loaded, which the screen shows: a save stores the values that differ from them.
+    screen.shown = {{QStringLiteral("NoteFont"), numberIn(st.strNoteFont)},
+                    {QStringLiteral("StCat"), st.strStCat},
+                    {QStringLiteral("StCountry"), st.strStCountry},
+                    {QStringLiteral("CallBG"), colourText(static_cast<forms::Color>(st.lngCallBG))},
+                    {QStringLiteral("CallFG"), colourText(static_cast<forms::Color>(st.lngCallFG))},
+                    {QStringLiteral("OutBG"), st.strOutBG},
+                    {QStringLiteral("OutFG"), st.strOutFG},
+                    {QStringLiteral("OutBG2"), st.strOutBG2},
+                    {QStringLiteral("OutFG2"), st.strOutFG2},
+                    {QStringLiteral("RepBG"), st.strRepBG},
+                    {QStringLiteral("OutFont"), numberIn(st.strOutFont)},
+                    {QStringLiteral("OutCellWidth"), numberIn(st.strOutCellWidth)},
+                    {QStringLiteral("WMark"), st.intWMark == 1 ? QStringLiteral("1") : QStringLiteral("0")}};
     resume([&] { screen.show(forms::vbModal); });
 }

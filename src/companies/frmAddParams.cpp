@@ -189,15 +189,18 @@ void LoadAttributeHeaders()
     RunDatabaseOperation(
         QStringLiteral("PL390"), QStringLiteral("Retrieval Error"), QString(),
         [&](DbSession& s) {
+            f.shown.clear();
             dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
             for (int n = 1; n <= 6; ++n) {
                 dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT [Val] from Keys where Key = ?"), {headerKey(n)});
-                f.boxes()[static_cast<std::size_t>(n - 1)]->setText(
-                    rs.eof() ? QString() : vb::Trim(rs[QStringLiteral("Val")].textOrEmpty()));
+                const QString stored = rs.eof() ? QString() : rs[QStringLiteral("Val")].textOrEmpty();
+                f.boxes()[static_cast<std::size_t>(n - 1)]->setText(vb::Trim(stored));
+                // As stored, so that a header kept as it is shown (trimmed), or a missing one, is stored by a save.
+                if (!rs.eof())
+                    f.shown.emplace_back(headerKey(n), stored);
             }
         },
         FailureReport::LogOnly);
-    f.shown = f.values();
 }
 
 void ShowAttributeValues(const QStringList& values)

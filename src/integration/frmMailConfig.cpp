@@ -148,14 +148,14 @@ void frmMailConfig::Form_Load()
         Option2.setValue(true);
     else
         Option3.setValue(true);
-    shown_ = valuesOf(rowsOf(*this));
 }
 
 void frmMailConfig::cmdSave_Click()
 {
     const auto rows = rowsOf(*this);
-    // One transaction: the switches change in memory only once the rows are stored.
-    const bool saved = StoreSettings(SettingsTable::Keys, ChangedSettings(shown_, valuesOf(rows)), QStringLiteral("PL393"),
+    // All ten rows in one transaction: the screen shows the switches in memory, which need not be the
+    // rows stored. The switches change in memory only once the rows are stored.
+    const bool saved = StoreSettings(SettingsTable::Keys, valuesOf(rows), QStringLiteral("PL393"),
                                      QStringLiteral("Update Failed"), QStringLiteral("Could not update database."));
     if (!saved)
         return;

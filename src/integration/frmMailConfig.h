@@ -33,8 +33,6 @@ private:
     void Form_Load();
     void cmdSave_Click();
     void cmdClose_Click();
-
-    SettingValues shown_;  // as the screen showed them: the save stores only what the user changed
 };
 
 // The defaults screen's button: the window shown modally with the opener's header picture and fade strip.

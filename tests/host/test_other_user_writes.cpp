@@ -9,8 +9,12 @@
 // the boxes and window it ends with.
 #include "companies/company_fixture.h"
 
+#include "associations/associations.h"
+#include "associations/frmContactListing.h"
+#include "associations/frmRelative.h"
 #include "companies/companies.h"
 #include "companies/frmRatings.h"
+#include "contacts/frmCopyContacts.h"
 
 #include <QApplication>
 #include <gmock/gmock.h>
@@ -89,6 +93,39 @@ public:
         });
         t::click(main().Picture12);
     }
+    // The associated companies' picker of the shown company: `name` ticked and saved.
+    void associate(const QString& name, const Between& meanwhile)
+    {
+        modals.onNext<frmRelative>([&](frmRelative& window) {
+            modals.onNext<frmContactListing>([&](frmContactListing& picker) {
+                meanwhile();
+                for (int i = 0; i < picker.List1.listCount(); ++i)
+                    if (picker.List1.list(i) == name)
+                        t::check(picker.List1, i, true);
+                picker.Command17.click();
+                if (picker.isLoaded())
+                    picker.Command5.click();
+            });
+            window.Command12.click();
+            window.Command5.click();
+        });
+        ShowAssociatedCompanies(true);
+    }
+    // The people list's copy of every person of the shown company to the company `name`.
+    void copyAllTo(const QString& name, const Between& meanwhile)
+    {
+        modals.onNext<frmCopyContacts>([&](frmCopyContacts& dialog) {
+            meanwhile();
+            for (int i = 0; i < dialog.List1.listCount(); ++i)
+                if (dialog.List1.list(i).startsWith(name + QLatin1Char(' ')))
+                    t::check(dialog.List1, i, true);
+            dialog.Command1.click();
+            if (dialog.isLoaded())
+                dialog.Command5.click();
+        });
+        popups.chooseNext(QStringLiteral("Copy All Contacts"));
+        t::press(main().List1, forms::vbRightButton);
+    }
     // Every row the writes may touch, as the other users left them.
     QStringList everything()
     {
@@ -165,6 +202,24 @@ const Writer kWriters[] = {
      [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.pickRating(2); t.main().Command17.click(); },
      "SELECT Rating, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "4|PAT", "Notes=Theirs.", "", kCommentsUpdated, "Nothing was saved.",
      "", "CRANES"},
+    {"Associations",
+     [](OtherUserWriteTest& t, const Between& meanwhile) { t.associate(QStringLiteral("ACME"), meanwhile); },
+     "SELECT r.Parent, r.Child, l.Last_By FROM Relatives r, Listing l WHERE r.Child = 'C3' AND l.Vendor_Number = 'C3' "
+     "UNION ALL SELECT Parent, Child, '' FROM Relatives WHERE Parent = 'C3'",
+     "A1|C3|PAT,C3|A1|", "Notes=Theirs.", "", "", "Nothing was saved.", "", "CRANES"},
+    {"CopyPeople",
+     [](OtherUserWriteTest& t, const Between& meanwhile) { t.copyAllTo(QStringLiteral("ACME"), meanwhile); },
+     "SELECT VNum, Name FROM Dozudi_g WHERE VNum = 'A1'", "A1|ANNA", "Notes=Theirs.", "",
+     "Success: Contacts successfully copied.", "Nothing was copied.", "", "CRANES"},
+    {"PersonDelete",
+     [](OtherUserWriteTest& t, const Between& meanwhile) {
+         t.main().List1.setListIndex(0);
+         meanwhile();
+         t.boxes.answerNext(forms::vbYes);
+         t::click(t.main().Picture7);
+     },
+     "SELECT Name FROM Dozudi_g WHERE VNum = 'C3'", "", "Notes=Theirs.", "Delete Contact?: Are you sure you want to delete the contact ANNA?",
+     "Success: Contact successfully deleted.", "Nothing was deleted.", "", "CRANES"},
 };
 
 struct Case {
@@ -221,7 +276,8 @@ TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged
         EXPECT_EQ(everything(), left);
         EXPECT_THAT(cascades, ::testing::IsEmpty());
     } else {
-        expectedBoxes << QString::fromLatin1(w.success);
+        if (*w.success)
+            expectedBoxes << QString::fromLatin1(w.success);
         EXPECT_EQ(rows(QString::fromLatin1(w.stored)), split(w.rows));
         if (w.other && change == Meanwhile::OtherField) {
             const QStringList set = QString::fromLatin1(w.other).split(QLatin1Char('='));
