@@ -263,3 +263,18 @@ TEST_F(DefaultsTest, TheMailParametersOpenWithThisScreensHeaderAndFade)
     EXPECT_THAT(shownBoxes(), IsEmpty()) << "the bypass skips the success box";
     EXPECT_TRUE(logged(QStringLiteral("Updated default settings.")));
 }
+
+// Another administrator stores another setting while this screen is open: this user's save stores
+// only the setting this user changed.
+TEST_F(DefaultsTest, TheSaveStoresOnlyWhatThisUserChanged)
+{
+    LoadSecuritySettings();
+    openDefaults([&](frmDefaults& d) {
+        setSecurity(QStringLiteral("OutFont"), QStringLiteral("14"));
+        setSecurity(QStringLiteral("StCountry"), QStringLiteral("CANADA"));
+        d.Text1.setText(QStringLiteral("12"));
+        click(d.Command16);
+    });
+    EXPECT_THAT(stored(), ::testing::AllOf(::testing::Contains("NoteFont=12"), ::testing::Contains("OutFont=14"),
+                                           ::testing::Contains("StCountry=CANADA")));
+}
