@@ -646,17 +646,25 @@ void LoadCompanyDetails()
             db = OpenDatabaseFile(contactFile());
             if (!first.isEmpty())
                 firstGone = !showLeftoversOfFirst(m, *db, first);
-            // the row and the company's number from one reading of the file
+            // The row and the company's number from one reading of the file, which no failure leaves
+            // open: its connection goes with it.
+            SeenCompany seen;
             db->beginTrans();
+            const auto unread = qScopeGuard([&] {
+                if (db && db->inTransaction())
+                    db.reset();
+            });
             const dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"),
                                                         {vb::UCase(m.Combo2.text())});
+            if (!rs.eof())
+                seen = SeeCompany(*db, rs[QStringLiteral("Vendor_Number")].textOrEmpty());
+            db->commitTrans();
             // a refresh after a save takes a gone company's entry out below rather than fail
             gone = rs.eof() && Browser().blnRefreshingAfterSave;
             if (!gone) {
                 showCompanyRow(m, rs);
-                Shown().seen = SeeCompany(*db, rs[QStringLiteral("Vendor_Number")].textOrEmpty());
+                Shown().seen = seen;
             }
-            db->commitTrans();
         }));
     if (!row)
         return;
