@@ -37,6 +37,16 @@ protected:
         popups.chooseNext(QStringLiteral("Copy All Contacts"));
         forms::testing::press(main().List1, forms::vbRightButton);
     }
+    // ACME with ANNA and BOB alone, its people read afresh, ANNA selected.
+    void showAnnaOfAcme()
+    {
+        addPeople({{.companyCode = QStringLiteral("A1"), .name = QStringLiteral("ANNA")},
+                   {.companyCode = QStringLiteral("A1"), .name = QStringLiteral("BOB")}});
+        boxes.clear();
+        startBrowsing();
+        chooseCategory(QStringLiteral("VENDORS"));
+        showPerson(QStringLiteral("ACME"), QStringLiteral("ANNA"));
+    }
     static void tick(frmCopyContacts& dialog, const QString& company)
     {
         for (int i = 0; i < dialog.List1.listCount(); ++i)
@@ -202,12 +212,7 @@ TEST_F(StaleCompanyTest, TheCopyReachesOnlyTheCompaniesAndThePersonItRead)
         addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS")},
                       {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("VENDORS")},
                       {.code = QStringLiteral("C3"), .name = QStringLiteral("CRANES"), .category = QStringLiteral("SERVICES")}});
-        addPeople({{.companyCode = QStringLiteral("A1"), .name = QStringLiteral("ANNA")},
-                   {.companyCode = QStringLiteral("A1"), .name = QStringLiteral("BOB")}});
-        boxes.clear();
-        startBrowsing();
-        chooseCategory(QStringLiteral("VENDORS"));
-        showPerson(QStringLiteral("ACME"), QStringLiteral("ANNA"));
+        showAnnaOfAcme();
         modals.onNext<frmCopyContacts>([&](frmCopyContacts& dialog) {
             tick(dialog, QStringLiteral("CRANES"));
             for (const QString& sql : c.sql)
@@ -242,12 +247,7 @@ TEST_F(StaleCompanyTest, DeletingAPersonAnotherUserDeletedSaysThePersonIsGone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
         exec(QStringLiteral("DELETE FROM Dozudi_g"));
-        addPeople({{.companyCode = QStringLiteral("A1"), .name = QStringLiteral("ANNA")},
-                   {.companyCode = QStringLiteral("A1"), .name = QStringLiteral("BOB")}});
-        boxes.clear();
-        startBrowsing();
-        chooseCategory(QStringLiteral("VENDORS"));
-        showPerson(QStringLiteral("ACME"), QStringLiteral("ANNA"));
+        showAnnaOfAcme();
         exec(QStringLiteral("DELETE FROM Dozudi_g WHERE Name = 'ANNA'"));
         boxes.answerNext(forms::vbYes);
         c.remove();
