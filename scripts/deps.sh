@@ -8,6 +8,7 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache curl ca-certificates
       libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
       dbus dbus-bin xvfb xauth xdg-utils fonts-liberation poppler-utils)
 pkgs+=(unzip)  # the tests read the spreadsheet stand-in's .xlsx files
+pkgs+=(openbox)  # the window manager of the tests that run on a live X server (Xvfb)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -5,6 +5,7 @@
 #include "data/frame.h"
 #include "data/paths.h"
 #include "data/schema.h"
+#include "data/search_index.h"
 #include "data/site_files.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/error.h"
@@ -202,6 +203,33 @@ void refuseDamaged(const dao::SoleUse& original, const QString& connect)
                                                  .arg(original.path(), faults.mid(0, 3).join(QStringLiteral("; "))));
 }
 
+// A file renamed into place, or a copy removed, leaves a kept key naming a name that is gone or a salt
+// no file holds: they go when the work ends, however it ends.
+struct PruneKeptKeysAtEnd {
+    PruneKeptKeysAtEnd() = default;
+    PruneKeptKeysAtEnd(const PruneKeptKeysAtEnd&) = delete;
+    PruneKeptKeysAtEnd& operator=(const PruneKeptKeysAtEnd&) = delete;
+    ~PruneKeptKeysAtEnd() { site_secrets::pruneDerivedKeys(); }
+};
+
+// Whether a database file held here opens with the connect string's password.
+bool opensWith(const dao::SoleUse& held, const QString& connect)
+{
+    try {
+        dao::Engine::openDatabase(held, connect).close();
+        return true;
+    } catch (const vb::RuntimeError&) {
+        return false;
+    }
+}
+
+// A refusal of the password, said of a file the same password is known to open others of: what may be
+// wrong with it.
+vb::RuntimeError passwordRefused(const vb::RuntimeError& e, const QString& what)
+{
+    return vb::RuntimeError(e.source(), e.number(), e.description() + QLatin1Char(' ') + what);
+}
+
 struct Compaction {
     QString original;
     QString copy;
@@ -234,6 +262,7 @@ void CompactDatabases(const QString& dataFolder, const QString& configFolder)
     };
     for (const Compaction& c : databases())
         requireFile(c.original);
+    const PruneKeptKeysAtEnd prune;
     ClearLeftovers({dataFolder, configFolder});
     for (const Compaction& c : databases()) {
         if (QFileInfo::exists(c.copy) || QFileInfo::exists(journalOf(c.copy)))
@@ -258,6 +287,14 @@ void CompactDatabases(const QString& dataFolder, const QString& configFolder)
             }
             dao::Engine::compactDatabase(originals[i], copies[i], connect);
         } catch (const vb::RuntimeError& e) {
+            if (e.number() == dao::jet::NotAValidPassword) {
+                for (size_t other = 0; other < originals.size(); ++other)
+                    if (other != i && opensWith(originals[other], connect))
+                        throw passwordRefused(
+                            e, QStringLiteral("The password opens the site's other databases, not '%1': its first bytes are "
+                                              "damaged, or it was made with another password.")
+                                   .arg(originals[i].path()));
+            }
             if (e.number() != dao::jet::FileInUse && e.number() != dao::jet::Locked)
                 refuseDamaged(originals[i], connect);
             throw;
@@ -284,6 +321,7 @@ void BackupContactDatabase(const QString& database, const QString& backup)
     const QFileInfo target(backup);
     requireFolder(target.absolutePath());
     ClearLeftovers({target.absolutePath()});
+    const PruneKeptKeysAtEnd prune;
     Temporary copy(target.absolutePath(), target.fileName() + QLatin1Char('.'), QString());
     const QString connect = site_secrets::connectString();
     withPatience([&] { dao::Engine::backupDatabase(database, copy.held(), connect, SoleUsePatience()); });
@@ -353,6 +391,7 @@ QString RestoreContactDatabase(const QString& backup, const QString& database)
     ClearLeftovers({folder});
     const QString connect = site_secrets::connectString();
 
+    const PruneKeptKeysAtEnd prune;
     Temporary fresh(folder, QStringLiteral("rivedor-restore-"), QStringLiteral(".mdb"));
     fresh.fillFrom(backup);
     // The copy is what is checked, as it is what takes the database's place; a refusal names the
@@ -362,10 +401,17 @@ QString RestoreContactDatabase(const QString& backup, const QString& database)
         const QString damage = ContactDatabaseDamage(db);
         if (!damage.isEmpty())
             fail(dao::jet::UnrecognizedDatabase, damage + QLatin1Char('.'));
+        // The search index is made from the restored rows, before the file takes the database's place.
+        db.beginTrans();
+        search_index::Rebuild(db);
+        db.commitTrans();
     } catch (const vb::RuntimeError& e) {
+        QString description = e.description();
+        if (e.number() == dao::jet::NotAValidPassword && QFileInfo::exists(database) && opensWith(held, connect))
+            description += QStringLiteral(" The site's password opens its database, not the backup: the backup is another "
+                                          "site's, or its first bytes are damaged.");
         throw vb::RuntimeError(e.source(), e.number(),
-                               QStringLiteral("The backup '%1' cannot be restored: %2")
-                                   .arg(backup, QString(e.description()).replace(fresh.name(), backup)));
+                               QStringLiteral("The backup '%1' cannot be restored: %2").arg(backup, description.replace(fresh.name(), backup)));
     }
     QString kept;
     if (QFileInfo::exists(database))

@@ -19,12 +19,13 @@ void CompactDatabases(const QString& dataFolder, const QString& configFolder);
 
 // Backs the contact database up to `backup`: a consistent copy taken with SQLite's online backup
 // while others go on using the database, written beside `backup`, checked whole (SQLite's full
-// integrity check, every table and column a contact database has) and only then renamed over it.
+// integrity check, a schema the system made: ContactDatabaseDamage) and only then renamed over it.
 // A copy that fails its check never replaces the last backup: the error names the damage.
 void BackupContactDatabase(const QString& database, const QString& backup);
 
 // Puts a copy of `backup` in the place of the contact database `database`, once the copy is checked
-// as a backup is (3031 for another password, 3343 for a damaged or foreign file, naming `backup`).
+// as a backup is (3031 for another password, 3343 for a damaged or foreign file, naming `backup`) and
+// its search index is built afresh from its rows.
 // The replaced database is kept beside it under a name no earlier restore used (NextKeptCopyOf),
 // which is answered.
 QString RestoreContactDatabase(const QString& backup, const QString& database);

@@ -135,6 +135,10 @@ void frmAlerts::Command14_Click()
 
 void frmAlerts::Command12_Click()
 {
+    // Nothing to edit on the heading or an empty row: as DELETE, and as the main window's EDIT with
+    // no company shown, nothing happens.
+    if (m1.row() == 0 || vb::Trim(cell(m1, m1.row(), 0)).isEmpty())
+        return;
     if (!RequireAdministrator())
         return;
     frmAlertNew& editor = forms::get<frmAlertNew>();

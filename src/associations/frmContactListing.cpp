@@ -76,6 +76,7 @@ void frmContactListing::Command17_Click()
         return;
     if (outcome.companyGone) {
         ShowCompanyGone(ShownName(), QStringLiteral("Nothing was saved."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     }
     if (!outcome.skipped.isEmpty())

@@ -9,6 +9,7 @@
 #include "common/lookup_handover.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "common/stored_text.h"
 #include "companies/lookup_lists.h"
 #include "data/frame.h"
 #include "platform/vb/variant.h"
@@ -220,6 +221,11 @@ void frmLookup::Command16_Click()
     if (!mayChangeLookups() || !table)
         return;
     if (vb::Trim(Text1.text()).isEmpty()) {
+        resume([&] { Text1.setFocus(); });
+        return;
+    }
+    if (HoldsRefusedControlCharacter(Text1.text(), false)) {
+        RefuseControlCharacter(QString::fromLatin1(table->column));
         resume([&] { Text1.setFocus(); });
         return;
     }

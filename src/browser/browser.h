@@ -51,6 +51,7 @@ struct CompanyChange {
         CategoriesWanted,   // a window about to show a category list wants the categories as stored
         RightsChanged,      // the access settings were loaded again
         DataReplaced,       // any company may have changed: a restore, a bulk deletion, another data folder
+        Gone,               // a write found the shown company, or the person it changes, gone
     };
     Kind kind;
     QString company;                  // its name as stored now; for Deleted the name the list held
@@ -84,6 +85,7 @@ struct CompanyChange {
     {
         return {Kind::DataReplaced, {}, std::nullopt, showCategory, -1, false};
     }
+    static CompanyChange gone() { return {Kind::Gone, {}, std::nullopt, {}, -1, false}; }
 };
 // The main window's one refresh after a change, which alone picks the reloads the change needs:
 // - Added, Changed, Deleted, PeopleChanged (after a save that stored its row): the rights, then the
@@ -98,12 +100,19 @@ struct CompanyChange {
 //   other windows' lists and sets the filter as at start-up.
 // - RightsChanged: the rights applied again.
 // - DataReplaced: the rights, the categories and the list read again, then `category` shown.
+// - Gone (after the "Company Not Found" or "Contact Not Found" box of a write): the selected company
+//   loaded again, which takes its entry out when the company is gone and shows its people as stored.
 bool RefreshAfterCompanyChange(const CompanyChange& change);
 // After a change to people only: the list as a reload leaves it (its first company selected), then
 // `company` selected again in `category`.
 void ShowCompanyAgain(const QString& category, const QString& company);
-// Loads the company named by the selector's text into the main window.
-void LoadCompanyDetails();
+// Which entry is loaded in place of one whose company another user deleted or renamed since the list
+// was read: the one after it, or for Previous the one before it.
+enum class GoneEntry { NextTakesItsPlace, PreviousTakesItsPlace };
+// Loads the company named by the selector's text into the main window. An entry whose company is gone
+// is no failure: it leaves the list and the entry taking its place is loaded, as a list read again
+// would show it.
+void LoadCompanyDetails(GoneEntry gone = GoneEntry::NextTakesItsPlace);
 // Blanks the shown company's fields, picture, notes and people.
 void ClearCompanyDetails();
 // Move the selector one entry for Next and Previous; they load nothing themselves.
@@ -182,7 +191,6 @@ QString ContactNameOfLine(const QString& line);
 struct BrowserState {
     uint8_t bytNavigating = 0;         // 1 while Next/Previous move the selector: its Click loads nothing
     bool intShowContactPhoto = false;  // the people list has the focus
-    bool blnRefreshingAfterSave = false;  // a gone company's entry leaves the list instead of failing its load
     // While a refresh selects a company as a reload of the list would, after selecting its first
     // entry: that first entry, whose load is left out and whose leftovers the company's load reads.
     QString strReloadedFirst;

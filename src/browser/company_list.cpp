@@ -8,7 +8,6 @@
 #include "common/host_context.h"
 #include "common/rating_names.h"
 #include "common/resume.h"
-#include "common/retry_state.h"
 #include "common/settings.h"
 #include "common/shown_company.h"
 #include "common/rating_picture.h"
@@ -23,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -53,19 +53,11 @@ QString lastUpdateText(const QString& stored)
     return vb::Format(QDateTime(date, QTime(0, 0)), Host().strDateFormat);
 }
 
-// The detail panel is shown again before the failure is reported, so that the box never stands over a
-// hidden panel: the attempt that fails for the last time shows it.
-DatabaseAttempt showingPanelWhenGivingUp(frmMain& m, DatabaseAttempt attempt)
+// The detail panel is shown again before a failure is reported, so that the box never stands over a
+// hidden panel.
+std::function<void()> showingPanel(frmMain& m)
 {
-    return [&m, attempt = std::move(attempt), failures = 0](DbSession& s) mutable {
-        try {
-            attempt(s);
-        } catch (const std::exception&) {
-            if (++failures >= std::max<int>(1, Retry().intRetryCount))
-                resume([&] { m.Picture2.setVisible(true); });
-            throw;
-        }
-    };
+    return [&m] { resume([&] { m.Picture2.setVisible(true); }); };
 }
 
 }  // namespace
@@ -256,7 +248,7 @@ void LoadCompanyList()
     frmMain& m = main();
     RunDatabaseOperation(
         QStringLiteral("PL318"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve listing information."),
-        showingPanelWhenGivingUp(m, [&](DbSession& s) {
+        [&](DbSession& s) {
             m.Combo2.setVisible(false);
             m.picMain.setVisible(false);
             {
@@ -279,7 +271,8 @@ void LoadCompanyList()
                 db.close();  // selecting the first company loads it, which opens the database again
             }
             finishCompanyList(m);
-        }));
+        },
+        FailureReport::WithError, showingPanel(m));
 }
 
 namespace {
@@ -375,9 +368,6 @@ void reloadEverything(frmMain& m, const std::optional<QString>& category)
 // After a save that stored its row: the list and the shown company as the change needs them.
 bool refreshAfterSave(frmMain& m, const CompanyChange& change)
 {
-    BrowserState& browser = Browser();
-    const bool outer = std::exchange(browser.blnRefreshingAfterSave, true);
-    const auto restore = qScopeGuard([&] { browser.blnRefreshingAfterSave = outer; });
     resume([] { ApplyAccessRights(); });
     const QString category = change.category.value_or(QString());
     bool selected = false;
@@ -445,6 +435,12 @@ bool RefreshAfterCompanyChange(const CompanyChange& change)
         break;
     case CompanyChange::Kind::DataReplaced:
         reloadEverything(m, change.category);
+        break;
+    case CompanyChange::Kind::Gone:
+        // as choosing the entry again would load it
+        resume([&] { m.picHasNotes.setVisible(false); });
+        if (m.Combo2.listIndex() >= 0)
+            resume([] { LoadCompanyDetails(); });
         break;
     }
     return false;
@@ -616,12 +612,10 @@ bool showLeftoversOfFirst(frmMain& m, dao::Database& db, const QString& first)
     return true;
 }
 
-// During a refresh after a save: the entry named `name`, whose company another user deleted or renamed
-// since the list was read, leaves the list. True when it was listed.
+// The entry named `name`, whose company another user deleted or renamed since the list was read,
+// leaves the list. True when it was listed.
 bool takeOutGoneEntry(frmMain& m, const QString& name)
 {
-    if (!Browser().blnRefreshingAfterSave)
-        return false;
     const int at = sortedIndexOf(m.Combo2, name);
     if (at < 0)
         return false;
@@ -630,74 +624,89 @@ bool takeOutGoneEntry(frmMain& m, const QString& name)
     return true;
 }
 
+// The window as a list read without any company shows it.
+void showNoCompany(frmMain& m)
+{
+    m.Label18.setVisible(false);
+    m.Command8.setEnabled(false);
+    m.Command9.setEnabled(false);
+    ClearCompanyDetails();
+    m.Label45.setCaption(QString());
+    m.Picture2.setVisible(true);
+}
+
 }  // namespace
 
-void LoadCompanyDetails()
+void LoadCompanyDetails(GoneEntry gone)
 {
     frmMain& m = main();
-    const QString first = std::exchange(Browser().strReloadedFirst, QString());
+    QString first = std::exchange(Browser().strReloadedFirst, QString());
     // One opening serves both stages and the first person's detail when nothing fails; a retried
     // stage opens its own.
     std::optional<dao::Database> db;
-    bool firstGone = false, gone = false;
-    const bool row = RunDatabaseOperation(
-        QStringLiteral("PL319"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve listing details."),
-        showingPanelWhenGivingUp(m, [&](DbSession&) {
-            db = OpenDatabaseFile(contactFile());
-            if (!first.isEmpty())
-                firstGone = !showLeftoversOfFirst(m, *db, first);
-            // The row and the company's number from one reading of the file, which no failure leaves
-            // open: its connection goes with it.
-            SeenCompany seen;
-            db->beginTrans();
-            const auto unread = qScopeGuard([&] {
-                if (db && db->inTransaction())
-                    db.reset();
-            });
-            const dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"),
-                                                        {vb::UCase(m.Combo2.text())});
-            if (!rs.eof())
-                seen = SeeCompany(*db, rs[QStringLiteral("Vendor_Number")].textOrEmpty());
-            db->commitTrans();
-            // a refresh after a save takes a gone company's entry out below rather than fail
-            gone = rs.eof() && Browser().blnRefreshingAfterSave;
-            if (!gone) {
-                showCompanyRow(m, rs);
-                Shown().seen = seen;
-            }
-        }));
-    if (!row)
-        return;
-    if (firstGone)
-        takeOutGoneEntry(m, vb::UCase(vb::Trim(first)));
-    if (gone) {
+    // An entry whose company is gone leaves the list and the entry taking its place is loaded, as a
+    // list read without it would show it; so on while that one is gone too.
+    for (;;) {
+        bool firstGone = false, rowGone = false;
+        const bool row = RunDatabaseOperation(
+            QStringLiteral("PL319"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve listing details."),
+            [&](DbSession&) {
+                db = OpenDatabaseFile(contactFile());
+                if (!first.isEmpty())
+                    firstGone = !showLeftoversOfFirst(m, *db, first);
+                // The row and the company's number from one reading of the file, which no failure
+                // leaves open: its connection goes with it.
+                SeenCompany seen;
+                db->beginTrans();
+                const auto unread = qScopeGuard([&] {
+                    if (db && db->inTransaction())
+                        db.reset();
+                });
+                const dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * from Listing where Company_Name = ?"),
+                                                            {vb::UCase(m.Combo2.text())});
+                rowGone = rs.eof();
+                if (!rowGone)
+                    seen = SeeCompany(*db, rs[QStringLiteral("Vendor_Number")].textOrEmpty());
+                db->commitTrans();
+                if (!rowGone) {
+                    showCompanyRow(m, rs);
+                    Shown().seen = seen;
+                }
+            },
+            FailureReport::WithError, showingPanel(m));
+        if (!row)
+            return;
+        if (firstGone)
+            takeOutGoneEntry(m, vb::UCase(vb::Trim(first)));
+        first.clear();
+        if (!rowGone)
+            break;
         db.reset();
         const int at = m.Combo2.listIndex();
         if (!takeOutGoneEntry(m, m.Combo2.text()))
             return;
-        // the entry that takes its place is loaded, as a list read without it would show it
-        if (m.Combo2.listCount() > 0) {
-            m.Combo2.setListIndex(std::clamp(at, 0, m.Combo2.listCount() - 1));
-        } else {
-            m.Label18.setVisible(false);
-            m.Command8.setEnabled(false);
-            m.Command9.setEnabled(false);
-            ClearCompanyDetails();
-            m.Label45.setCaption(QString());
-            m.Picture2.setVisible(true);
+        if (m.Combo2.listCount() == 0) {
+            showNoCompany(m);
+            return;
         }
-        return;
+        const int next = gone == GoneEntry::PreviousTakesItsPlace ? at - 1 : at;
+        // selected without its own load: this loop loads it
+        BrowserState& browser = Browser();
+        const uint8_t navigating = std::exchange(browser.bytNavigating, uint8_t(1));
+        const auto restore = qScopeGuard([&] { browser.bytNavigating = navigating; });
+        m.Combo2.setListIndex(std::clamp(next, 0, m.Combo2.listCount() - 1));
     }
     int attempt = 0;
     const bool people = RunDatabaseOperation(
         QStringLiteral("PL320"), QStringLiteral("Retrieval Failure"), QStringLiteral("Cannot retrieve contact details."),
-        showingPanelWhenGivingUp(m, [&](DbSession&) {
+        [&](DbSession&) {
             if (attempt++ > 0 || !db || !db->isOpen()) {
                 db = OpenDatabaseFile(contactFile());
                 m.List1.clear();
             }
             showPeople(m, *db);
-        }));
+        },
+        FailureReport::WithError, showingPanel(m));
     if (!people)
         return;
     if (m.List1.listCount() > 0) {

@@ -8,6 +8,8 @@
 #include "data/frame.h"
 #include "platform/vb/variant.h"
 
+#include <QScopeGuard>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -129,24 +131,42 @@ void frmContactNum::Form_Activate()
 
 void frmContactNum::List1_Click()
 {
-    const QString code = List1.text();
-    RunDatabaseOperation(
-        QStringLiteral("PL348"), QStringLiteral("Retrieval Error"),
-        QStringLiteral("Could not retrieve information from database."), [&](DbSession& s) {
-            dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
-            dao::Recordset rs = db.openRecordset(
-                QStringLiteral("SELECT Category, Vendor_Number, Company_Name, City, State from Listing "
-                               "where Vendor_Number = ?"),
-                {code});
-            const QString category = vb::Trim(rs[QStringLiteral("Category")].textOrEmpty());
-            Label6.setCaption(category == QLatin1String("INACTIVE") ? QStringLiteral("INACTIVE")
-                                                                    : QStringLiteral("ACTIVE"));
-            Label4.setCaption(vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty()));
-            Label8.setCaption(category);
-            Label11.setCaption(vb::Trim(rs[QStringLiteral("City")].textOrEmpty()));
-            Label12.setCaption(vb::Trim(rs[QStringLiteral("State")].textOrEmpty()));
-            Text1.setText(vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty()));
-        });
+    if (takingOutGone_)
+        return;
+    // The entry taking a gone code's place is read in turn, so on while that one is gone too.
+    for (;;) {
+        const QString code = List1.text();
+        bool gone = false;
+        const bool read = RunDatabaseOperation(
+            QStringLiteral("PL348"), QStringLiteral("Retrieval Error"),
+            QStringLiteral("Could not retrieve information from database."), [&](DbSession& s) {
+                dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+                dao::Recordset rs = db.openRecordset(
+                    QStringLiteral("SELECT Category, Vendor_Number, Company_Name, City, State from Listing "
+                                   "where Vendor_Number = ?"),
+                    {code});
+                gone = rs.eof();
+                if (gone)
+                    return;
+                const QString category = vb::Trim(rs[QStringLiteral("Category")].textOrEmpty());
+                Label6.setCaption(category == QLatin1String("INACTIVE") ? QStringLiteral("INACTIVE")
+                                                                        : QStringLiteral("ACTIVE"));
+                Label4.setCaption(vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty()));
+                Label8.setCaption(category);
+                Label11.setCaption(vb::Trim(rs[QStringLiteral("City")].textOrEmpty()));
+                Label12.setCaption(vb::Trim(rs[QStringLiteral("State")].textOrEmpty()));
+                Text1.setText(vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty()));
+            });
+        if (!read || !gone || List1.listIndex() < 0)
+            return;
+        const int at = List1.listIndex();
+        List1.removeItem(at);
+        if (List1.listCount() == 0)
+            return;
+        takingOutGone_ = true;
+        const auto done = qScopeGuard([&] { takingOutGone_ = false; });
+        List1.setListIndex(std::min(at, List1.listCount() - 1));
+    }
 }
 
 void frmContactNum::Command2_Click()
@@ -156,29 +176,43 @@ void frmContactNum::Command2_Click()
         return;
     }
     const QString code = vb::Trim(vb::UCase(Text1.text()));
-    bool listed = false;
-    for (int i = 0; i < List1.listCount() && !listed; ++i)
-        listed = List1.list(i) == code;
-    if (!listed) {
+    auto refuse = [&] {
         forms::MsgBox(QStringLiteral("Company Code does not exist!"), forms::vbCritical, QStringLiteral("Invalid Entry"));
         resume([&] { Text1.setFocus(); });
         resume([&] {
             Text1.setSelStart(0);
             Text1.setSelLength(static_cast<int>(Text1.text().size()));
         });
+    };
+    int listedAt = -1;
+    for (int i = 0; i < List1.listCount() && listedAt < 0; ++i)
+        if (List1.list(i) == code)
+            listedAt = i;
+    if (listedAt < 0) {
+        refuse();
         return;
     }
     const QString opCode = QStringLiteral("PL347"), title = QStringLiteral("Retrieval Error"),
                   sentence = QStringLiteral("Could not retrieve information from database.");
     QString category;
     QString name;
+    bool gone = false;
     bool went = RunDatabaseOperation(opCode, title, sentence, [&](DbSession& s) {
         dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
         dao::Recordset rs = db.openRecordset(
             QStringLiteral("SELECT Category, Company_Name from Listing where Vendor_Number = ?"), {code});
+        gone = rs.eof();
+        if (gone)
+            return;
         category = rs[QStringLiteral("Category")].textOrEmpty();
         name = vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty());
     });
+    if (went && gone) {
+        // another user deleted it since the list was read: it leaves the list, as a code never listed
+        List1.removeItem(listedAt);
+        refuse();
+        return;
+    }
     // Selecting loads the list and the company, each with its own report: done once, after the read.
     went = went && RunFollowingStep(opCode, title, sentence, [&] {
         frmMain& main = forms::get<frmMain>();

@@ -37,4 +37,7 @@ private:
     void Zoom(const forms::Label& value);
 
     uint8_t bytShowing = 0;  // set by the first activation of a showing
+    // The entry after a code whose company another user deleted is being selected: the click that
+    // took the gone code out reads it.
+    bool takingOutGone_ = false;
 };

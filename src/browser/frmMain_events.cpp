@@ -182,7 +182,7 @@ void frmMain::Command9_Click()
     resume([&] { Picture2.setVisible(false); });
     resume([&] { picHasNotes.setVisible(false); });
     resume([&] { SelectPreviousCompany(); });
-    resume([&] { LoadCompanyDetails(); });
+    resume([&] { LoadCompanyDetails(GoneEntry::PreviousTakesItsPlace); });
     resume([&] { Picture2.setVisible(true); });
 }
 

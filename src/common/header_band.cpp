@@ -61,6 +61,7 @@ forms::Picture ButtonFace(const QString& glyph, int widthPx, int heightPx, forms
     p.scale(fit.squeeze, 1.0);
     p.drawText(QPointF(0, 0), glyph);
     p.end();
+    forms::setPictureText(pixmap, glyph);
     faces.insert(key, pixmap);
     return pixmap;
 }
@@ -88,6 +89,8 @@ void TitlePicture(forms::PictureBox& titlePicture, double left, double top, doub
 {
     titlePicture.move(left, top, width, height);
     titlePicture.setBorderStyle(forms::vbBSNoBorder);
+    // A box laid in twips is larger than its picture at 120 dpi: the rest of it is the band's ground.
+    titlePicture.setBackColor(ground);
     titlePicture.setPicture(ButtonFace(text, widthPx, heightPx, ground));
 }
 

@@ -11,6 +11,8 @@ SiblingFolders& Siblings()
     return folders;
 }
 
+void ResetSiblingFolders() { Siblings() = {}; }
+
 automation::ObjectPtr CreateSiblingObject(const QString& progId)
 {
     automation::ObjectPtr sibling = automation::CreateObject(progId);

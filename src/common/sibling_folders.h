@@ -12,6 +12,7 @@ struct SiblingFolders {
     QString strFenwaryPath;
 };
 SiblingFolders& Siblings();
+void ResetSiblingFolders();  // back to the empty start state (tests)
 
 // The four siblings in their fixed order: the name they go by and their folder variable.
 struct SiblingAddIn {

@@ -171,6 +171,15 @@ Status status() { return secrets().status; }
 QString overrideCode() { return secrets().overrideCode; }
 QString connectString() { return QStringLiteral("MS Access;PWD=") + databasePassword(); }
 
+QString withoutPassword(const QString& text)
+{
+    QString masked = text;
+    const QString password = databasePassword();
+    if (!password.isEmpty())
+        masked.replace(password, QStringLiteral("******"));
+    return masked;
+}
+
 bool write(const QString& databasePassword, const QString& overrideCode, const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -219,8 +228,11 @@ QByteArray findDerivedKey(const QByteArray& salt, const QByteArray& derivationId
     return lookUp(saltHex, idHex).value_or(QByteArray());
 }
 
-void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key,
-                    const QString& databaseFile)
+namespace {
+
+// Writes the kept keys again without those of files that are gone or hold another salt now, a key whose
+// file was renamed naming the file it is now, and with `added` last (the oldest go beyond the limit).
+void rewriteKeptKeys(const std::optional<KeptKey>& added)
 {
     const QString path = filePath();
     if (!QFileInfo::exists(path))
@@ -236,7 +248,7 @@ void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, cons
     current.close();
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
-    const QByteArray saltHex = salt.toHex();
+    const QByteArray saltHex = added ? added->salt : QByteArray();
     // A damaged line goes too, the key of the same salt kept before, and the keys of files that are gone;
     // a key whose file was renamed names the file it is now.
     FolderSalts folders;
@@ -252,9 +264,11 @@ void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, cons
         if (const auto serving = stillServing(*key, folders))
             kept << (serving->file == key->file ? line : keptKeyLine(*serving));
     }
+    if (!added && kept == lines)
+        return;  // nothing to drop or rename: the file stays as it is
     lines = kept;
-    const QByteArray file = databaseFile.isEmpty() ? QByteArray() : QFileInfo(databaseFile).absoluteFilePath().toUtf8().toHex();
-    lines << keptKeyLine({saltHex, derivationId.toHex(), key.toHex(), file});
+    if (added)
+        lines << keptKeyLine(*added);
     qsizetype keys = std::count_if(lines.begin(), lines.end(), isKeptKeyLine);
     lines.removeIf([&keys](const QByteArray& line) {
         if (keys <= kKeptKeys || !isKeptKeyLine(line))
@@ -272,5 +286,16 @@ void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, cons
     if (f.commit())
         reload();
 }
+
+}  // namespace
+
+void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key,
+                    const QString& databaseFile)
+{
+    const QByteArray file = databaseFile.isEmpty() ? QByteArray() : QFileInfo(databaseFile).absoluteFilePath().toUtf8().toHex();
+    rewriteKeptKeys(KeptKey{salt.toHex(), derivationId.toHex(), key.toHex(), file});
+}
+
+void pruneDerivedKeys() { rewriteKeptKeys(std::nullopt); }
 
 }  // namespace site_secrets

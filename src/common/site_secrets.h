@@ -11,6 +11,8 @@ QString filePath();
 QString databasePassword();  // empty when the file or the entry is missing
 QString overrideCode();
 QString connectString();     // "MS Access;PWD=" + password
+// `text` with every occurrence of the database password masked, for an error kept, logged or shown.
+QString withoutPassword(const QString& text);
 
 // Whether the database password could be read from the file.
 enum class Status { Read, Missing, Unreadable, NoPassword };
@@ -35,5 +37,9 @@ void keepOutOfCoreFiles();
 QByteArray findDerivedKey(const QByteArray& salt, const QByteArray& derivationId);  // empty: none kept
 void keepDerivedKey(const QByteArray& salt, const QByteArray& derivationId, const QByteArray& key,
                     const QString& databaseFile = QString());
+// Drops the keys of database files that are gone or hold another salt now, and has a key kept under a
+// temporary name name the file it was renamed to, without keeping a new key: after a database file is
+// renamed into place (a compaction, a restore, a backup).
+void pruneDerivedKeys();
 
 }  // namespace site_secrets

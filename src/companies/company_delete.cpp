@@ -51,6 +51,7 @@ void DeleteCompany()
         return;
     if (gone) {
         ShowCompanyGone(ShownName(), QStringLiteral("Nothing was deleted."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     }
 

@@ -17,6 +17,7 @@
 #include "data/frame.h"
 #include "data/settings_store.h"
 #include "data/next_company_code.h"
+#include "common/stored_text.h"
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
 
@@ -123,6 +124,9 @@ void frmAddEntry::Command16_Click()
                       QStringLiteral("Invalid Character"));
         resume([&] { f.Text3.setFocus(); });
         return;
+    case Result::ControlCharacter:
+        RefuseControlCharacter(outcome.field);
+        return;
     case Result::Failed:
         return;
     case Result::DuplicateCode:
@@ -131,6 +135,7 @@ void frmAddEntry::Command16_Click()
         return;
     case Result::CompanyGone:
         ShowCompanyGone(input.edit ? f.lblOrgCo.caption() : f.seenName, QStringLiteral("Nothing was saved."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     case Result::Saved:
         break;

@@ -1,6 +1,7 @@
 #include "companies/company_write.h"
 
 #include "common/settings.h"
+#include "common/stored_text.h"
 #include "companies/company_cascades.h"
 #include "companies/company_codes.h"
 #include "data/company_rows.h"
@@ -288,6 +289,15 @@ CompanySaveOutcome SaveCompany(const CompanyInput& in, const CompanySaveSteps& s
     }
     if (valueOf(in.values, kLogoPath).contains(QLatin1Char('\''))) {
         outcome.result = Result::LogoApostrophe;
+        return outcome;
+    }
+    if (HoldsRefusedControlCharacter(in.code, false))
+        outcome.field = QStringLiteral("Vendor_Number");
+    for (std::size_t i = 0; i < std::size(kEntryColumns) && i < in.values.size() && outcome.field.isEmpty(); ++i)
+        if (HoldsRefusedControlCharacter(in.values[i], kEntryColumns[i].size == 0))
+            outcome.field = QString::fromLatin1(kEntryColumns[i].name);
+    if (!outcome.field.isEmpty()) {
+        outcome.result = Result::ControlCharacter;
         return outcome;
     }
     if (steps.accepted)

@@ -34,6 +34,7 @@ struct CompanySaveOutcome {
         MissingName,
         MissingCategory,
         LogoApostrophe,   // the picture's path holds an apostrophe
+        ControlCharacter, // a value holds a control character the import would refuse: `field` names it
         Failed,           // a check or the write failed; its box has been shown
         DuplicateCode,
         DuplicateName,
@@ -43,6 +44,7 @@ struct CompanySaveOutcome {
     QString code;         // Saved: the code stored (a new company's may be the next free one)
     QString storedName;   // Saved edit: the company's name as stored now
     QString renamedFrom;  // Saved edit that renamed: the name stored before it (another user's, perhaps)
+    QString field;        // ControlCharacter: the column of the value
 };
 
 // Checks the entry and writes it. The check is "PL310 : Retrieval Error"; a new or copied company is

@@ -71,11 +71,8 @@ frmAddEntry::frmAddEntry()
     Image1.setMousePointer(forms::vbCustom);
     Image1.setToolTipText(QStringLiteral("Click to view image at normal size."));
     Image1.setPicture(artwork::NoImage());
-    for (auto [picture, glyph] : {std::pair{&Picture1, "ADD"}, std::pair{&Picture2, "EDIT"}}) {
-        picture->move(9720, 310, 1275, 285);
-        picture->setBorderStyle(forms::vbBSNoBorder);
-        picture->setPicture(artwork::ButtonFace(QString::fromLatin1(glyph), 85, 19, forms::vbWhite));
-    }
+    for (auto [picture, glyph] : {std::pair{&Picture1, "ADD"}, std::pair{&Picture2, "EDIT"}})
+        band::TitlePicture(*picture, 9720, 310, 1275, 285, QString::fromLatin1(glyph), 85, 19, forms::vbWhite);
     Picture2.setVisible(false);
     band::Fade(picFade, -100, 960, 11510);
 

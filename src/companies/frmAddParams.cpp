@@ -7,6 +7,7 @@
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "common/stored_text.h"
 #include "companies/frmAddEntry.h"
 #include "data/frame.h"
 #include "platform/vb/variant.h"
@@ -93,6 +94,12 @@ void frmAddParams::Form_Load()
 
 void frmAddParams::cmdSave_Click()
 {
+    for (std::size_t i = 0; i < 6; ++i)
+        if (HoldsRefusedControlCharacter(values()[i]->text(), false)) {
+            RefuseControlCharacter(QStringLiteral("xField%1").arg(i + 1));
+            resume([&] { values()[i]->setFocus(); });
+            return;
+        }
     const auto holders = entryHolders(forms::get<frmAddEntry>());
     for (std::size_t i = 0; i < 6; ++i) {
         resume([&] {
@@ -135,6 +142,12 @@ SettingValues frmAddParamsHdr::values()
 
 void frmAddParamsHdr::cmdSave_Click()
 {
+    for (std::size_t i = 0; i < 6; ++i)
+        if (HoldsRefusedControlCharacter(boxes()[i]->text(), false)) {
+            RefuseControlCharacter(QStringLiteral("Attribute %1 Header").arg(i + 1));
+            resume([&] { boxes()[i]->setFocus(); });
+            return;
+        }
     const bool saved = StoreSettings(SettingsTable::Keys, ChangedSettings(shown, values()), QStringLiteral("PL391"),
                                      QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
                                      FailureReport::SentenceOnly);
@@ -158,20 +171,25 @@ std::array<QString, 6> ApplyAttributeHeaders()
                 forms::Label& label = *f.headers()[static_cast<std::size_t>(n - 1)];
                 forms::TextBox& box = *f.values()[static_cast<std::size_t>(n - 1)];
                 dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT [Val] from Keys where Key = ?"), {headerKey(n)});
+                // A box without a header is greyed out: it is disabled too, so that a screen reader
+                // reports it as the screen shows it.
                 if (rs.eof()) {
                     label.setCaption(QString());
                     box.setLocked(true);
                     box.setBackColor(kGrey);
+                    box.setEnabled(false);
                 } else if (const vb::Variant val = rs[QStringLiteral("Val")]; !val.isNull() && vb::Trim(val.toText()).isEmpty()) {
                     label.setCaption(QStringLiteral("(Undefined)"));
                     label.setForeColor(forms::RGB(192, 192, 192));
                     box.setLocked(true);
                     box.setBackColor(kGrey);
                     box.setTabStop(false);
+                    box.setEnabled(false);
                 } else {
                     label.setCaption(vb::Trim(rs[QStringLiteral("Val")].textOrEmpty() + QStringLiteral(":")));
                     box.setLocked(false);
                     box.setBackColor(forms::vbWhite);
+                    box.setEnabled(true);
                 }
             }
         },

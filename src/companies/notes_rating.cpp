@@ -8,6 +8,7 @@
 #include "common/resume.h"
 #include "common/settings.h"
 #include "common/shown_company.h"
+#include "common/stored_text.h"
 #include "companies/last_update.h"
 #include "data/company_rows.h"
 #include "data/frame.h"
@@ -38,6 +39,10 @@ void SaveNotesAndRating()
     // Only what this user changed: another user's notes or rating saved meanwhile stays.
     const bool notesChanged = mayNote && ShownNotes() != shown.loadedNotes;
     const bool ratingChanged = mayRate && isRatingDigit(rating) && rating != shown.loadedRating;
+    if (notesChanged && HoldsRefusedControlCharacter(ShownNotes(), true)) {
+        RefuseControlCharacter(QStringLiteral("Notes"));
+        return;
+    }
     bool gone = false;
     QString notes;
     const bool saved = RunDatabaseOperation(
@@ -67,6 +72,7 @@ void SaveNotesAndRating()
         return;
     if (gone) {
         ShowCompanyGone(ShownName(), QStringLiteral("Nothing was saved."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     }
     if (mayNote)

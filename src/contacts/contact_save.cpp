@@ -1,5 +1,7 @@
 #include "contacts/contact_save.h"
 
+#include "companies/last_update.h"
+#include "common/stored_text.h"
 #include "data/company_rows.h"
 #include "data/frame.h"
 #include "platform/vb/error.h"
@@ -30,6 +32,14 @@ ContactSaveOutcome SaveContact(const ContactInput& in, const ContactSaveSteps& s
         // the row number still names the person loaded before, or nobody
         outcome.result = Result::NotLoaded;
         return outcome;
+    }
+    static const char* const kNames[] = {"Name", "Title", "Home", "Work", "Cellular", "Pager", "E-Mail", "xField1", "Notes"};
+    for (qsizetype i = 0; i < in.values.size() && i < qsizetype(std::size(kNames)); ++i) {
+        if (HoldsRefusedControlCharacter(in.values[i], i == qsizetype(std::size(kNames)) - 1)) {
+            outcome.result = Result::ControlCharacter;
+            outcome.field = QString::fromLatin1(kNames[i]);
+            return outcome;
+        }
     }
     run(steps.accepted);
     const QString& code = in.companyCode;
@@ -97,37 +107,37 @@ ContactSaveOutcome SaveContact(const ContactInput& in, const ContactSaveSteps& s
         QStringLiteral("PL309"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
             try {
-                // Under the write lock: a person is never stored for a company another user deleted meanwhile.
+                // Under the write lock: a person is stored only for the company the form was opened
+                // for, never for one another user deleted meanwhile or added since under its code.
                 dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-                gone = !CompanyExists(db, code);
+                const qint64 row = SeenListingRow(db, in.company);
+                gone = row == 0;
                 if (gone)
                     return;
-                {
-                    dao::Recordset rs = db.openRecordset(
-                        QStringLiteral("SELECT Company_Name FROM Listing WHERE Vendor_Number = ?"), {vb::Trim(code)});
-                    storedCompany = vb::UCase(vb::Trim(rs[QStringLiteral("Company_Name")].textOrEmpty()));
-                }
+                storedCompany = StoredCompanyName(db, in.company);
                 if (!in.edit) {
                     if (db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, "
                                                   "[E-Mail], xField1, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                    dao::Params{code} + values) != 1)
                         throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
                                                QStringLiteral("Reserved error (no row was added); there is no message for this error."));
-                    return;
+                } else {
+                    // the person deleted by another user meanwhile: nothing is changed, and no success
+                    personGone = db.openRecordset(QStringLiteral("SELECT ConNum FROM Dozudi_g WHERE VNum = ? AND ConNum = ?"),
+                                                  {code, conNum})
+                                     .eof();
+                    if (personGone)
+                        return;
+                    if (everyCompany && !assignments.isEmpty())
+                        db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments + QStringLiteral(" WHERE Name = ?"),
+                                   values + dao::Params{oldName});
+                    else if (!assignments.isEmpty())
+                        db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments +
+                                       QStringLiteral(" WHERE VNum = ? AND ConNum = ?"),
+                                   values + dao::Params{code, conNum});
                 }
-                // the person deleted by another user meanwhile: nothing is changed, and no success
-                personGone = db.openRecordset(QStringLiteral("SELECT ConNum FROM Dozudi_g WHERE VNum = ? AND ConNum = ?"),
-                                              {code, conNum})
-                                 .eof();
-                if (personGone || assignments.isEmpty())
-                    return;
-                if (everyCompany)
-                    db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments + QStringLiteral(" WHERE Name = ?"),
-                               values + dao::Params{oldName});
-                else
-                    db.execute(QStringLiteral("UPDATE Dozudi_g SET ") + assignments +
-                                   QStringLiteral(" WHERE VNum = ? AND ConNum = ?"),
-                               values + dao::Params{code, conNum});
+                // the stamp commits with the person: a stamp of its own could fail after the person was stored
+                StampCompanyRow(db, row);
             } catch (const std::exception&) {
                 run(steps.writeFailed);
                 throw;

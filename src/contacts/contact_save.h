@@ -1,5 +1,7 @@
 #pragma once
 // The work behind the contact form's save button, apart from the form itself.
+#include "common/seen_company.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -10,7 +12,8 @@ struct ContactInput {
     bool edit = false;            // changing the person the form loaded (else adding one)
     bool loadFailed = false;      // edit: the person could not be loaded
     bool everyCompany = false;    // edit: every person of the old name is changed
-    QString companyCode;          // the shown company's code, trimmed, upper case
+    SeenCompany company;          // the company the form was opened for
+    QString companyCode;          // its code, trimmed, upper case
     QString oldName;              // edit: the person's name as the people list shows it
     int32_t conNum = 0;           // edit: the person's row
     // Name, Title, Home, Work, Cellular, Pager, E-Mail, xField1 (picture), Notes, as they are stored.
@@ -30,6 +33,7 @@ struct ContactSaveOutcome {
         Saved,
         MissingName,    // nothing asked of the database
         NotLoaded,      // edit of a person that could not be loaded
+        ControlCharacter, // a value holds a control character the import would refuse: `field` names it
         Failed,         // a check or the write failed; its box has been shown
         Duplicate,      // the company already has a person of the name (or, see duplicateAt, another one)
         CompanyGone,    // another user deleted the company meanwhile: nothing saved
@@ -39,10 +43,11 @@ struct ContactSaveOutcome {
     // Duplicate: empty for the shown company, else the other company's name (its code when unlisted).
     QString duplicateAt;
     QString storedCompany;  // Saved: the company's name as stored now, upper case
+    QString field;          // ControlCharacter: the column of the value
 };
 
 // Checks the person against the stored people and writes it: a new person is added to the company,
 // a changed one has only the fields changed in the form written (every field when every person of
-// the old name is changed). The checks are "PL308 : Retrieval Error", the write "PL309 : Update
-// Error", each tried once.
+// the old name is changed). The company's last update is stamped with the write, in its transaction.
+// The checks are "PL308 : Retrieval Error", the write "PL309 : Update Error", each tried once.
 ContactSaveOutcome SaveContact(const ContactInput& input, const ContactSaveSteps& steps = {});

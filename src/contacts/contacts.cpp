@@ -8,8 +8,8 @@
 #include "common/host_context.h"
 #include "common/host_log.h"
 #include "common/resume.h"
-#include "common/retry_state.h"
 #include "common/settings.h"
+#include "common/shown_company.h"
 #include "contacts/contact_state.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmCopyContacts.h"
@@ -20,7 +20,6 @@
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -36,20 +35,6 @@ void applyChangeRights(frmAddContact& form)
     resume([&] { form.Text8.setLocked(!change); });
 }
 
-// Runs `onLastFailure` once the attempt fails for the last time, before the frame reports it.
-DatabaseAttempt beforeGivingUp(std::function<void()> onLastFailure, DatabaseAttempt attempt)
-{
-    return [onLastFailure = std::move(onLastFailure), attempt = std::move(attempt), failures = 0](DbSession& s) mutable {
-        try {
-            attempt(s);
-        } catch (const std::exception&) {
-            if (++failures >= std::max<int>(1, Retry().intRetryCount))
-                onLastFailure();
-            throw;
-        }
-    };
-}
-
 }  // namespace
 
 ContactNeighbours& ContactHooks()
@@ -58,17 +43,22 @@ ContactNeighbours& ContactHooks()
     return hooks;
 }
 
-void LoadContact()
+ContactLoad LoadContact()
 {
     frmAddContact& form = forms::get<frmAddContact>();
     ContactFormState& state = ContactState();
+    const QString name = ContactNameOfLine(SelectedPersonLine());
+    bool gone = false;
     const bool loaded = RunDatabaseOperation(
         QStringLiteral("PL334"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         [&](DbSession& s) {
-            const QString name = ContactNameOfLine(SelectedPersonLine());
             dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
             dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
                                                  {ShownCode(), name});
+            // the form keeps what it showed: nothing of it belongs to another person
+            gone = rs.eof();
+            if (gone)
+                return;
             auto upper = [&](const char* column) {
                 return vb::UCase(vb::Trim(rs[QString::fromLatin1(column)].textOrEmpty()));
             };
@@ -96,9 +86,18 @@ void LoadContact()
                 }
             }
             state.strConNum = rs[QStringLiteral("ConNum")].toText();
+            state.strLoadedName = name;
         });
+    if (loaded && gone) {
+        ShowPersonGone(name, QStringLiteral("The contact was not opened."));
+        // the form closes rather than stand empty or over a list that no longer holds its person
+        resume([&] { form.unload(); });
+        RefreshAfterCompanyChange(CompanyChange::gone());
+        return ContactLoad::Gone;
+    }
     state.blnLoadFailed = !loaded;
     state.loadedValues = loaded ? form.valuesToStore() : QStringList();
+    return loaded ? ContactLoad::Loaded : ContactLoad::Failed;
 }
 
 void DeleteContact()
@@ -119,7 +118,7 @@ void DeleteContact()
     long removed = 0;
     const bool deleted = RunDatabaseOperation(
         QStringLiteral("PL333"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
-        beforeGivingUp(showAgain, [&](DbSession& s) {
+        [&](DbSession& s) {
             for (forms::Control* c : hidden)
                 c->setVisible(false);
             category = FilterCategory();
@@ -133,7 +132,8 @@ void DeleteContact()
                 return;
             removed = db.execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
                                  {seen.code, ContactNameOfLine(line)});
-        }));
+        },
+        FailureReport::WithError, showAgain);
     if (!deleted)
         return;
     if (companyGone) {
@@ -172,6 +172,9 @@ void OpenNewContact()
         resume([&] { box->setText(QString()); });
     state.bytContactMode = 1;
     state.blnLoadFailed = false;
+    state.company = Shown().seen;
+    state.strCompanyCode = ShownCode();
+    state.strCompanyName = ShownName();
     applyChangeRights(form);
     band::CopyLogo<frmMain>(form.Picture1);
     state.strContactImagePath.clear();
@@ -185,7 +188,14 @@ void OpenSelectedContact()
         return;
     ContactFormState& state = ContactState();
     state.bytContactFromList = 1;
-    resume([&] { LoadContact(); });
+    state.company = Shown().seen;
+    state.strCompanyCode = ShownCode();
+    state.strCompanyName = ShownName();
+    ContactLoad load = ContactLoad::Failed;
+    resume([&] { load = LoadContact(); });
+    // no empty form for a person another user deleted
+    if (load == ContactLoad::Gone)
+        return;
     state.bytContactMode = 2;
     frmAddContact& form = forms::get<frmAddContact>();
     applyChangeRights(form);

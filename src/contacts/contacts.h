@@ -8,8 +8,11 @@
 
 // The people of the shown company: the procedures the main window's people list runs.
 
-// Fills the contact form with the person selected in the main window's people list.
-void LoadContact();
+// Fills the contact form with the person selected in the main window's people list. A person another
+// user deleted is not loaded: "Contact Not Found" is shown, the form is closed and the main window
+// shows the company's people as stored.
+enum class ContactLoad { Loaded, Failed, Gone };
+ContactLoad LoadContact();
 // Deletes the selected person of the shown company (the caller has asked), alerts, logs and shows
 // the company again.
 void DeleteContact();

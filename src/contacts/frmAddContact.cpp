@@ -10,6 +10,7 @@
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "common/stored_text.h"
 #include "companies/last_update.h"
 #include "contacts/contact_save.h"
 #include "contacts/contact_state.h"
@@ -270,12 +271,7 @@ void frmAddContact::Form_Load()
 void frmAddContact::Form_Activate()
 {
     const ContactFormState& state = ContactState();
-    resume([&] {
-        if (state.bytContactFromList != 0)
-            Command5.setFocus();
-        else
-            Text1.setFocus();
-    });
+    resume([&] { Text1.setFocus(); });  // on its first field, whichever way it was opened
     // a user without a stored size keeps the box's design size
     resume([&] {
         if (AppSettings().intNoteFontSize > 0)
@@ -339,8 +335,9 @@ void frmAddContact::Command16_Click()
     input.edit = state.bytContactMode == 2;
     input.loadFailed = state.blnLoadFailed;
     input.everyCompany = input.edit && Check2.value() == forms::vbChecked;
-    resume([&] { input.oldName = ContactNameOfLine(SelectedPersonLine()); });
-    input.companyCode = ShownCode();
+    input.oldName = input.edit ? state.strLoadedName : QString();
+    input.company = state.company;
+    input.companyCode = state.strCompanyCode;
     input.conNum = vb::CLng(vb::Val(state.strConNum));
     input.values = valuesToStore();
     input.loadedValues = state.loadedValues;
@@ -379,6 +376,9 @@ void frmAddContact::Command16_Click()
         forms::MsgBox(QStringLiteral("You must enter the name of the contact."), forms::vbCritical, QStringLiteral("Missing Field"));
         resume([&] { Text1.setFocus(); });
         return;
+    case Result::ControlCharacter:
+        RefuseControlCharacter(outcome.field);
+        return;
     case Result::NotLoaded:
         forms::MsgBox(QStringLiteral("This contact could not be loaded, so it cannot be saved.") + kCrLf +
                           QStringLiteral("Close this window and open the contact again."),
@@ -397,11 +397,13 @@ void frmAddContact::Command16_Click()
     }
     case Result::CompanyGone:
         showSelectors();
-        ShowCompanyGone(ShownName(), QStringLiteral("Nothing was saved."));
+        ShowCompanyGone(state.strCompanyName, QStringLiteral("Nothing was saved."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     case Result::PersonGone:
         showSelectors();
         ShowPersonGone(input.oldName.isEmpty() ? name : input.oldName, QStringLiteral("Nothing was saved."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     case Result::Saved:
         break;
@@ -417,7 +419,7 @@ void frmAddContact::Command16_Click()
     const bool renamed = outcome.storedCompany != vb::UCase(vb::Trim(company));
     RefreshAfterCompanyChange(CompanyChange::peopleChanged(renamed ? outcome.storedCompany : company, category, renamed));
     showSelectors();
-    resume([&] { StampLastUpdate(); });
+    resume([] { ShowStamp(); });
     resume([&] {
         const QString title = vb::UCase(vb::Trim(Text2.text()));
         const QString line = title.isEmpty() ? name : name + QStringLiteral(" : ") + title;
@@ -472,7 +474,10 @@ void frmAddContact::Command9_Click()
     if (SelectedPersonIndex() <= 0)
         return;
     resume([&] { SelectPerson(SelectedPersonIndex() - 1); });
-    resume([&] { LoadContact(); });
+    ContactLoad load = ContactLoad::Failed;
+    resume([&] { load = LoadContact(); });
+    if (load == ContactLoad::Gone)
+        return;
     const bool two = ShownPeople().size() >= 2;
     if (SelectedPersonIndex() == 0) {
         resume([&] { Command9.setEnabled(false); });
@@ -488,7 +493,10 @@ void frmAddContact::Command7_Click()
     if (SelectedPersonIndex() >= last())
         return;
     resume([&] { SelectPerson(SelectedPersonIndex() + 1); });
-    resume([&] { LoadContact(); });
+    ContactLoad load = ContactLoad::Failed;
+    resume([&] { load = LoadContact(); });
+    if (load == ContactLoad::Gone)
+        return;
     if (SelectedPersonIndex() == last()) {
         resume([&] { Command7.setEnabled(false); });
         resume([&] { Command9.setEnabled(true); });

@@ -175,6 +175,7 @@ void frmCopyContacts::Command1_Click()
         return;
     if (outcome.sourceGone) {
         ShowCompanyGone(ShownName(), QStringLiteral("Nothing was copied."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     }
     if (outcome.personGone) {

@@ -24,17 +24,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The error as the frame keeps it. The password never reaches a box or a log, whatever a lower layer
-// put into its description.
-QString errorText(const QString& joined)
-{
-    QString text = joined;
-    const QString password = site_secrets::databasePassword();
-    if (!password.isEmpty())
-        text.replace(password, QStringLiteral("******"));
-    return text;
-}
-
 bool metALock(const std::exception& e)
 {
     const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e);
@@ -65,9 +54,11 @@ constexpr int kLockWaitsOfOneAttempt = 9;
 
 QString DatabaseErrorText(const std::exception& e)
 {
+    // The password never reaches a box or a log, whatever a lower layer put into its description.
     if (const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e))
-        return errorText(runtime->joined());
-    return errorText(vb::RuntimeError(QStringLiteral("Pellorin"), 51, QString::fromLocal8Bit(e.what())).joined());
+        return site_secrets::withoutPassword(runtime->joined());
+    return site_secrets::withoutPassword(
+        vb::RuntimeError(QStringLiteral("Pellorin"), 51, QString::fromLocal8Bit(e.what())).joined());
 }
 
 // --- DbSession ---------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 namespace {
@@ -184,14 +185,8 @@ void buildContact(dao::Database& db, SchemaLevel level)
 {
     createBase(db);
     if (level == SchemaLevel::Complete) {
-        upgrade_steps::applyV20(db);
-        upgrade_steps::applyV30(db);
-        upgrade_steps::applyV31(db);
-        upgrade_steps::applyV33(db);
-        upgrade_steps::applyV37(db);
-        upgrade_steps::applyV40(db);
-        upgrade_steps::applySiblingCascades(db);
-        upgrade_steps::applyCompanyRows(db);
+        for (const upgrade_steps::Step& step : upgrade_steps::kSteps)
+            step.apply(db);
         search_index::Create(db);
     }
 }
@@ -205,51 +200,166 @@ QString unquoted(const QString& sql)
     return text.simplified();
 }
 
-// A trigger or a view: its type, its name and the statement that made it.
+// One entry of a file's schema: a table, an index, a trigger or a view, with the statement that made it
+// (none for the indexes SQLite makes for a table's own constraints, which its statement already says).
 struct SchemaObject {
     QString type;
     QString name;
     QString sql;
-    bool sameAs(const SchemaObject& o) const
-    {
-        if (type != o.type || name.compare(o.name, Qt::CaseInsensitive) != 0)
-            return false;
-        return type == QLatin1String("view") ? unquoted(sql) == unquoted(o.sql) : sql == o.sql;
-    }
+    QString key() const { return type + QLatin1Char(' ') + name.toLower(); }
+    // Views as the release that made them quoted names; everything else exactly.
+    QString compared() const { return type == QLatin1String("view") ? unquoted(sql) : sql; }
 };
 
-std::vector<SchemaObject> triggersAndViews(dao::Database& db)
+using Schema = std::map<QString, SchemaObject>;  // by key()
+
+Schema schemaOf(dao::Database& db)
 {
-    std::vector<SchemaObject> objects;
-    dao::Query q = db.prepareNative(
-        QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY type, name"));
+    Schema objects;
+    dao::Query q = db.prepareNative(QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
     q.run();
-    while (q.next())
-        objects.push_back({q.text(0), q.text(1), q.text(2)});
+    while (q.next()) {
+        SchemaObject o{q.text(0), q.text(1), q.text(2)};
+        objects[o.key()] = o;
+    }
     return objects;
 }
 
-// The triggers and views this system makes in a contact database: those of a complete new file, built
-// once in a folder of its own without a password (nothing is derived or kept for it).
-const std::vector<SchemaObject>& ownTriggersAndViews()
+// What a contact database of this system holds at each of its levels: the first level, then one after
+// each upgrade step; and what the search index adds, which a start-up builds once the people have their
+// notes. Made once, by the schema code, in a file of its own without a password (nothing is derived or
+// kept for it).
+struct Reference {
+    std::vector<Schema> levels;
+    Schema searchIndex;
+};
+
+const Reference& reference()
 {
-    static const std::vector<SchemaObject> own = [] {
+    static const Reference made = [] {
         QTemporaryDir dir;
         if (!dir.isValid())
             throw vb::RuntimeError(QStringLiteral("Pellorin"), 75, QStringLiteral("Path/File access error"));
-        const QString path = dir.filePath(QStringLiteral("rivedor.mdb"));
-        buildFile(path, [](dao::Database& db) { buildContact(db, SchemaLevel::Complete); }, QStringLiteral("MS Access;PWD="));
-        dao::Database db = dao::Engine::openDatabase(path, QStringLiteral("MS Access;PWD="));
-        return triggersAndViews(db);
+        Reference r;
+        buildFile(dir.filePath(QStringLiteral("rivedor.mdb")),
+                  [&](dao::Database& db) {
+                      createBase(db);
+                      r.levels.push_back(schemaOf(db));
+                      for (const upgrade_steps::Step& step : upgrade_steps::kSteps) {
+                          step.apply(db);
+                          r.levels.push_back(schemaOf(db));
+                      }
+                      search_index::Create(db);
+                      for (const auto& [key, object] : schemaOf(db))
+                          if (!r.levels.back().count(key))
+                              r.searchIndex[key] = object;
+                  },
+                  QStringLiteral("MS Access;PWD="));
+        return r;
     }();
-    return own;
+    return made;
 }
+
+// Indexes as earlier releases made them, which files of those releases still hold: the category index
+// without the codes (the start-up replaces it) and the name index without them (lookups by name read
+// the rows for the codes). Each counts as this release's.
+struct EarlierIndex {
+    const char* name;
+    const char* sql;
+};
+constexpr std::array<EarlierIndex, 2> kEarlierIndexes{{
+    {"Listing_Category", "CREATE INDEX Listing_Category ON Listing (Category, Company_Name)"},
+    {"Listing_Company_Name", "CREATE INDEX Listing_Company_Name ON Listing (Company_Name)"},
+}};
+// Indexes files of earlier releases lack: the start-up builds the first; without the second the category
+// chart reads the rows.
+constexpr std::array<const char*, 2> kLaterIndexes{{"Listing_Category", "Categories_Category"}};
 
 // A name as a box shows it: a hostile file may give one of any length.
 QString shownName(const QString& name)
 {
     constexpr qsizetype kLongest = 80;
     return QLatin1Char('"') + (name.size() > kLongest ? name.left(kLongest) + QStringLiteral("...") : name) + QLatin1Char('"');
+}
+
+QString withArticle(const QString& type)
+{
+    return (type == QLatin1String("index") ? QStringLiteral("an ") : QStringLiteral("a ")) + type;
+}
+
+// What sets the file's own objects apart from one level's, as the end of a sentence; empty when nothing
+// does. Objects of another form or name come first: they are what a hostile file adds.
+QStringList differences(const Schema& file, const Schema& level)
+{
+    QStringList found;
+    // A table first: the indexes SQLite makes for its constraints differ with it.
+    for (const char* type : {"table", "index", "trigger", "view"})
+        for (const auto& [key, object] : file) {
+            const auto own = level.find(key);
+            if (object.type == QLatin1String(type) && (own == level.end() || own->second.compared() != object.compared()))
+                found << QStringLiteral("it holds %1 %2 that this system does not make").arg(withArticle(object.type), shownName(object.name));
+        }
+    for (const auto& [key, object] : level)
+        if (!file.count(key))
+            found << QStringLiteral("it has no %1 %2, which this system makes").arg(object.type, shownName(object.name));
+    return found;
+}
+
+// The search index's objects: each as this release makes it, or its full-text tables as the release
+// before made them. Any of them may be missing: a start-up or a restore builds the index afresh.
+QString searchIndexDifference(const Schema& file)
+{
+    const Schema& own = reference().searchIndex;
+    for (const auto& [key, object] : file) {
+        const SchemaObject& ours = own.at(key);
+        if (object.sql == ours.sql)
+            continue;
+        const bool earlier = std::any_of(search_index::tables().begin(), search_index::tables().end(), [&](const search_index::Table* t) {
+            return object.name == t->index && object.sql == search_index::IndexStatement(*t, search_index::Release::Earlier);
+        });
+        if (!earlier)
+            return QStringLiteral("it holds %1 %2 that this system does not make").arg(withArticle(object.type), shownName(object.name));
+    }
+    return {};
+}
+
+// What sets a file's schema apart from every level of this system's (the first difference from the
+// nearest level), empty when it is one of them.
+QString schemaDifference(dao::Database& db)
+{
+    const Reference& ref = reference();
+    Schema file;
+    Schema searchIndex;
+    for (auto& [key, object] : schemaOf(db))
+        (ref.searchIndex.count(key) ? searchIndex : file)[key] = object;
+    if (const QString found = searchIndexDifference(searchIndex); !found.isEmpty())
+        return found;
+    std::vector<Schema> levels = ref.levels;
+    for (const EarlierIndex& earlier : kEarlierIndexes) {
+        const SchemaObject index{QStringLiteral("index"), QString::fromLatin1(earlier.name), QString::fromLatin1(earlier.sql)};
+        auto found = file.find(index.key());
+        if (found != file.end() && found->second.sql == index.sql)
+            for (const Schema& level : levels)
+                if (const auto own = level.find(index.key()); own != level.end()) {
+                    found->second.sql = own->second.sql;
+                    break;
+                }
+    }
+    for (const char* later : kLaterIndexes) {
+        const QString key = SchemaObject{QStringLiteral("index"), QString::fromLatin1(later), {}}.key();
+        if (!file.count(key))
+            for (Schema& level : levels)
+                level.erase(key);
+    }
+    QStringList nearest;
+    for (const Schema& level : levels) {
+        const QStringList found = differences(file, level);
+        if (found.isEmpty())
+            return {};
+        if (nearest.isEmpty() || found.size() <= nearest.size())
+            nearest = found;
+    }
+    return nearest.first();
 }
 
 }  // namespace
@@ -287,12 +397,8 @@ QString ContactDatabaseDamage(dao::Database& db)
             if (!present.contains(field.name.toUpper()))
                 return QStringLiteral("its table %1 has no column %2").arg(table.name, field.name);
     }
-    // A trigger runs inside every write of every user from the next start-up on; a view takes the name
-    // of a table or stored query the system reads. Only the system's own, exactly as it makes them.
-    const std::vector<SchemaObject>& own = ownTriggersAndViews();
-    for (const SchemaObject& object : triggersAndViews(db)) {
-        if (std::none_of(own.begin(), own.end(), [&](const SchemaObject& o) { return o.sameAs(object); }))
-            return QStringLiteral("it holds a %1 %2 that this system does not make").arg(object.type, shownName(object.name));
-    }
-    return {};
+    // A trigger runs inside every write of every user from the next start-up on, a view takes the name of
+    // a table or stored query the system reads, a constraint or a unique index of a table's refuses or
+    // replaces rows: everything is the system's own, exactly as one of its levels has it.
+    return schemaDifference(db);
 }

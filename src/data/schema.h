@@ -22,6 +22,10 @@ void CreateConfigDatabase(const QString& path, const QString& dataPath = QString
                           const QString& backupPath = QStringLiteral("$APP"));
 
 // What is wrong with an open contact database, as the end of a sentence ("it fails the integrity
-// check: ...", "its table Listing has no column City"); empty when SQLite's full check finds it whole
-// and it has every table and column of the first level (a backup of an older level is whole).
+// check: ...", "its table Listing has no column City", "it holds an index "x" that this system does not
+// make"); empty when SQLite's full check finds it whole and its schema is one the system makes: every
+// table (columns, types, collations, constraints), index, trigger and view as a new file at one of the
+// levels its upgrade steps lead through has them, apart from what earlier releases made otherwise (a
+// stored query's quoting of names, the older forms of two indexes, the search index keeping positions
+// or missing in part, which a start-up or a restore builds afresh).
 QString ContactDatabaseDamage(dao::Database& db);

@@ -53,24 +53,42 @@ QString insertTrigger(const Table& t)
 // made the index several times larger and every bulk write several times slower.
 const QString kLean = QStringLiteral("detail=none");
 
+QString dropRow(const Table& t) { return QStringLiteral("DELETE FROM %1 WHERE rowid = old.rowid;").arg(quoted(t.index)); }
+
+// The three triggers that keep the table's index current, by name.
+std::array<std::pair<QString, QString>, 3> triggers(const Table& t)
+{
+    return {{{t.index + QStringLiteral("_insert"), insertTrigger(t)},
+             {t.index + QStringLiteral("_delete"), QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
+                                                       .arg(quoted(t.index + QStringLiteral("_delete")), quoted(t.table), dropRow(t))},
+             {t.index + QStringLiteral("_update"),
+              QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 %5 END")
+                  .arg(quoted(t.index + QStringLiteral("_update")), joined(t.fields, QStringLiteral("%1")), quoted(t.table),
+                       dropRow(t), indexRow(t, "new"))}}};
+}
+
+// Whether each of the table's triggers is there as this release makes it: a file without one would
+// leave the rows it misses out of the index for good.
+bool triggersWhole(dao::Database& db, const Table& t)
+{
+    for (const auto& [name, statement] : triggers(t)) {
+        dao::Query q = db.prepareNative(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?1"));
+        q.run({name});
+        if (!q.next() || q.text(0) != statement)
+            return false;
+    }
+    return true;
+}
+
 void createFor(dao::Database& db, const Table& t)
 {
-    // contentless: the rows stay in their table only; contentless_delete lets a trigger drop a row by
-    // its number alone, whatever its values were when it was indexed.
-    db.executeNative(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', contentless_delete=1, %3, "
-                                    "tokenize='trigram case_sensitive 1')")
-                         .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1")), kLean));
+    db.executeNative(IndexStatement(t));
     // Each commit writes its rows as a new part of the index, and parts are merged once this many lie
     // side by side: at the default of 4 an import's blocks are rewritten twice as often, for a search
     // that reads a few small parts more.
     db.executeNative(QStringLiteral("INSERT INTO %1(%1, rank) VALUES ('automerge', 16)").arg(quoted(t.index)));
-    const QString drop = QStringLiteral("DELETE FROM %1 WHERE rowid = old.rowid;").arg(quoted(t.index));
-    db.executeNative(insertTrigger(t));
-    db.executeNative(QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
-                         .arg(quoted(t.index + QStringLiteral("_delete")), quoted(t.table), drop));
-    db.executeNative(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 %5 END")
-                         .arg(quoted(t.index + QStringLiteral("_update")), joined(t.fields, QStringLiteral("%1")),
-                              quoted(t.table), drop, indexRow(t, "new")));
+    for (const auto& [name, statement] : triggers(t))
+        db.executeNative(statement);
     db.executeNative(indexRows(t));
 }
 
@@ -125,6 +143,22 @@ const Table& people()
                           QStringLiteral("Cellular"), QStringLiteral("Pager"), QStringLiteral("E-Mail"),
                           QStringLiteral("Notes")}};
     return t;
+}
+
+const std::array<const Table*, 2>& tables()
+{
+    static const std::array<const Table*, 2> both{&companies(), &people()};
+    return both;
+}
+
+QString IndexStatement(const Table& t, Release release)
+{
+    // contentless: the rows stay in their table only; contentless_delete lets a trigger drop a row by
+    // its number alone, whatever its values were when it was indexed.
+    return QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', contentless_delete=1, %3"
+                          "tokenize='trigram case_sensitive 1')")
+        .arg(quoted(t.index), joined(t.fields, QStringLiteral("%1")),
+             release == Release::This ? kLean + QStringLiteral(", ") : QString());
 }
 
 const char* const kCodeIndex = "Listing_search_code";
@@ -186,13 +220,15 @@ bool Present(dao::Database& db)
 
 bool Current(dao::Database& db)
 {
-    return Present(db) && isLean(db, companies()) && isLean(db, people());
+    return Present(db) && std::all_of(tables().begin(), tables().end(), [&](const Table* t) {
+               return isLean(db, *t) && triggersWhole(db, *t);
+           });
 }
 
 void Create(dao::Database& db)
 {
-    for (const Table* t : {&companies(), &people()}) {
-        if (isLean(db, *t))
+    for (const Table* t : tables()) {
+        if (isLean(db, *t) && triggersWhole(db, *t))
             continue;
         dropFor(db, *t);
         createFor(db, *t);
@@ -201,6 +237,15 @@ void Create(dao::Database& db)
     }
     if (!objectExists(db, QStringLiteral("index"), QString::fromLatin1(kCodeIndex)))
         db.executeNative(QStringLiteral("CREATE INDEX %1 ON Listing (jet_ucase(Vendor_Number))").arg(QString::fromLatin1(kCodeIndex)));
+}
+
+void Rebuild(dao::Database& db)
+{
+    for (const Table* t : tables())
+        dropFor(db, *t);
+    db.executeNative(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(QString::fromLatin1(kCodeIndex))));
+    if (db.fieldNames(people().table).contains(QStringLiteral("Notes"), Qt::CaseInsensitive))
+        Create(db);
 }
 
 QString Trigrams(const QString& upper)

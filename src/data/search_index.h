@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 // The search's index of rivedor.mdb. For each of the two tables the search reads, an FTS5 trigram
@@ -23,16 +24,27 @@ struct Table {
 const Table& companies();  // Listing: Vendor_Number first, Country among them
 const Table& people();     // Dozudi_g: after VNum, which is read to find the company
 
+const std::array<const Table*, 2>& tables();  // both
+
+// The statement that makes a table's full-text index in this release, or the one the release before made
+// (positions kept), which a file may hold until a start-up replaces it.
+enum class Release { This, Earlier };
+QString IndexStatement(const Table& t, Release release = Release::This);
+
 // The index of the companies' codes in upper case, for "jet_ucase(Vendor_Number) = ?".
 extern const char* const kCodeIndex;
 
 // Whether the file has the whole index (both tables, the codes' index), of any release.
 bool Present(dao::Database& db);
-// Whether it is this release's index, which keeps rows only.
+// Whether it is this release's index, which keeps rows only, with every trigger that keeps it current.
 bool Current(dao::Database& db);
-// Creates and fills the index in the caller's transaction, replacing an earlier release's. The
-// people's Notes must be there (V20).
+// Creates and fills the index in the caller's transaction, replacing an earlier release's or one that
+// lacks a trigger. The people's Notes must be there (V20).
 void Create(dao::Database& db);
+// Builds the index afresh from the tables in the caller's transaction, whatever the file held of it: a
+// file from elsewhere (a restored backup) is never trusted to hold the entries of its rows. A file whose
+// people have no notes yet is left without one, which its first start-up builds after the upgrade.
+void Rebuild(dao::Database& db);
 
 // Many rows inserted into a table in one transaction. Every inserting statement runs in a savepoint of
 // its own, at which the full-text index writes out what it holds, so its trigger would leave a segment

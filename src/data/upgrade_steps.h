@@ -2,6 +2,7 @@
 #include "platform/dao/dao.h"
 
 #include <QString>
+#include <array>
 
 // The changes each upgrade step makes to rivedor.mdb, in order, without opening, locking or
 // reporting: the upgrades run them in a transaction, a complete new file runs them all.
@@ -26,6 +27,24 @@ void applySiblingCascades(dao::Database& db);
 // later under the same code. Listing itself keeps its columns: reports and exports read all of them.
 extern const char* const kCompanyRows;
 void applyCompanyRows(dao::Database& db);
+
+// The steps in the order they run, each with the marker it writes: the start-up runs those whose marker
+// is missing, a complete new file runs them all, and the restore check knows a file of each level by
+// them. A step added here is added to the start-up's list as well (upgrades.cpp checks the two agree).
+struct Step {
+    const char* marker;
+    void (*apply)(dao::Database& db);
+};
+inline constexpr std::array<Step, 8> kSteps{{
+    {"V20", &applyV20},
+    {"V30", &applyV30},
+    {"V31", &applyV31},
+    {"V33", &applyV33},
+    {"V37", &applyV37},
+    {"V40", &applyV40},
+    {"CASCADES1", &applySiblingCascades},
+    {"COMPANYROWS1", &applyCompanyRows},
+}};
 
 // The companies by category and name, with their codes: a list of the companies of some categories
 // (the copy dialog's) is read from this index alone, never from the wide rows.

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -157,6 +158,17 @@ constexpr std::array<Step, 8> kSteps{{
     {"CASCADES1", &AddSiblingCascades},
     {"COMPANYROWS1", &AddCompanyRows},
 }};
+
+constexpr bool sameMarkers()
+{
+    if (kSteps.size() != upgrade_steps::kSteps.size())
+        return false;
+    for (size_t i = 0; i < kSteps.size(); ++i)
+        if (std::string_view(kSteps[i].marker) != std::string_view(upgrade_steps::kSteps[i].marker))
+            return false;
+    return true;
+}
+static_assert(sameMarkers(), "the start-up runs the steps a complete new file is made of, in the same order");
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "exchange/import_lines.h"
 
+#include "common/stored_text.h"
 #include "exchange/text_1252.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
@@ -16,7 +17,6 @@ namespace {
 
 const QChar kMiddleDot(0x00B7);
 const QChar kPlusMinus(0x00B1);
-const QChar kZeroWidthNoBreak(0xFEFF);
 constexpr qint64 kChunk = 64 * 1024;
 
 std::vector<ImportColumn> columns(std::initializer_list<std::pair<const char*, int>> list, bool attributesBlank)
@@ -41,21 +41,6 @@ const std::vector<int>& sourceFields(ImportKind kind)
 }
 
 QString line(qint64 number) { return QStringLiteral("Line %1").arg(number); }
-
-// A control character stored in a name would travel into every screen, page and file that shows it.
-bool holdsControl(QStringView field, bool notes)
-{
-    for (const QChar c : field) {
-        if (c == kZeroWidthNoBreak)
-            return true;
-        if (c.category() != QChar::Other_Control)
-            continue;
-        if (notes && (c == u'\r' || c == u'\n' || c == u'\t'))
-            continue;
-        return true;
-    }
-    return false;
-}
 
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
@@ -125,7 +110,7 @@ ParsedLine ParseImportLine(ImportKind kind, const QString& text, qint64 lineNumb
     const std::vector<ImportColumn>& cols = ImportColumns(kind);
     const std::vector<int>& from = sourceFields(kind);
     for (size_t i = 0; i < cols.size(); ++i) {
-        if (holdsControl(fields[static_cast<size_t>(from[i])], cols[i].width == 0)) {
+        if (HoldsRefusedControlCharacter(fields[static_cast<size_t>(from[i])], cols[i].width == 0)) {
             parsed.refusal = line(lineNumber) + QStringLiteral(" cannot be imported because its %1 holds a control character!")
                                                     .arg(cols[i].name);
             return parsed;
@@ -177,7 +162,7 @@ namespace {
 struct ByteTable {
     bool usable = true;  // one character of the basic plane per byte
     std::array<char16_t, 256> unit{};
-    std::array<bool, 256> control{};
+    std::array<bool, 256> refused{}, refusedInNotes{};
     std::array<QByteArray, 256> plain, upper;  // the character in UTF-8, as it is and in vb's upper case
 
     ByteTable()
@@ -191,7 +176,8 @@ struct ByteTable {
             const QChar c = chars.at(i);
             usable = !c.isSurrogate() && !QChar(UpperUnit(c.unicode())).isSurrogate();
             unit[static_cast<size_t>(i)] = c.unicode();
-            control[static_cast<size_t>(i)] = c.category() == QChar::Other_Control;
+            refused[static_cast<size_t>(i)] = IsRefusedControlCharacter(c, false);
+            refusedInNotes[static_cast<size_t>(i)] = IsRefusedControlCharacter(c, true);
             plain[static_cast<size_t>(i)] = QString(c).toUtf8();
             upper[static_cast<size_t>(i)] = QString(QChar(UpperUnit(c.unicode()))).toUtf8();
         }
@@ -235,7 +221,7 @@ ParsedLine parse1252(ImportKind kind, QByteArrayView bytes, qint64 lineNumber)
         const ByteRange f = fields[static_cast<size_t>(source[i])];
         for (qsizetype k = f.from; k < f.to; ++k) {
             const auto b = static_cast<unsigned char>(bytes[k]);
-            if (t.control[b] && !(cols[i].width == 0 && (t.unit[b] == u'\r' || t.unit[b] == u'\n' || t.unit[b] == u'\t'))) {
+            if (cols[i].width == 0 ? t.refusedInNotes[b] : t.refused[b]) {
                 parsed.refusal = line(lineNumber) + QStringLiteral(" cannot be imported because its %1 holds a control character!")
                                                         .arg(cols[i].name);
                 return parsed;

@@ -8,7 +8,6 @@
 // gives thousands of rows from the index, spread over most of the pages.
 #include "exchange/exchange_runs.h"
 
-#include "common/retry_state.h"
 #include "data/frame.h"
 #include "data/search_index.h"
 #include "exchange/search_text.h"
@@ -304,22 +303,13 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
     const exchange::SearchText text(run.text);
     const QString upper = exchange::UpperText(run.text);
     const QString file = DataFile(QStringLiteral("rivedor.mdb"));
-    auto giveUpReport = [&](DatabaseAttempt attempt) {
-        return [attempt = std::move(attempt), &beforeReport, failures = 0](DbSession& s) mutable {
-            try {
-                attempt(s);
-            } catch (const std::exception&) {
-                if (++failures >= std::max<int>(1, Retry().intRetryCount) && beforeReport)
-                    beforeReport();
-                throw;
-            }
-        };
-    };
     // Whether the file's index gives the rows: settled by the first attempt that opens it.
     std::optional<bool> indexed;
     // The index keeps no columns: a company found only by a country the search skips is a row more
     // to check, never a row missed.
-    const QString match = search_index::Trigrams(upper);
+    const QString match = text.storedForm().isEmpty()
+                              ? search_index::Trigrams(upper)
+                              : search_index::Trigrams(upper) + QStringLiteral(" OR ") + search_index::Trigrams(text.storedForm());
     const auto cutCompanies = [&](dao::Database& db, int parts) {
         return *indexed ? candidatesOf(db, search_index::companies(), match, parts)
                         : partsOf(db, QStringLiteral("Listing"), parts);
@@ -354,7 +344,7 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
     std::exception_ptr peopleFailure;
     const bool companiesRead = RunDatabaseOperation(
         QStringLiteral("PL315"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
-        giveUpReport([&](DbSession& s) {
+        [&](DbSession& s) {
             found.clear();
             companies.clear();
             if (!indexed)
@@ -380,7 +370,8 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
             }
             for (auto& part : companyScan.wait())
                 std::move(part.begin(), part.end(), std::back_inserter(companies));
-        }));
+        },
+        FailureReport::WithError, beforeReport);
     if (!companiesRead)
         return false;
     QSet<qint64> hitRows;  // by the index, whose companies are all hits
@@ -393,7 +384,7 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
     QStringList byPeople;
     const bool peopleRead = RunDatabaseOperation(
         QStringLiteral("PL316"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
-        giveUpReport([&](DbSession& s) {
+        [&](DbSession& s) {
             if (!peopleFound) {
                 if (peopleFailure)
                     std::rethrow_exception(std::exchange(peopleFailure, nullptr));
@@ -403,7 +394,8 @@ bool RunSearch(const SearchRun& run, QStringList& found, const std::function<voi
             }
             if (*indexed)
                 byPeople = companiesOfPeople(s.open(file), run, *peopleFound, hitRows);
-        }));
+        },
+        FailureReport::WithError, beforeReport);
     if (!peopleRead)
         return false;
     if (*indexed) {

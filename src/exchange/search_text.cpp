@@ -18,7 +18,21 @@ bool isAscii(QByteArrayView text)
 
 }  // namespace
 
-SearchText::SearchText(const QString& typed) : upper_(UpperText(typed))
+// What the saves do to a typed apostrophe.
+static QString asSaved(const QString& typed)
+{
+    return QString(typed).replace(QLatin1Char('\''), QLatin1Char('`'));
+}
+
+SearchText::SearchText(const QString& typed) : SearchText(typed, false)
+{
+    if (typed.contains(QLatin1Char('\''))) {
+        storedText_ = std::shared_ptr<const SearchText>(new SearchText(asSaved(typed), true));
+        stored_ = storedText_->upper_;
+    }
+}
+
+SearchText::SearchText(const QString& typed, bool) : upper_(UpperText(typed))
 {
     for (const QChar c : upper_)
         ascii_ = ascii_ && c.unicode() < 0x80;
@@ -56,6 +70,16 @@ bool SearchText::foundInAscii(QByteArrayView text) const
 
 bool SearchText::foundIn(QByteArrayView utf8) const
 {
+    return foundHere(utf8) || (storedText_ && storedText_->foundHere(utf8));
+}
+
+bool SearchText::foundIn(const QString& value) const
+{
+    return foundHere(value) || (storedText_ && storedText_->foundHere(value));
+}
+
+bool SearchText::foundHere(QByteArrayView utf8) const
+{
     if (utf8.isEmpty())
         return false;
     // Only a value wholly in ASCII keeps its bytes under upper case; any other byte may be part of a
@@ -63,10 +87,10 @@ bool SearchText::foundIn(QByteArrayView utf8) const
     const bool asciiValue = isAscii(utf8);
     if (asciiValue)
         return ascii_ && foundInAscii(utf8);  // nothing in ASCII holds a capital beyond it
-    return foundIn(QString::fromUtf8(utf8));
+    return foundHere(QString::fromUtf8(utf8));
 }
 
-bool SearchText::foundIn(const QString& value) const
+bool SearchText::foundHere(const QString& value) const
 {
     if (value.isEmpty())
         return false;

@@ -6,9 +6,7 @@
 #include "common/header_band.h"
 #include "common/host_context.h"
 #include "common/host_library.h"
-#include "common/host_log.h"
 #include "common/resume.h"
-#include "common/retry_state.h"
 #include "common/settings.h"
 #include "host/frmLogo.h"
 #include "platform/automation/automation.h"
@@ -18,7 +16,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr forms::Color kNavy = forms::RGB(0, 0, 128);
 constexpr forms::Color kDarkBlue = forms::RGB(0, 0, 96);
 
@@ -156,13 +153,8 @@ void frmAbout::Label15_Click()
         morv.call(QStringLiteral("gBrowser"), {MakerWebSite(), vb::Variant(int16_t{1}), vb::Variant(int16_t{0})});
         forms::DoEvents();
     });
-    if (opened)
-        return;
-    WriteHostLog(QStringLiteral("ERROR: PL700 : DLL Call Failure"));
-    forms::MsgBox(QStringLiteral("An incompatibility problem has been experienced with your DLL.") + kCrLf +
-                      QStringLiteral("Your VURUVOD.DLL file needs to be updated.") + kCrLf + QStringLiteral("(") +
-                      Retry().strLastError + QStringLiteral(")"),
-                  forms::vbCritical, QStringLiteral("PL700 : DLL Call Failure"));
+    if (!opened)
+        ReportHostLibraryFailure(QStringLiteral("PL700"), HostLibraryDetail::LastError);
 }
 
 void ShowAboutBox()

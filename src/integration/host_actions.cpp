@@ -5,6 +5,7 @@
 #include "common/host_context.h"
 #include "common/host_library.h"
 #include "common/host_log.h"
+#include "common/link_addresses.h"
 #include "common/resume.h"
 #include "common/settings.h"
 #include "platform/automation/automation.h"
@@ -13,23 +14,13 @@
 #include "platform/vb/variant.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QUrl>
-#include <cmath>
-#include <exception>
 #include <functional>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kLibrary = QStringLiteral("vuruvod.clsMorv");
-
-const QString& dllFailureText()
-{
-    static const QString text = QStringLiteral("An incompatibility problem has been experienced with your DLL.") + kCrLf +
-                                QStringLiteral("Your VURUVOD.DLL file needs to be updated.");
-    return text;
-}
 
 QString shown(ShownField field) { return vb::Trim(ShownText(field)); }
 
@@ -40,27 +31,13 @@ bool mayUseWebLinks()
 }
 
 // One attempt; its failure is logged under `code` and shown, without retry.
-void openOnce(const QString& code, const std::function<void(automation::Object&)> attempt)
+void openOnce(const QString& code, const std::function<void(automation::Object&)>& attempt)
 {
-    try {
-        const automation::ObjectPtr morv = automation::CreateObject(kLibrary);
-        attempt(*morv);
-    } catch (const std::exception&) {
-        const QString title = code + QStringLiteral(" : DLL Call Failure");
-        WriteHostLog(QStringLiteral("ERROR: ") + title);
-        forms::MsgBox(dllFailureText(), forms::vbCritical, title);
-    }
+    if (!CallHostLibrary(attempt, 1))
+        ReportHostLibraryFailure(code, HostLibraryDetail::None);
 }
 
 QString usDate(const QDateTime& date) { return vb::Format(date, QStringLiteral("mm/dd/yyyy")); }
-
-bool hasBlankOrControl(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            return true;
-    return false;
-}
 
 }  // namespace
 
@@ -72,43 +49,6 @@ QString MapPageAddress(const QStringList& addressParts, const QString& base, con
     QString filled = query;
     filled.replace(QStringLiteral("#ADDR#"), encoded.join(QLatin1Char('+')), Qt::CaseSensitive);
     return base + filled;
-}
-
-std::optional<QString> WebPageAddress(const QString& text)
-{
-    const QString address = vb::Trim(text);
-    if (address.isEmpty() || hasBlankOrControl(address))
-        return std::nullopt;
-    // "name:" followed by something other than a port number is a scheme.
-    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?!\\d+(/|$))"));
-    const QRegularExpressionMatch m = scheme.match(address);
-    QString full = address;
-    if (m.hasMatch()) {
-        const QString name = m.captured(1).toLower();
-        if (name != QLatin1String("http") && name != QLatin1String("https"))
-            return std::nullopt;
-    } else {
-        full = QStringLiteral("http://") + address;
-    }
-    const QUrl url(full, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return std::nullopt;
-    return QString::fromLatin1(url.toEncoded());
-}
-
-std::optional<QString> MailtoAddress(const QString& text)
-{
-    const QString address = vb::Trim(text);
-    if (address.isEmpty() || hasBlankOrControl(address))
-        return std::nullopt;
-    static const QRegularExpression extra(QStringLiteral("[,;?&<>\"()\\[\\]\\\\]"));
-    if (address.contains(extra) || address.count(QLatin1Char('@')) != 1)
-        return std::nullopt;
-    const qsizetype at = address.indexOf(QLatin1Char('@'));
-    if (at == 0 || at == address.size() - 1)
-        return std::nullopt;
-    return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@"));
 }
 
 void CreateCompanyReminder()
@@ -131,10 +71,9 @@ void CreateCompanyReminder()
     resume([&] {
         const QDateTime now = QDateTime::currentDateTime();
         // a lead-days text that is no number fails here, and no reminder is made
-        const double days = vb::Variant(host.strReminderLeadDays).toDouble();
-        const QDateTime due = now.addDays(static_cast<qint64>(std::floor(days)));
+        const QString due = ReminderDueDate(now, host.strReminderLeadDays);
         morv->call(QStringLiteral("RemCreate"),
-                   {host.strUserDbPath, host.strUserFullName, usDate(now), usDate(due), QString(),
+                   {host.strUserDbPath, host.strUserFullName, usDate(now), due, QString(),
                     vb::Variant(host.bytCalendarMode), QStringLiteral("PELLORIN.CLSMAIN"), shown(ShownField::Name),
                     host.strUserAccount, host.strAlertPath});
     });
@@ -150,10 +89,8 @@ void OpenHostCalendar()
         morv.call(QStringLiteral("NoClick"), {vb::Variant(int16_t{1})});
         morv.call(QStringLiteral("gLoadCal"), {vb::Variant(int16_t(host.bytCalendarMode == 1 ? 3 : 2))});
     });
-    if (opened)
-        return;
-    WriteHostLog(QStringLiteral("ERROR: PL706 : DLL Call Failure"));
-    forms::MsgBox(dllFailureText(), forms::vbCritical, QStringLiteral("PL706 : DLL Call Failure"));
+    if (!opened)
+        ReportHostLibraryFailure(QStringLiteral("PL706"), HostLibraryDetail::None);
 }
 
 void OpenCompanyMap()
@@ -176,7 +113,7 @@ void OpenCompanyMap()
     });
     if (opened)
         return;
-    forms::MsgBox(dllFailureText(), forms::vbCritical, QStringLiteral("E994: DLL Call Failure"));
+    forms::MsgBox(HostLibraryFailureText(), forms::vbCritical, QStringLiteral("E994: DLL Call Failure"));
     WriteHostLog(QStringLiteral("ERROR: PL707 : DLL Call Failure "));
 }
 

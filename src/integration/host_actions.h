@@ -1,11 +1,11 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 // The host actions of the main window's panel for the shown company, each through the host library
 // "vuruvod.clsMorv": a reminder, the host calendar, a map of the address, the web site and a new
-// e-mail to the address. Each checks its own rights and reports its own failure.
+// e-mail to the address. Each checks its own rights and reports its own failure. The addresses the
+// web site and the mail link accept are those of common/link_addresses.h.
 
 void CreateCompanyReminder();   // frmMain.Command25
 void OpenHostCalendar();        // frmMain.Command26
@@ -16,11 +16,3 @@ void MailCompanyAddress();      // frmMain.Picture25 and the e-mail address Labe
 // The page the map opens: strDefMapPV followed by strMapSS with every "#ADDR#" replaced by the five
 // address parts joined with "+", each part percent-encoded.
 QString MapPageAddress(const QStringList& addressParts, const QString& base, const QString& query);
-
-// A web address as it may be opened: http or https with a host; a bare host gets "http://". Anything
-// else (another scheme, blanks or control characters inside) is nullopt.
-std::optional<QString> WebPageAddress(const QString& text);
-
-// "mailto:" and one plain address, percent-encoded; nullopt for anything that is not one address
-// (several, extra headers, blanks or control characters).
-std::optional<QString> MailtoAddress(const QString& text);

@@ -195,10 +195,13 @@ void frmBulkPrint::Command10_Click()
         QString reason;
         try {
             SelectCompany(name);
-            const PrintoutResult result = PrintCompanySheet();
-            done = result.pageWritten && result.printed;
-            if (result.pageWritten && !result.printed)
-                reason = forms::printerService().lastFailure();
+            // a company another user deleted leaves the main window's list, which then shows another
+            if (SelectedCompany() == name) {
+                const PrintoutResult result = PrintCompanySheet();
+                done = result.pageWritten && result.printed;
+                if (result.pageWritten && !result.printed)
+                    reason = forms::printerService().lastFailure();
+            }
         } catch (const vb::RuntimeError& e) {
             Retry().strLastError = e.joined();
         } catch (const std::exception& e) {

@@ -16,9 +16,10 @@ public:
     forms::ListBox List1{this};            // the companies, with check boxes
     forms::Label Label2{this};             // the number of entries in the list
     forms::CheckBox Check1{this};          // include inactive companies
-    forms::CommandButton Command10{this};  // start
+    // In the order they stand on the screen, which Tab follows.
     forms::CommandButton Command4{this};   // tick all
     forms::CommandButton Command3{this};   // clear all
+    forms::CommandButton Command10{this};  // start
     forms::CommandButton Command5{this};   // close
     forms::PictureBox Picture3{this};      // wait indicator
     forms::Label Label4{this};             // "Retrieving entries... please wait."

@@ -21,9 +21,10 @@ public:
     forms::Label Label2{this};
     forms::Label Label3{this};          // the print button's notice
     forms::PictureBox Picture4{this};
+    // In the order they stand on the screen, which Tab follows.
     forms::CommandButton Command1{this};   // spreadsheet export
-    forms::CommandButton Command2{this};   // copy the current cell
     forms::CommandButton Command3{this};   // CSV export
+    forms::CommandButton Command2{this};   // copy the current cell
     forms::CommandButton Command10{this};  // print
     forms::CommandButton Command5{this};   // close
     forms::CommonDialog CD1{this};

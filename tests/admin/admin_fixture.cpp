@@ -18,16 +18,11 @@
 
 void AdminTest::SetUp()
 {
-    AddInTest::SetUp();
-    testsupport::ResetBrowserHooks();
     AdminHooks() = AdminNeighbours{};
-    site.handOverHostContext();
+    WindowTest::SetUp();
     Host().strAccessLevel = QStringLiteral("2");
-    Retry().intRetryCount = 2;
     SetLockPause([](std::chrono::milliseconds) {});
     SetSoleUsePatience(kPatience);
-    ClsMainHooks().endProcess = [this] { ++ends; };
-    RegisterWindowHooks();
     LoadDataPath();
     LoadSecuritySettings();
     LoadRatingTexts();
@@ -40,8 +35,7 @@ void AdminTest::SetUp()
 
 void AdminTest::TearDown()
 {
-    forms::discardAllForms();
-    ClsMainHooks().endProcess = nullptr;
+    WindowTest::TearDown();
     SetLockPause(nullptr);
     SetSoleUsePatience(std::chrono::milliseconds(10000));
     AdminHooks() = AdminNeighbours{};

@@ -18,7 +18,7 @@
 // A site as the start-up leaves it for a system administrator: the data folder and the settings
 // loaded, the main window browsing, a recording host library, scripted boxes and dialogs, and the
 // modal windows played by the test.
-class AdminTest : public testsupport::AddInTest {
+class AdminTest : public testsupport::WindowTest {
 protected:
     // How long compaction, backup and restore wait for a database in use here.
     static constexpr std::chrono::milliseconds kPatience{300};
@@ -51,12 +51,7 @@ protected:
     QStringList hostLog() const { return host.logLines(); }
     bool logged(const QString& line) const;  // the line, sent with its " (Pellorin)"
 
-    testsupport::TempSite site;
-    testsupport::RecordingHost host;
-    forms::testing::ScriptedBoxes boxes;
     forms::testing::ScriptedDialogs dialogs;
-    forms::testing::ModalDriver modals;
-    int ends = 0;
 };
 
 QByteArray bytesOf(const QString& file);

@@ -241,25 +241,18 @@ TEST_F(AlertConditionsTest, WithTheBypassTheQuestionIsStillAskedAndNoSuccessFoll
     EXPECT_THAT(conditions(), IsEmpty());
 }
 
-TEST_F(AlertConditionsTest, OnTheHeaderRowDeleteDoesNothingAndEditAddsANewCondition)
+TEST_F(AlertConditionsTest, WithNoAlertSelectedDeleteAndEditDoNothing)
 {
     showAlerts([&](frmAlerts& w) {
         EXPECT_EQ(w.m1.row(), 0) << "an empty table leaves the heading current";
         click(w.Command13);
-        then<frmAlertNew>([&](frmAlertNew& e) {
-            EXPECT_EQ(e.Label6.caption(), QStringLiteral("1"));
-            EXPECT_EQ(e.Label4.caption(), QStringLiteral("ACTION"));
-            EXPECT_EQ(e.Label5.caption(), QStringLiteral("NOTIFY"));
-            EXPECT_EQ(e.Combo1.listIndex(), -1);
-            choose(e.Combo1, QStringLiteral("DEMO ADMINISTRATOR"));
-            choose(e.Combo2, QStringLiteral("EDITED"));
-            choose(e.Combo3, QStringLiteral("MEDIUM"));
-            click(e.Command16);
-        });
+        click(w.Command12);
         forms::testing::pressKey(w.m1, forms::vbKeyReturn);
+        forms::testing::doubleClick(w.m1);
         click(w.Command15);
     });
-    EXPECT_THAT(conditions(), ElementsAre("DEMO ADMINISTRATOR|EDITED|MEDIUM"));
+    EXPECT_THAT(modals.shown(), ElementsAre("frmAlerts"));
+    EXPECT_THAT(conditions(), IsEmpty());
     EXPECT_THAT(shownBoxes(), IsEmpty());
 }
 

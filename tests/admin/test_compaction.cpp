@@ -89,6 +89,44 @@ TEST_F(CompactionTest, CompactsAllThreeKeepingEveryRowAndAlwaysSaysSo)
     EXPECT_THAT(leftovers(), IsEmpty());
 }
 
+// The keys kept in the secrets file, each as "<file name>: <whether that file begins with its salt>".
+QStringList keptKeyFiles(const QString& secretsFile)
+{
+    QFile secrets(secretsFile);
+    if (!secrets.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no secrets file")};
+    QStringList files;
+    for (const QByteArray& line : secrets.readAll().split('\n')) {
+        if (!line.startsWith("derived_key."))
+            continue;
+        const QByteArray salt = QByteArray::fromHex(line.mid(12, line.indexOf('=') - 12));
+        const QString file = QString::fromUtf8(QByteArray::fromHex(line.split(':').value(3)));
+        QFile f(file);
+        const bool holds = f.open(QIODevice::ReadOnly) && f.read(16) == salt;
+        files << QFileInfo(file).fileName() + (holds ? QStringLiteral(": its salt") : QStringLiteral(": another salt or none"));
+    }
+    files.sort();
+    return files;
+}
+
+TEST_F(CompactionTest, TheSecretsFileKeepsTheKeysOfTheCompactedFilesUnderTheirOwnNamesOnly)
+{
+    dao::setKeyStore({site_secrets::findDerivedKey, site_secrets::keepDerivedKey});
+    struct Unset {
+        ~Unset() { dao::setKeyStore({}); }
+    } unset;
+    dao::forgetDerivedKeys();
+    for (const QString& file : {site.securityFile(), site.configFile(), site.contactFile()})
+        dao::Engine::openDatabase(file, site_secrets::connectString()).close();
+    ASSERT_THAT(keptKeyFiles(site.secretsFile()), ElementsAre("gConfig.mdb: its salt", "gSecplg.mdb: its salt", "rivedor.mdb: its salt"));
+
+    repair();
+
+    EXPECT_THAT(shownBoxes(), ElementsAre("Success: Databases succesfully compacted & repaired."));
+    EXPECT_THAT(keptKeyFiles(site.secretsFile()), ElementsAre("gConfig.mdb: its salt", "gSecplg.mdb: its salt", "rivedor.mdb: its salt"))
+        << "no key under a copy's name, none of a salt no file holds";
+}
+
 struct StaleCase {
     const char* name;
     const char* file;  // "data/..." or "program/..."

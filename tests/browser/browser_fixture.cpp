@@ -13,23 +13,6 @@
 #include <QFile>
 #include <QImage>
 
-void BrowserTest::SetUp()
-{
-    AddInTest::SetUp();
-    testsupport::ResetBrowserHooks();
-    site.handOverHostContext();
-    Retry().intRetryCount = 2;
-    Retry().strDataPath = site.dataDir();
-    ClsMainHooks().endProcess = [this] { ++ends; };
-    RegisterWindowHooks();
-}
-
-void BrowserTest::TearDown()
-{
-    forms::discardAllForms();
-    ClsMainHooks().endProcess = nullptr;
-}
-
 void BrowserTest::exec(const QString& sql, const dao::Params& params)
 {
     testsupport::TempSite::exec(site.contactFile(), sql, params);

@@ -11,10 +11,8 @@
 #include <vector>
 
 // A site with the main window browsing it, as the start-up leaves it, and a user at the keyboard.
-class BrowserTest : public testsupport::AddInTest {
+class BrowserTest : public testsupport::WindowTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
 
     void addCompanies(const std::vector<site::Company>& companies) { site.addCompanies(companies); }
     void addPeople(const std::vector<site::Person>& people) { site.addPeople(people); }
@@ -33,12 +31,7 @@ protected:
     void removeContactDatabase();
     void restoreContactDatabase();
 
-    testsupport::TempSite site;
-    testsupport::RecordingHost host;
-    forms::testing::ScriptedBoxes boxes;
-    forms::testing::ModalDriver modals;
     forms::testing::PopupMenus popups;
-    int ends = 0;
 };
 
 bool samePicture(const forms::Picture& a, const forms::Picture& b);

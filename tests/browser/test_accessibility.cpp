@@ -2,9 +2,13 @@
 // named as in the code.
 #include "browser_fixture.h"
 
+#include "browser/frmDataZoom.h"
+#include "common/host_context.h"
+
 #include "platform/forms/internal.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QMenu>
 #include <QSet>
 #include <QTest>
@@ -60,17 +64,26 @@ TEST_F(AccessibilityTest, TheMainWindowsButtonsAndLabelsAreFoundByNameAndRole)
         const char* description;
     };
     const Expected expected[] = {
-        {QAccessible::PushButton, "Click here to EXIT the Pellorin.", "Command5", "Click here to EXIT the Pellorin."},
+        // a button is named by the caption its face shows, described by its tooltip
+        {QAccessible::PushButton, "EXIT", "Command5", "Click here to EXIT the Pellorin."},
+        {QAccessible::PushButton, "FIND", "Command11", "Click to perform a detalied SEARCH."},
+        {QAccessible::PushButton, "CAL", "Command26", "Click to view calendar."},
+        {QAccessible::PushButton, "RPT", "Command20", "Click to view available reports."},
+        {QAccessible::PushButton, "PRT", "Command10", "Click to PRINT current entry."},
+        {QAccessible::PushButton, "HELP", "Command22", "Click for additional help."},
+        // a face of signs only says nothing: the tooltip names it
         {QAccessible::PushButton, "Advance to next record.", "Command8", "Advance to next record."},
         {QAccessible::PushButton, "Show all categories.", "Command61", "Show all categories."},
         {QAccessible::PushButton, "3", "Command16", ""},  // "&3": Alt+3 presses it
         {QAccessible::StaticText, "Category:", "Label12", ""},
-        {QAccessible::StaticText, "N O T E S", "Label47", ""},
-        {QAccessible::StaticText, "BOLTS", "Label2", "Company Name"},
-        {QAccessible::StaticText, "B2 ", "Label22", "Company Code (Click for listing.)"},
-        {QAccessible::StaticText, "2 / 2", "Label45", "Record pointer."},
+        // a label that acts on a click (or a double-click) is a button
+        {QAccessible::PushButton, "N O T E S", "Label47", ""},
+        {QAccessible::PushButton, "BOLTS", "Label2", "Company Name"},
+        {QAccessible::PushButton, "B2 ", "Label22", "Company Code (Click for listing.)"},
+        {QAccessible::PushButton, "2 / 2", "Label45", "Record pointer."},
         // a picture that acts on a click is a push button
-        {QAccessible::PushButton, "Click to ADD a new contact.", "Picture6", "Click to ADD a new contact."},
+        {QAccessible::PushButton, "ADD", "Picture6", "Click to ADD a new contact."},
+        {QAccessible::PushButton, "Decrease font size.", "Picture8", "Decrease font size."},
         // inputs are named by the label before them, or else by their tooltip
         {QAccessible::ComboBox, "Company:", "Combo2", "Displays all entries associated within the current category."},
         {QAccessible::List, "List of associated contacts.", "List1", "List of associated contacts."},
@@ -88,9 +101,129 @@ TEST_F(AccessibilityTest, TheMainWindowsButtonsAndLabelsAreFoundByNameAndRole)
     // No label is left an unnamed filler: every caption is spoken.
     for (const Seen& s : tree) {
         if (s.objectName.startsWith(QLatin1String("Label"))) {
-            EXPECT_EQ(s.role, QAccessible::StaticText) << s.objectName.toStdString();
+            EXPECT_TRUE(s.role == QAccessible::StaticText || s.role == QAccessible::PushButton) << s.objectName.toStdString();
         }
     }
+}
+
+// What the screen shows as no control (the bands, strips and frames drawn behind the controls) is
+// off the tree: no picture is left there without a name, and no drawing; a picture that holds
+// controls is the pane they sit on.
+TEST_F(AccessibilityTest, TheMainWindowsDecorationIsOffTheTree)
+{
+    startBrowsing();
+    chooseCompany(QStringLiteral("BOLTS"));
+    const std::vector<Seen> tree = accessibleTree(main());
+    QStringList unnamed;
+    for (const Seen& s : tree)
+        if (s.role == QAccessible::Graphic && s.name.isEmpty())
+            unnamed << s.objectName;
+    EXPECT_THAT(unnamed, ::testing::IsEmpty());
+    for (const char* decoration : {"picFade", "Shape2", "Line4"}) {
+        EXPECT_TRUE(std::none_of(tree.begin(), tree.end(), [&](const Seen& s) { return s.objectName == decoration; }))
+            << decoration;
+    }
+    for (const char* holder : {"Picture2", "picMain"}) {
+        EXPECT_TRUE(std::any_of(tree.begin(), tree.end(),
+                                [&](const Seen& s) { return s.objectName == holder && s.role == QAccessible::Pane; }))
+            << holder;
+    }
+}
+
+// Tabs from where the focus is until `target` has it; false when Tab never gets there.
+bool tabTo(forms::Form& form, forms::Control& target)
+{
+    form.widget()->activateWindow();
+    QApplication::processEvents();
+    for (int step = 0; step < 300 && QApplication::focusWidget(); ++step) {
+        if (target.widget()->hasFocus())
+            return true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return false;
+}
+
+// The labels that act on a click, by keys alone: Tab reaches each, Enter or Space does what a click
+// (or the name's double-click) does.
+TEST_F(AccessibilityTest, TheLabelsThatActOnAClickArePressedFromTheKeyboard)
+{
+    startBrowsing();
+    chooseCompany(QStringLiteral("BOLTS"));
+    frmMain& m = main();
+    Host().strAccessLevel = QStringLiteral("2");
+    QStringList seen;
+    CategoryListHooks().showCategoryBreakdown = [&](std::optional<bool>) { seen << QStringLiteral("category breakdown"); };
+    struct Case {
+        forms::Label& label;
+        Qt::Key key;
+        QString does;
+    };
+    const Case cases[] = {
+        {m.Label35, Qt::Key_Space, "category breakdown"},
+        {m.Label45, Qt::Key_Return, "window frmJump"},
+        {m.Label22, Qt::Key_Space, "window frmContactNum"},
+        {m.Label2, Qt::Key_Return, "window frmDataZoom BOLTS"},
+        {m.Label4, Qt::Key_Space, "window frmDataZoom " + m.Label21.caption()},
+        {m.Label47, Qt::Key_Return, "window frmDataZoom " + m.Text1.text()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.name().toStdString());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(c.label.widget())->role(), QAccessible::PushButton);
+        ASSERT_TRUE(tabTo(m, c.label));
+        seen.clear();
+        modals.onNext([&](forms::Form& window) {
+            QString what = QStringLiteral("window ") + window.formName();
+            if (auto* zoom = dynamic_cast<frmDataZoom*>(&window))
+                what += QLatin1Char(' ') + zoom->Text1.text();
+            seen << what;
+            window.unload();
+        });
+        QTest::keyClick(c.label.widget(), c.key);
+        EXPECT_EQ(seen, QStringList{c.does});
+    }
+    EXPECT_EQ(modals.leftOpen(), 0);
+}
+
+// The right-click menu from the keyboard: Shift+F10 or the menu key on the people list offers the
+// people's items; on a caption of the panel, the company's only. Its items work from there.
+TEST_F(AccessibilityTest, TheRightClickMenuOpensFromTheKeyboard)
+{
+    addPeople({{.companyCode = QStringLiteral("B2"), .name = QStringLiteral("ANNA")},
+               {.companyCode = QStringLiteral("B2"), .name = QStringLiteral("BOB")}});
+    startBrowsing();
+    chooseCompany(QStringLiteral("BOLTS"));
+    frmMain& m = main();
+    QStringList copied;
+    PeopleListHooks().copyContacts = [&](const QString& all) { copied << all; };
+    struct Case {
+        const char* way;
+        forms::Control& control;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<bool> peopleItems;  // Copy Selected Contact, Copy All Contacts, Delete Contact from All
+    };
+    const Case cases[] = {
+        {"Shift+F10 on the people list", m.List1, Qt::Key_F10, Qt::ShiftModifier, {true, true, true}},
+        {"the menu key on the people list", m.List1, Qt::Key_Menu, Qt::NoModifier, {true, true, true}},
+        {"Shift+F10 on a caption of the panel", m.Label4, Qt::Key_F10, Qt::ShiftModifier, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        ASSERT_TRUE(tabTo(m, c.control));
+        const std::size_t before = popups.shown().size();
+        QTest::keyClick(c.control.widget(), c.key, c.modifiers);
+        ASSERT_EQ(popups.shown().size(), before + 1);
+        const forms::testing::ShownPopup& menu = popups.shown().back();
+        EXPECT_EQ(menu.menu, "Main");
+        EXPECT_EQ(menu.captions.value(6), "Copy Selected Contact");
+        EXPECT_EQ(std::vector<bool>(menu.enabled.end() - 3, menu.enabled.end()), c.peopleItems);
+    }
+    // a person chosen with the arrows, then copied to another company from the menu
+    ASSERT_TRUE(tabTo(m, m.List1));
+    QTest::keyClick(m.List1.widget(), Qt::Key_Down);
+    popups.chooseNext(QStringLiteral("Copy Selected Contact"));
+    QTest::keyClick(m.List1.widget(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(copied, QStringList{"0"});
 }
 
 TEST_F(AccessibilityTest, EveryControlOfTheMainWindowHasItsNameFromTheCode)

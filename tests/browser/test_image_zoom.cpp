@@ -5,7 +5,9 @@
 #include "common/settings.h"
 #include "common/shown_company.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
@@ -249,6 +251,46 @@ TEST_F(ImageZoomTest, WhileTheContactFormIsShownItsPictureFileIsUsed)
     EXPECT_EQ(contactPictures[0].pixelColor(0, 0), QColor(Qt::yellow));
     EXPECT_EQ(main().Image1.picture().toImage().pixelColor(0, 0), QColor(Qt::red));
     EXPECT_THAT(shell.opened(), ElementsAre(photo));
+}
+
+// Escape closes the window after its menu was used from the keyboard, as before: the menu bar that
+// kept the focus passes on an Escape it has no use for.
+TEST_F(ImageZoomTest, EscapeClosesTheWindowAfterItsMenuWasUsed)
+{
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    const std::pair<const char*, std::vector<Key>> cases[] = {
+        {"Alt+V, Enter", {{Qt::Key_V, Qt::AltModifier}, {Qt::Key_Return}}},
+        {"Alt+C, Escape, Escape", {{Qt::Key_C, Qt::AltModifier}, {Qt::Key_Escape}, {Qt::Key_Escape}}},
+    };
+    startBrowsing();
+    AppSettings().blnBypassConfirm = true;
+    for (const auto& [name, keys] : cases) {
+        SCOPED_TRACE(name);
+        bool closed = false;
+        zoomCompanyPicture([&](frmBigLogo& zoom) {
+            QWidget* window = zoom.widget();
+            window->activateWindow();
+            QApplication::processEvents();
+            auto press = [&](const Key& k) {
+                QWidget* target = QApplication::activePopupWidget();
+                if (!target)
+                    target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
+                                 ? QApplication::focusWidget()
+                                 : window;
+                QTest::keyClick(target, k.key, k.modifiers);
+                QApplication::processEvents();
+            };
+            for (const Key& k : keys)
+                press(k);
+            ASSERT_TRUE(zoom.visible()) << "the keys so far only worked the menu";
+            press({Qt::Key_Escape});
+            closed = !zoom.visible();
+        });
+        EXPECT_TRUE(closed);
+    }
 }
 
 }  // namespace

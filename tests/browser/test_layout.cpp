@@ -3,6 +3,11 @@
 
 #include "browser/frmBigLogo.h"
 #include "support/child_run.h"
+#include "support/live_display.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <map>
@@ -243,6 +248,56 @@ TEST_F(LayoutTest, ImageZoomsPictureStaysInsideItsWindow)
         });
         ShowImageZoom(picture, 2800, 1650);
     }
+}
+
+// The part of the window's picture in the given colour: its bounding box in the grabbed window.
+QRect partIn(const QImage& image, QColor colour)
+{
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+// The same on an X server under a window manager, where the menu bar is a real one: the whole picture
+// shows below it, at its own size and stretched, at 96 and 120 dpi.
+TEST_F(LayoutTest, ImageZoomShowsItsWholePictureBelowARealMenuBar)
+{
+    if (!testsupport::inChildRun()) {
+        for (const int dpi : {96, 120})
+            PELLORIN_RUN_ON_LIVE_DISPLAY(dpi, QStringList());
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    forms::setTwipsPerPixel(0);
+    startBrowsing();
+    QPixmap picture(300, 190);
+    picture.fill(Qt::blue);
+    modals.onNext<frmBigLogo>([](frmBigLogo& zoom) {
+        QWidget* window = zoom.widget();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QMenuBar* bar = window->findChild<QMenuBar*>();
+        ASSERT_TRUE(bar && bar->isVisible());
+        auto shown = [&] {
+            QApplication::processEvents();
+            return partIn(window->grab().toImage(), Qt::blue);
+        };
+        const QRect own = shown();
+        EXPECT_EQ(own.size(), QSize(300, 190)) << "the picture at its own size";
+        EXPECT_GE(own.top(), bar->geometry().bottom() + 1);
+        zoom.menStretch.click();
+        const QRect stretched = shown();
+        const QWidget* image = zoom.Image1.widget();
+        EXPECT_TRUE(window->rect().contains(QRect(image->mapTo(window, QPoint(0, 0)), image->size())))
+            << "the stretched picture's box lies inside the window";
+        EXPECT_EQ(stretched.size(), image->size()) << "the stretched picture shows whole";
+        EXPECT_GE(stretched.top(), bar->geometry().bottom() + 1);
+        zoom.unload();
+    });
+    ShowImageZoom(picture, 2800, 1650);
+    EXPECT_THAT(modals.shown(), ::testing::ElementsAre("frmBigLogo"));
 }
 
 TEST_F(LayoutTest, TheExitButtonAndClosingTheWindowEndTheAddIn)

@@ -25,12 +25,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(site_secrets::write(QStringLiteral("abcdef"), QStringLiteral("ABC1234")));
-        Siblings() = {};
+        ResetSiblingFolders();
         Host().strSiteOverridePath.clear();
     }
     void TearDown() override
     {
-        Siblings() = {};
+        ResetSiblingFolders();
         Host().strSiteOverridePath.clear();
         site_secrets::reload();
     }

@@ -3,7 +3,10 @@
 
 #include "companies/frmAddParams.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -24,7 +27,8 @@ protected:
         for (std::size_t i = 0; i < 6; ++i) {
             forms::TextBox& box = *f.values()[i];
             rows << f.headers()[i]->caption() + "|" + box.text() + "|" + (box.locked() ? "locked" : "open") + "|" +
-                        (box.backColor() == forms::vbWhite ? "white" : "grey") + "|" + (box.tabStop() ? "tab" : "-");
+                        (box.backColor() == forms::vbWhite ? "white" : "grey") + "|" + (box.tabStop() ? "tab" : "-") +
+                        (QAccessible::queryAccessibleInterface(box.widget())->state().disabled ? "|disabled" : "");
         }
         return rows;
     }
@@ -46,9 +50,10 @@ TEST_F(AttributesTest, ViewAttributesShowsTheHeadersAndValuesReadOnly)
 
     main().menAttributes.click();
 
-    EXPECT_THAT(seen, ElementsAre("EIN / Tax ID:|TAX 7|locked|white|tab", "| |locked|grey|tab",
+    // the greyed boxes are reported as the screen shows them: disabled
+    EXPECT_THAT(seen, ElementsAre("EIN / Tax ID:|TAX 7|locked|white|tab", "| |locked|grey|tab|disabled",
                                   "Contract Expiration Date:|NET 30|locked|white|tab", "Rate :| |locked|white|tab",
-                                  "(Undefined)| |locked|grey|-", "(Undefined)| |locked|grey|-"));
+                                  "(Undefined)| |locked|grey|-|disabled", "(Undefined)| |locked|grey|-|disabled"));
     EXPECT_FALSE(saveShown);
     EXPECT_EQ(modals.leftOpen(), 0);
 }
@@ -109,6 +114,33 @@ TEST_F(AttributesTest, TheHeaderEditorStoresOnlyTheHeadersThisUserChanged)
     ShowAttributeHeaderEditor();
     EXPECT_THAT(rows(QStringLiteral("SELECT Key, Val FROM Keys WHERE Key IN ('ATTR2H', 'ATTR3H') ORDER BY Key")),
                 ElementsAre("ATTR2H|Owner", "ATTR3H|Renewal"));
+}
+
+// A header pasted longer than the column takes is cut to what it holds, as typing stops there; a
+// header with a control character the import would refuse is refused by name and nothing is stored.
+TEST_F(AttributesTest, TheHeaderEditorTakesWhatTheColumnHoldsAndRefusesAControlCharacter)
+{
+    start();
+    const QString fifty = QStringLiteral("Forty characters of a header, and ten more");  // 42
+    modals.onNext<frmAddParamsHdr>([&](frmAddParamsHdr& f) {
+        f.t1.setText(QString());
+        QApplication::clipboard()->setText(fifty + QStringLiteral("12345678"));
+        f.t1.setFocus();
+        static_cast<QLineEdit*>(f.t1.widget())->paste();
+        EXPECT_EQ(f.t1.text(), fifty.left(40));
+        f.t3.setText(QStringLiteral("Due\tDate"));
+        f.cmdSave.click();
+        f.t3.setText(QStringLiteral("Due Date"));
+        f.cmdSave.click();
+    });
+
+    ShowAttributeHeaderEditor();
+
+    EXPECT_THAT(boxTexts(), ElementsAre("Invalid Character: This entry cannot be saved because its Attribute 3 Header "
+                                        "holds a control character!",
+                                        "Success: Attribute headers successfully updated."));
+    EXPECT_THAT(rows(QStringLiteral("SELECT Val FROM Keys WHERE Key IN ('ATTR1H', 'ATTR3H') ORDER BY Key")),
+                ElementsAre(fifty.left(40), "Due Date"));
 }
 
 }  // namespace

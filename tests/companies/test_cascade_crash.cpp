@@ -191,13 +191,13 @@ TEST(CascadeCrashTest, KilledAtRandomMomentsEveryFileIsWholeNoRowIsOrphanedAndTh
         {
             testsupport::RecordingHost host;
             testsupport::FakeSiblings siblings(folders);
-            Siblings() = {};
+            ResetSiblingFolders();
             Retry().strDataPath = site.dataDir();
             Retry().intRetryCount = 50;
             FinishPendingCascades();
             EXPECT_EQ(testsupport::TempSite::rows(contacts, QStringLiteral("SELECT count(*) FROM SiblingCascades")),
                       QStringList{QStringLiteral("0")});
-            Siblings() = {};
+            ResetSiblingFolders();
         }
         const QStringList left = testsupport::TempSite::rows(contacts, QStringLiteral("SELECT Company_Name FROM Listing"));
         for (int i = 0; i < kCompanies; ++i) {

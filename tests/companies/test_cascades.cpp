@@ -42,7 +42,6 @@ protected:
     {
         CompanyTest::SetUp();
         RegisterWindowHooks();  // the cascades themselves, not the fixture's counters
-        Siblings() = {};
         folders = site.addSiblings();
         addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS")},
                       {.code = QStringLiteral("O1"), .name = QStringLiteral("O'NEIL TOOLS"),
@@ -52,7 +51,6 @@ protected:
     void TearDown() override
     {
         siblings.reset();
-        Siblings() = {};
         CompanyTest::TearDown();
     }
 
@@ -209,7 +207,7 @@ TEST_F(CascadeTest, SiblingsWithoutAFolderArePassedOverSilently)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Siblings() = {};
+        ResetSiblingFolders();
         siblings.reset();
         if (c.reported)
             install(*c.reported);
@@ -428,7 +426,7 @@ TEST_F(CascadeTest, TheStartUpFinishesQueuedCascadesAndWaitsForASiblingThatDoesN
     // Fenwary does not answer; Tobrisk answers that it is not installed
     siblings.emplace(QStringList{QStringLiteral("ERROR"), folders[1], folders[2], folders[3]});
     siblings->sibling(QStringLiteral("Fenwary")).failOn(QStringLiteral("DLOC"));
-    Siblings() = {};
+    ResetSiblingFolders();
     FinishPendingCascades();
 
     EXPECT_THAT(rows(QStringLiteral("SELECT Action, DataFile FROM SiblingCascades")), ElementsAre("RENAME|orderbook.mdb"));
@@ -439,7 +437,7 @@ TEST_F(CascadeTest, TheStartUpFinishesQueuedCascadesAndWaitsForASiblingThatDoesN
     EXPECT_THAT(boxes.shown(), ::testing::IsEmpty());
 
     // at the next start-up it answers, and the rename reaches its file
-    Siblings() = {};
+    ResetSiblingFolders();
     siblings.emplace(folders);
     FinishPendingCascades();
     EXPECT_THAT(rows(QStringLiteral("SELECT count(*) FROM SiblingCascades")), ElementsAre("0"));

@@ -100,6 +100,18 @@ TEST_F(NotesTest, SavingOnlyARatingKeepsTheNotesLineBreaksAsStored)
     EXPECT_EQ(row(), notes + "|5|" + today() + "|Pat O'Brien");
 }
 
+TEST_F(NotesTest, NotesWithAControlCharacterTheImportWouldRefuseAreRefusedAndNothingIsWritten)
+{
+    showAs(QStringLiteral("2"));
+    main().Text1.setText(QStringLiteral("tabbed\tand broken\r\nbut \x1b escaped"));
+    main().Command17.click();
+
+    EXPECT_THAT(boxTexts(), ElementsAre("Invalid Character: This entry cannot be saved because its Notes holds a "
+                                        "control character!"));
+    EXPECT_EQ(row(), "Old.|2|01/02/2003|SOMEONE");
+    EXPECT_TRUE(main().Command17.enabled());
+}
+
 TEST_F(NotesTest, AUserWhoMayChangeNeitherWritesNothing)
 {
     setSecurity(QStringLiteral("AddNotes"), QStringLiteral("0"));

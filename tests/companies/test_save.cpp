@@ -244,6 +244,23 @@ TEST_F(SaveTest, EachRefusalShowsItsBoxLeavesTheFormOpenAndStoresNothing)
              typeInto(f.Text3, "/pics/o'neil.png");
          },
          "Invalid Character: Apostrophe marks are not allowed.", forms::vbCritical, false},
+        // what the import refuses, named as it names it: a tab in a line's box, a bell in the notes
+        {"a tab in the first address line", "0",
+         [](frmAddEntry& f) {
+             typeInto(f.Text1, "n1");
+             typeInto(f.Text2, "new");
+             f.Text4.setText(QStringLiteral("Line1\tTabbed"));
+         },
+         "Invalid Character: This entry cannot be saved because its Address1 holds a control character!",
+         forms::vbCritical, false},
+        {"a bell in the notes", "0",
+         [](frmAddEntry& f) {
+             typeInto(f.Text1, "n1");
+             typeInto(f.Text2, "new");
+             f.Text7.setText(QStringLiteral("line\r\n\tring\a"));
+         },
+         "Invalid Character: This entry cannot be saved because its Notes holds a control character!",
+         forms::vbCritical, false},
         {"code taken, typed by hand", "0", [](frmAddEntry& f) { typeInto(f.Text1, "a1"); typeInto(f.Text2, "new"); },
          "Duplicate Company Code: The assigned COMPANY CODE is already being used. You must enter a different company "
          "code.",

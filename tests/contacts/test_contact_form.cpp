@@ -225,6 +225,29 @@ TEST_F(ContactFormTest, ANameOfBlanksIsMissingAndStaysUnsaved)
     EXPECT_THAT(people(QStringLiteral("C3")), IsEmpty());
 }
 
+// A control character the import would refuse is refused by the save as well, named as the import
+// names it; the notes keep their line breaks and tabs.
+TEST_F(ContactFormTest, AControlCharacterIsRefusedByNameAndTheNotesKeepTheirBreaks)
+{
+    startBrowsing();
+    chooseCompany(QStringLiteral("CRANES"));
+    addPerson([&](frmAddContact& f) {
+        f.Text1.setText(QStringLiteral("Carl"));
+        f.Text2.setText(QStringLiteral("Line1\tTabbed"));
+        f.Command16.click();
+        EXPECT_TRUE(f.visible());
+        f.Text2.setText(QStringLiteral("Buyer"));
+        f.Text8.setText(QStringLiteral("first\r\n\tsecond"));
+        f.Command16.click();
+    });
+
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.asked(0).title, "Invalid Character");
+    EXPECT_EQ(boxes.asked(0).text, "This entry cannot be saved because its Title holds a control character!");
+    EXPECT_EQ(boxes.asked(0).icon(), forms::vbCritical);
+    EXPECT_THAT(people(QStringLiteral("C3")), ElementsAre("CARL"));
+}
+
 TEST_F(ContactFormTest, TheBoxesRefuseTheirCharactersAndEnterMovesOn)
 {
     startBrowsing();
@@ -246,6 +269,23 @@ TEST_F(ContactFormTest, TheBoxesRefuseTheirCharactersAndEnterMovesOn)
         f.Command5.click();
     });
     EXPECT_THAT(people(QStringLiteral("C3")), IsEmpty());
+}
+
+// As every other form, the contact form opens on its first field, the name, in either mode.
+TEST_F(ContactFormTest, TheFormOpensOnTheNameWhetherAddingOrEditing)
+{
+    startBrowsing();
+    openPerson(QStringLiteral("ACME"), QStringLiteral("BOB"), [&](frmAddContact& f) {
+        QApplication::processEvents();
+        EXPECT_TRUE(f.Text1.hasFocus()) << "editing";
+        f.Command5.click();
+    });
+    chooseCompany(QStringLiteral("CRANES"));
+    addPerson([&](frmAddContact& f) {
+        QApplication::processEvents();
+        EXPECT_TRUE(f.Text1.hasFocus()) << "adding";
+        f.Command5.click();
+    });
 }
 
 TEST_F(ContactFormTest, KeepingTheFormOpenSavesOnePersonAfterAnother)

@@ -2,6 +2,8 @@
 #include "contacts_fixture.h"
 
 #include "contacts/contact_save.h"
+#include "data/company_rows.h"
+#include "data/frame.h"
 
 #include <gmock/gmock.h>
 
@@ -11,6 +13,12 @@ using Result = ContactSaveOutcome::Result;
 
 class ContactSaveTest : public ContactsTest {
 protected:
+    void SetUp() override
+    {
+        ContactsTest::SetUp();
+        dao::Database db = OpenDatabaseFile(site.contactFile());
+        acme = SeeCompany(db, QStringLiteral("A1"));
+    }
     int32_t conNum(const QString& code, const QString& name)
     {
         const QStringList found = rows(QStringLiteral("SELECT ConNum FROM Dozudi_g WHERE VNum = ? AND Name = ?"), {code, name});
@@ -27,13 +35,16 @@ protected:
         return row;
     }
     // A new person of company A1.
-    static ContactInput adding(const QStringList& values)
+    ContactInput adding(const QStringList& values) const
     {
         ContactInput in;
+        in.company = acme;
         in.companyCode = QStringLiteral("A1");
         in.values = values;
         return in;
     }
+
+    SeenCompany acme;  // A1 as the form opened on it saw it
 };
 
 TEST_F(ContactSaveTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
@@ -59,7 +70,7 @@ TEST_F(ContactSaveTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
              loaded[2].clear();  // as loaded before the other user's change
              QStringList changed = loaded;
              changed[1] = QStringLiteral("CHIEF BUYER");
-             return ContactInput{.edit = true, .companyCode = QStringLiteral("A1"), .oldName = QStringLiteral("ANNA"),
+             return ContactInput{.edit = true, .company = acme, .companyCode = QStringLiteral("A1"), .oldName = QStringLiteral("ANNA"),
                                  .conNum = conNum(QStringLiteral("A1"), QStringLiteral("ANNA")), .values = changed,
                                  .loadedValues = loaded};
          },
@@ -71,7 +82,7 @@ TEST_F(ContactSaveTest, StoresOrRefusesAsTheDatabaseStandsAtTheWrite)
              QStringList changed = values(QStringLiteral("A1"), QStringLiteral("BOB"));
              exec(QStringLiteral("DELETE FROM Dozudi_g WHERE VNum = 'A1' AND Name = 'BOB'"));
              changed[1] = QStringLiteral("BOSS");
-             return ContactInput{.edit = true, .companyCode = QStringLiteral("A1"), .oldName = QStringLiteral("BOB"),
+             return ContactInput{.edit = true, .company = acme, .companyCode = QStringLiteral("A1"), .oldName = QStringLiteral("BOB"),
                                  .conNum = row, .values = changed, .loadedValues = {}};
          },
          Result::PersonGone, QStringLiteral("BOB"), [] { return QStringList{}; }},
@@ -122,7 +133,7 @@ TEST_F(ContactSaveTest, RenamingEveryoneRefusesANameAnotherCompanyHasBesideTheOl
     changed[0] = QStringLiteral("ANNA2");
     exec(QStringLiteral("UPDATE Dozudi_g SET Name = 'ANNA2' WHERE VNum = 'B2' AND Name = 'ANNA'"));
     const ContactSaveOutcome outcome =
-        SaveContact({.edit = true, .everyCompany = true, .companyCode = QStringLiteral("A1"), .oldName = QStringLiteral("BOB"),
+        SaveContact({.edit = true, .everyCompany = true, .company = acme, .companyCode = QStringLiteral("A1"), .oldName = QStringLiteral("BOB"),
                      .conNum = conNum(QStringLiteral("A1"), QStringLiteral("BOB")), .values = changed,
                      .loadedValues = values(QStringLiteral("A1"), QStringLiteral("BOB"))});
     EXPECT_EQ(outcome.result, Result::Duplicate);

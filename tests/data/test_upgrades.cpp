@@ -688,6 +688,36 @@ TEST_F(UpgradeTest, AnEarlierSearchIndexIsReplacedOnlyOnceTheNewOneIsBuilt)
     EXPECT_TRUE(logLines().isEmpty());
 }
 
+// A file whose index lost a trigger has rows the index never took: the next start-up builds it afresh.
+TEST_F(UpgradeTest, AnIndexWithoutATriggerIsBuiltAfreshByTheNextStartUp)
+{
+    makeSite(SchemaLevel::Complete);
+    addCompanies(3);
+    const auto indexed = [&](const QString& text) { return indexedNames(search_index::Trigrams(text)); };
+    int round = 0;
+    for (const char* lost : {"Listing_search_insert", "Listing_search_update", "Listing_search_delete"}) {
+        SCOPED_TRACE(lost);
+        ++round;
+        exec(contactFile(), QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(lost)));
+        exec(contactFile(), QStringLiteral("Insert into Listing(Vendor_Number, Company_Name) values (?, ?)"),
+             {QStringLiteral("N%1").arg(round), QStringLiteral("ADDED %1").arg(round)});
+        exec(contactFile(), QStringLiteral("UPDATE Listing SET Company_Name = ? WHERE Vendor_Number = '1'"),
+             {QStringLiteral("RENAMED %1").arg(round)});
+        exec(contactFile(), QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = ?"), {QStringLiteral("N%1").arg(round - 1)});
+
+        startUp();
+
+        EXPECT_THAT(indexed(QStringLiteral("ADDED")), ElementsAre(QStringLiteral("ADDED %1").arg(round)));
+        EXPECT_THAT(indexed(QStringLiteral("RENAMED")), ElementsAre(QStringLiteral("RENAMED %1").arg(round)));
+        exec(contactFile(), QStringLiteral("Insert into Listing(Vendor_Number, Company_Name) values ('L', 'LATER')"));
+        EXPECT_THAT(indexed(QStringLiteral("LATER")), ElementsAre("LATER"));
+        exec(contactFile(), QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = 'L'"));
+        dao::Database db = open(contactFile());
+        EXPECT_TRUE(search_index::Current(db));
+        EXPECT_EQ(boxes.count(), 0);
+    }
+}
+
 // --- the companies by category, with their codes ------------------------------------------------------
 
 namespace {

@@ -22,20 +22,8 @@ vb::Variant value(const std::optional<QString>& v) { return v ? vb::Variant(*v) 
 
 void ExchangeTest::SetUp()
 {
-    AddInTest::SetUp();
-    testsupport::ResetBrowserHooks();
-    site.handOverHostContext();
+    WindowTest::SetUp();
     Host().strDateFormat = QStringLiteral("MM/DD/YYYY");
-    Retry().intRetryCount = 2;
-    Retry().strDataPath = site.dataDir();
-    ClsMainHooks().endProcess = [] {};
-    RegisterWindowHooks();
-}
-
-void ExchangeTest::TearDown()
-{
-    forms::discardAllForms();
-    ClsMainHooks().endProcess = nullptr;
 }
 
 void ExchangeTest::addCompany(const FullCompany& c)

@@ -25,10 +25,9 @@ struct FullPerson {
 
 // A site with the main window browsing it, as the start-up leaves it, an administrator signed in, and
 // the boxes, dialogs and modal windows scripted.
-class ExchangeTest : public testsupport::AddInTest {
+class ExchangeTest : public testsupport::WindowTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     void addCompany(const FullCompany& c);
     void addPerson(const FullPerson& p);
@@ -43,9 +42,5 @@ protected:
     static void writeFile(const QString& file, const QByteArray& bytes);
     QStringList hostLog() const { return host.logLines(); }
 
-    testsupport::TempSite site;
-    testsupport::RecordingHost host;
-    forms::testing::ScriptedBoxes boxes;
     forms::testing::ScriptedDialogs dialogs;
-    forms::testing::ModalDriver modals;
 };

@@ -3,6 +3,8 @@
 #include "exchange_fixture.h"
 
 #include "common/retry_state.h"
+#include "common/site_secrets.h"
+#include "data/frame.h"
 #include "exchange/exchange_runs.h"
 #include "exchange/frmSearch.h"
 
@@ -11,6 +13,7 @@
 #include <gmock/gmock.h>
 
 using ::testing::Contains;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -101,6 +104,25 @@ TEST_F(SearchTest, FindsTheCompaniesWhoseFieldsOrPeopleHoldTheText)
     }
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_THAT(hostLog(), IsEmpty());
+}
+
+// The saves store a typed apostrophe as a backtick: the text typed is found as they stored it, and as
+// a file imported it.
+TEST_F(SearchTest, AnApostropheTypedFindsWhatTheSaveStoredAndWhatAFileBrought)
+{
+    addCompany({.code = "F6", .name = "O`BRIEN HOISTS", .category = "VENDORS"});
+    addCompany({.code = "G7", .name = "O'HARA LIFTS", .category = "VENDORS"});
+    startBrowsing();
+    const std::pair<const char*, QStringList> cases[] = {
+        {"O'Brien", {"O`BRIEN HOISTS"}},
+        {"o`brien", {"O`BRIEN HOISTS"}},
+        {"O'Hara", {"O'HARA LIFTS"}},
+        {"'", {"O'HARA LIFTS", "O`BRIEN HOISTS"}},
+    };
+    for (const auto& [text, found] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(search(QString::fromUtf8(text)).found, found);
+    }
 }
 
 TEST_F(SearchTest, OpensEmptyAndOneEnterRunsOneSearch)
@@ -221,6 +243,53 @@ TEST_F(SearchTest, ACompanyPassThatFailsIsReportedAndKeepsTheWindowAsItWas)
     EXPECT_TRUE(boxes.asked(0).text.startsWith("Could not retrieve data from database.\r\n(DAO.Workspace: 3024: "));
     EXPECT_EQ(boxes.asked(0).icon(), forms::vbCritical);
     EXPECT_THAT(hostLog(), ElementsAre("ERROR: PL315 : Retrieval Error (Pellorin)"));
+}
+
+// Records the failure boxes and whether the search window's wait notice is up when each comes.
+class NoticeAtBox : public forms::BoxService {
+public:
+    explicit NoticeAtBox(const frmSearch& search) : search_(search) {}
+    int msgBox(const forms::ShownBox& box) override
+    {
+        seen.push_back({box.title, search_.Label3.visible()});
+        return forms::vbOK;
+    }
+    QString inputBox(const forms::ShownBox&) override { return QString(); }
+    std::vector<std::pair<QString, bool>> seen;
+
+private:
+    const frmSearch& search_;
+};
+
+// An operation of one attempt waits out another user's lock: the wait notice stays up while it waits
+// and comes down once, before the box.
+TEST_F(SearchTest, WithOneAttemptTheWaitNoticeComesDownOnceAfterTheWaitsOutALock)
+{
+    startBrowsing();
+    Retry().intRetryCount = 1;
+    std::vector<bool> noticeWhileWaiting;
+    std::vector<std::pair<QString, bool>> boxesSeen;
+    openSearch([&](frmSearch& s) {
+        SetLockPause([&](std::chrono::milliseconds) { noticeWhileWaiting.push_back(s.Label3.visible()); });
+        const auto recorder = std::make_shared<NoticeAtBox>(s);
+        const auto previous = forms::setBoxService(recorder);
+        // another user has sole use of the file: no attempt opens it
+        std::optional<dao::Database> other =
+            dao::Engine::openDatabase(site.contactFile(), true, false, site_secrets::connectString());
+        forms::testing::type(s.Text1, QStringLiteral("acme"));
+        s.Command1.click();
+        other.reset();
+        forms::setBoxService(previous);
+        SetLockPause(nullptr);
+        boxesSeen = recorder->seen;
+        EXPECT_FALSE(s.Label3.visible());
+        EXPECT_EQ(s.mousePointer(), forms::vbArrow);
+    });
+    EXPECT_EQ(noticeWhileWaiting.size(), 9u);
+    EXPECT_THAT(noticeWhileWaiting, Each(true));
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    EXPECT_EQ(boxesSeen[0].first, "PL315 : Retrieval Error");
+    EXPECT_FALSE(boxesSeen[0].second);
 }
 
 TEST_F(SearchTest, APeoplePassThatFailsKeepsTheCompaniesFoundByTheirOwnFields)

@@ -24,6 +24,7 @@
 #include "browser/frmMain.h"
 #include "browser/frmTimer.h"
 #include "common/host_context.h"
+#include "common/site_secrets.h"
 #include "companies/frmAddEntry.h"
 #include "companies/frmAddParams.h"
 #include "companies/frmRatings.h"
@@ -52,6 +53,7 @@
 #include "site/site.h"
 #include "platform/forms/internal.h"
 #include "support/child_run.h"
+#include "support/live_display.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -60,8 +62,10 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QTest>
 #include <QTextLayout>
 #include <gmock/gmock.h>
+#include <map>
 #include <optional>
 
 namespace {
@@ -231,6 +235,62 @@ TEST_F(EveryFormTest, TabNeverLandsOnAControlOutOfSight)
         EXPECT_THAT(outOfSight, ::testing::IsEmpty());
         close(*form);
     }
+}
+
+// The stops Tab visits in a window, from the one it opens on, once round.
+std::vector<const forms::Control*> tabWalk(forms::Form& form)
+{
+    std::vector<const forms::Control*> visited;
+    if (!form.visible())
+        form.show();
+    form.widget()->activateWindow();
+    QApplication::processEvents();
+    QWidget* first = nullptr;
+    for (int step = 0; step < 200; ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != form.widget() || focus == first)
+            break;
+        if (!first)
+            first = focus;
+        for (const forms::Control* c : form.controls())
+            if (c->widget() == focus)
+                visited.push_back(c);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focus, &tab);
+    }
+    return visited;
+}
+
+// Stops side by side in one row (one container, one top) are visited left to right, as the screen
+// shows them.
+TEST_F(EveryFormTest, TabVisitsTheStopsOfARowInTheOrderTheScreenShows)
+{
+    QStringList faults;
+    for (const Window& w : kWindows) {
+        forms::Form& form = open(w);
+        const std::vector<const forms::Control*> visited = tabWalk(form);
+        // Tab goes round: a row is in order when, from its leftmost stop, each next one Tab reaches
+        // lies further right.
+        std::map<std::pair<const QWidget*, int>, std::vector<std::size_t>> rows;
+        for (std::size_t i = 0; i < visited.size(); ++i)
+            rows[{visited[i]->widget()->parentWidget(), visited[i]->widget()->y()}].push_back(i);
+        for (const auto& [row, stops] : rows) {
+            if (stops.size() < 2)
+                continue;
+            std::size_t leftmost = 0;
+            for (std::size_t k = 1; k < stops.size(); ++k)
+                if (visited[stops[k]]->widget()->x() < visited[stops[leftmost]]->widget()->x())
+                    leftmost = k;
+            for (std::size_t k = 1; k < stops.size(); ++k) {
+                const forms::Control* before = visited[stops[(leftmost + k - 1) % stops.size()]];
+                const forms::Control* after = visited[stops[(leftmost + k) % stops.size()]];
+                if (after->widget()->x() < before->widget()->x())
+                    faults << QStringLiteral("%1 comes before %2 on its left").arg(where(*before), where(*after));
+            }
+        }
+        close(form);
+    }
+    EXPECT_THAT(faults, ::testing::IsEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 // ---- Whether the layout fits -------------------------------------------------------------------------
@@ -408,6 +468,113 @@ TEST_F(EveryFormTest, EveryCaptionAndControlFitsItsWindowAtNinetySixAndAHundredA
         const testsupport::ChildRun run = testsupport::runThisTestInChild({QStringLiteral("QT_FONT_DPI=%1").arg(dpi)});
         EXPECT_TRUE(run.passed) << run.output.toStdString();
     }
+}
+
+// ---- What a box takes ------------------------------------------------------------------------------------
+// Every box whose text a save writes into a Text(n) column takes no more than the column holds: a
+// longer value would fail the whole save with the database's error.
+TEST_F(EveryFormTest, EveryBoxASaveWritesTakesNoMoreThanItsColumnHolds)
+{
+    struct Box {
+        const char* window;
+        forms::TextBox& box;
+        const char* table;
+        const char* column;
+    };
+    auto& entry = forms::get<frmAddEntry>();
+    auto& contact = forms::get<frmAddContact>();
+    auto& attributes = forms::get<frmAddParams>();
+    auto& headers = forms::get<frmAddParamsHdr>();
+    auto& title = forms::get<frmInputBox>();
+    const Box boxes[] = {
+        {"frmAddEntry", entry.Text1, "Listing", "Vendor_Number"},  {"frmAddEntry", entry.Text2, "Listing", "Company_Name"},
+        {"frmAddEntry", entry.Text3, "Listing", "Logo_Path"},      {"frmAddEntry", entry.Text4, "Listing", "Address1"},
+        {"frmAddEntry", entry.Text5, "Listing", "Address2"},       {"frmAddEntry", entry.Text6, "Listing", "City"},
+        {"frmAddEntry", entry.Text8, "Listing", "ZipCode"},        {"frmAddEntry", entry.Text10, "Listing", "Telephone"},
+        {"frmAddEntry", entry.Text11, "Listing", "AltPhone"},      {"frmAddEntry", entry.Text12, "Listing", "Fax"},
+        {"frmAddEntry", entry.Text13, "Listing", "Pager"},         {"frmAddEntry", entry.Text14, "Listing", "Cell"},
+        {"frmAddEntry", entry.Text15, "Listing", "WebSite"},       {"frmAddEntry", entry.Text16, "Listing", "EMail"},
+        {"frmAddContact", contact.Text1, "Dozudi_g", "Name"},      {"frmAddContact", contact.Text2, "Dozudi_g", "Title"},
+        {"frmAddContact", contact.Text3, "Dozudi_g", "Home"},      {"frmAddContact", contact.Text4, "Dozudi_g", "Work"},
+        {"frmAddContact", contact.Text5, "Dozudi_g", "Cellular"},  {"frmAddContact", contact.Text6, "Dozudi_g", "Pager"},
+        {"frmAddContact", contact.Text7, "Dozudi_g", "E-Mail"},    {"frmAddContact", contact.grafic, "Dozudi_g", "xField1"},
+        {"frmAddParams", attributes.t1, "Listing", "xField1"},     {"frmAddParams", attributes.t2, "Listing", "xField2"},
+        {"frmAddParams", attributes.t3, "Listing", "xField3"},     {"frmAddParams", attributes.t4, "Listing", "xField4"},
+        {"frmAddParams", attributes.t5, "Listing", "xField5"},     {"frmAddParams", attributes.t6, "Listing", "xField6"},
+        {"frmAddParamsHdr", headers.t1, "Keys", "Val"},            {"frmAddParamsHdr", headers.t2, "Keys", "Val"},
+        {"frmAddParamsHdr", headers.t3, "Keys", "Val"},            {"frmAddParamsHdr", headers.t4, "Keys", "Val"},
+        {"frmAddParamsHdr", headers.t5, "Keys", "Val"},            {"frmAddParamsHdr", headers.t6, "Keys", "Val"},
+        {"frmInputBox", title.Text2, "Reports", "RepTitle"},
+    };
+    dao::Database db = dao::Engine::openDatabase(site.contactFile(), site_secrets::connectString());
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(std::string(b.window) + " " + b.box.name().toStdString() + " -> " + b.table + "." + b.column);
+        const int holds = db.fieldInfo(QString::fromLatin1(b.table), QString::fromLatin1(b.column)).size;
+        ASSERT_GT(holds, 0);
+        EXPECT_GT(b.box.maxLength(), 0);
+        EXPECT_LE(b.box.maxLength(), holds);
+    }
+}
+
+// ---- On a live desktop -----------------------------------------------------------------------------------
+// A title picture's box shows its picture and the picture's own ground only: where the box is larger
+// than the picture (a box laid in twips at 120 dpi), what the desktop shows is the band, not a strip
+// of another colour.
+QStringList bandFaults(forms::Form& form, const QImage& grabbed)
+{
+    QStringList faults;
+    for (const forms::Control* c : form.controls()) {
+        const auto* box = dynamic_cast<const forms::PictureBox*>(c);
+        if (!box || box->picture().isNull() || !box->widget()->isVisibleTo(form.widget()) ||
+            c->name().startsWith(QLatin1String("picFade")))
+            continue;
+        // The title pictures: a title face (19, 32 or 33 pixels high) in the band at the window's top.
+        const QSize face = box->picture().size();
+        if (!(face.height() == 19 || face.height() == 32 || face.height() == 33) || face.width() < 60 ||
+            face.width() >= 1000 || box->widget()->mapTo(form.widget(), QPoint(0, 0)).y() > 100)
+            continue;
+        const QImage picture = box->picture().toImage();
+        const QColor ground = picture.pixelColor(0, 0);
+        const QRect place(box->widget()->mapTo(form.widget(), QPoint(0, 0)), box->widget()->size());
+        const QRect shown = place.intersected(grabbed.rect());
+        int strayPixels = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                if ((x - place.left() >= picture.width() || y - place.top() >= picture.height()) &&
+                    grabbed.pixelColor(x, y) != ground)
+                    ++strayPixels;
+        if (strayPixels > 0)
+            faults << QStringLiteral("%1: %2 pixels of the box %3x%4 beyond its picture %5x%6 are not its ground")
+                          .arg(where(*c))
+                          .arg(strayPixels)
+                          .arg(place.width())
+                          .arg(place.height())
+                          .arg(picture.width())
+                          .arg(picture.height());
+    }
+    return faults;
+}
+
+TEST_F(EveryFormTest, EveryBandShowsWholeOnALiveDesktopAtNinetySixAndAHundredAndTwentyDpi)
+{
+    if (!testsupport::inChildRun()) {
+        for (const int dpi : {96, 120})
+            PELLORIN_RUN_ON_LIVE_DISPLAY(dpi, QStringList());
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    forms::setTwipsPerPixel(0);
+    ContactState().bytContactMode = 1;
+    QStringList faults;
+    for (const Window& w : kWindows) {
+        forms::Form& form = open(w);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.widget())) << w.name;
+        QApplication::processEvents();
+        const QImage grabbed = form.widget()->grab().toImage();
+        faults << bandFaults(form, grabbed);
+        close(form);
+    }
+    EXPECT_THAT(faults, ::testing::IsEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

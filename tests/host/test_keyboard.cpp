@@ -3,19 +3,24 @@
 #include "view_fixture.h"
 
 #include "admin/frmAdmin.h"
+#include "admin/frmBackup.h"
 #include "admin/frmDefaults.h"
 #include "browser/browser.h"
 #include "browser/frmBigLogo.h"
 #include "browser/frmMain.h"
+#include "common/host_context.h"
 #include "common/retry_state.h"
 #include "common/settings.h"
 #include "companies/frmAddEntry.h"
 #include "contacts/frmAddContact.h"
+#include "exchange/exchange.h"
+#include "integration/frmEMail.h"
 #include "output/frmPrint.h"
 #include "site/site.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -357,6 +362,97 @@ TEST_F(KeyboardTest, APersonsPictureShowsOnlyBesideTheirCompanyWhileThePeopleLis
     EXPECT_EQ(modals.leftOpen(), 0);
 }
 
+// ---- Option groups ---------------------------------------------------------------------------------
+
+// In every group of options, Down chooses the next option, as its click does, on the screen and for a
+// screen reader: a keyboard user who moves onto RESTORE and presses GO restores, and the backup they
+// meant to restore from stays as it was.
+TEST_F(KeyboardTest, ArrowKeysChooseTheOptionTheyMoveTo)
+{
+    Host().strAccessLevel = QStringLiteral("2");
+    const QString backup = site.backupDir() + QStringLiteral("/RIVEDOR.BAK");
+    ASSERT_TRUE(QFile::copy(site.contactFile(), backup));
+    QFile backupFile(backup);
+    ASSERT_TRUE(backupFile.open(QIODevice::ReadOnly));
+    const QByteArray backupBytes = backupFile.readAll();
+    backupFile.close();
+    site.addCompanies({{.code = QStringLiteral("9001"), .name = QStringLiteral("AFTER THE BACKUP")}});
+    auto companies = [&] {
+        return testsupport::TempSite::rows(site.contactFile(), QStringLiteral("SELECT Vendor_Number FROM Listing"));
+    };
+    ASSERT_THAT(companies(), Contains(QStringLiteral("9001")));
+
+    struct Case {
+        const char* window;
+        std::function<void()> open;
+        const char* from;                               // the option checked first
+        const char* to;                                 // the option Down chooses
+        std::function<QString(forms::Form&)> clicked;   // what its Click did
+        QString expected;
+    };
+    auto control = [](forms::Form& form, const char* name) { return controlNamed(form, QString::fromLatin1(name)); };
+    const Case cases[] = {
+        {"frmBackup", [&] { ShowBackupRestore(main().Picture1.picture(), site.dataDir(), site.backupDir()); }, "Option1",
+         "Option2",
+         [&](forms::Form& window) {
+             // then GO, by the keyboard too
+             if (!tabTo(window, *control(window, "Command1")))
+                 return QStringLiteral("GO not reached");
+             press(window, Qt::Key_Return);
+             return QStringLiteral("restored: ") + (companies().contains(QStringLiteral("9001")) ? "no" : "yes");
+         },
+         "restored: yes"},
+        {"frmExport", [&] { OpenDataExport(main().Picture1.picture()); }, "Option1", "Option2",
+         [&](forms::Form& window) {
+             auto* categories = static_cast<forms::ComboBox*>(control(window, "Combo1"));
+             return QStringLiteral("categories ") + (categories->enabled() ? "open" : "closed");
+         },
+         "categories closed"},
+        {"frmAdmin", [&] { ShowAdministration(); }, "Option1", "Option2",
+         [&](forms::Form& window) {
+             return QStringLiteral("next code ") + (control(window, "Text5")->enabled() ? "open" : "closed");
+         },
+         "next code open"},
+        {"frmEMail", [&] { ShowEMailForm(); }, "Option3", "Option4",
+         [&](forms::Form& window) {
+             return QStringLiteral("directory ") + (control(window, "Combo1")->enabled() ? "open" : "closed") +
+                    QStringLiteral(", accounts ") + (control(window, "Combo2")->enabled() ? "open" : "closed");
+         },
+         "directory closed, accounts open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        QString seen;
+        QStringList checked;
+        modals.onNext([&](forms::Form& window) {
+            auto* from = static_cast<forms::OptionButton*>(control(window, c.from));
+            auto* to = static_cast<forms::OptionButton*>(control(window, c.to));
+            if (!from || !to)
+                return;
+            from->setValue(true);
+            if (!tabTo(window, *from))
+                return;
+            press(window, Qt::Key_Down);
+            for (forms::OptionButton* option : {from, to})
+                checked << option->name() + (option->value() ? " checked" : " clear") +
+                               (QAccessible::queryAccessibleInterface(option->widget())->state().checked ? " (read checked)"
+                                                                                                           : " (read clear)");
+            if (!to->hasFocus())
+                checked << QStringLiteral("focus elsewhere");
+            seen = c.clicked(window);
+            if (!window.isSpent() && window.visible())
+                window.unload();
+        });
+        c.open();
+        EXPECT_EQ(checked, (QStringList{QString::fromLatin1(c.from) + " clear (read clear)",
+                                        QString::fromLatin1(c.to) + " checked (read checked)"}));
+        EXPECT_EQ(seen, c.expected);
+    }
+    ASSERT_TRUE(backupFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backupFile.readAll(), backupBytes) << "the backup restored from is left as it was";
+    EXPECT_EQ(modals.leftOpen(), 0);
+}
+
 // ---- Escape ----------------------------------------------------------------------------------------
 
 // A modal window without a Cancel button closes on Escape as by its close box; one with a Cancel
@@ -432,6 +528,19 @@ TEST_F(KeyboardTest, ControlsAreNamedByWhatTheyDo)
               "Click to select the location to store the backup database.");
     EXPECT_EQ(node(defaults.Check1)->text(QAccessible::Name), "Show Inactive watermark");
     EXPECT_EQ(node(defaults.Check1)->role(), QAccessible::CheckBox);
+    // the blank button of the administrative functions shows as no control: a screen reader does not
+    // meet it; the named ones beside it stay
+    std::vector<QObject*> listed;
+    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(admin.widget())};
+    while (!pending.empty()) {
+        QAccessibleInterface* at = pending.back();
+        pending.pop_back();
+        listed.push_back(at->object());
+        for (int i = 0; i < at->childCount(); ++i)
+            pending.push_back(at->child(i));
+    }
+    EXPECT_THAT(listed, Not(Contains(admin.Command13.widget())));
+    EXPECT_THAT(listed, Contains(admin.Command12.widget()));
     admin.hide();
     defaults.hide();
 }

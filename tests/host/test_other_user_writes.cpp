@@ -14,6 +14,7 @@
 #include "associations/frmRelative.h"
 #include "companies/companies.h"
 #include "companies/frmRatings.h"
+#include "contacts/frmAddContact.h"
 #include "contacts/frmCopyContacts.h"
 
 #include <QApplication>
@@ -84,6 +85,17 @@ public:
                 f.Command5.click();
         });
         button.click();
+    }
+    // The contact form, opened by `open` in the main window and handled by `user`, who closes it should
+    // it stay open after the save.
+    void contactForm(const std::function<void()>& open, std::function<void(frmAddContact&)> user)
+    {
+        modals.onNext<frmAddContact>([user](frmAddContact& f) {
+            user(f);
+            if (f.isLoaded() && f.visible())
+                f.Command5.click();
+        });
+        open();
     }
     void pickRating(int row)
     {
@@ -202,6 +214,22 @@ const Writer kWriters[] = {
      [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.pickRating(2); t.main().Command17.click(); },
      "SELECT Rating, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "4|PAT", "Notes=Theirs.", "", kCommentsUpdated, "Nothing was saved.",
      "", "CRANES"},
+    {"PersonAdd",
+     [](OtherUserWriteTest& t, const Between& meanwhile) {
+         t.contactForm([&] { t::click(t.main().Picture6); },
+                       [&](frmAddContact& f) { meanwhile(); t.typeInto(f.Text1, "carl"); f.Command16.click(); });
+     },
+     "SELECT p.Name, l.Last_By FROM Dozudi_g p, Listing l WHERE p.VNum = l.Vendor_Number AND l.Vendor_Number = 'C3' "
+     "ORDER BY p.Name",
+     "ANNA|PAT,CARL|PAT", "Notes=Theirs.", "", "Success: Contact successfully added.", "Nothing was saved.", "", "%1"},
+    {"PersonEdit",
+     [](OtherUserWriteTest& t, const Between& meanwhile) {
+         t.contactForm([&] { t::pressKey(t.main().List1, forms::vbKeyReturn); },
+                       [&](frmAddContact& f) { meanwhile(); t.typeInto(f.Text2, "boss"); f.Command16.click(); });
+     },
+     "SELECT p.Name, p.Title, l.Last_By FROM Dozudi_g p, Listing l WHERE p.VNum = l.Vendor_Number AND "
+     "l.Vendor_Number = 'C3'",
+     "ANNA|BOSS|PAT", "Rating=5", "", "Success: Contact information successfully updated.", "Nothing was saved.", "", "%1"},
     {"Associations",
      [](OtherUserWriteTest& t, const Between& meanwhile) { t.associate(QStringLiteral("ACME"), meanwhile); },
      "SELECT r.Parent, r.Child, l.Last_By FROM Relatives r, Listing l WHERE r.Child = 'C3' AND l.Vendor_Number = 'C3' "
@@ -275,6 +303,9 @@ TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged
         expectedBoxes << kNotFound + QString::fromLatin1(w.gone);
         EXPECT_EQ(everything(), left);
         EXPECT_THAT(cascades, ::testing::IsEmpty());
+        // after the box the main window no longer shows the company that is gone
+        EXPECT_THAT(entries(main().Combo2), ::testing::Not(::testing::Contains(QStringLiteral("CRANES"))));
+        EXPECT_EQ(main().Label2.caption(), main().Combo2.text());
     } else {
         if (*w.success)
             expectedBoxes << QString::fromLatin1(w.success);

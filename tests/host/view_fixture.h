@@ -7,17 +7,9 @@
 
 #include <gtest/gtest.h>
 
-// A site whose host context the host has handed over, with a recording host library, scripted boxes
-// and modal windows, and the windows' hooks wired as the add-in wires them. The process's end is
-// counted, not taken.
-class HostWindowTest : public testsupport::AddInTest {
+// The window fixture of the host's own windows (the company view, the About box): the main window's
+// hooks and the company view's are emptied again after each case.
+class HostWindowTest : public testsupport::WindowTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
-
-    testsupport::TempSite site;
-    testsupport::RecordingHost host;
-    forms::testing::ScriptedBoxes boxes;
-    forms::testing::ModalDriver modals;
-    int ends = 0;
 };

@@ -354,16 +354,6 @@ TEST_F(HostActionsTest, TheMailLinkPassesOnePlainEncodedAddress)
     }
 }
 
-TEST(MailtoAddress, ControlCharactersAndBlanksAreRefused)
-{
-    EXPECT_EQ(MailtoAddress(QStringLiteral("  a@b.example  ")), "mailto:a@b.example");
-    EXPECT_FALSE(MailtoAddress(QStringLiteral("a@b.example\r\nBcc: c@d.example")));
-    EXPECT_FALSE(MailtoAddress(QStringLiteral("a@b.example\tx")));
-    EXPECT_FALSE(MailtoAddress(QStringLiteral("@b.example")));
-    EXPECT_FALSE(MailtoAddress(QStringLiteral("a@")));
-    EXPECT_FALSE(MailtoAddress(QStringLiteral("a@@b")));
-}
-
 TEST_F(HostActionsTest, WebAndMailLinksWithoutTheRightDoNothingAtAll)
 {
     AppSettings().bytWebLinks = 0;

@@ -24,14 +24,8 @@ const QStringList kSiteDetails = {
 
 void PrintTest::SetUp()
 {
-    AddInTest::SetUp();
-    testsupport::ResetBrowserHooks();
     OutputHooks() = OutputNeighbours{};
-    site.handOverHostContext();
-    Retry().intRetryCount = 2;
-    Retry().strDataPath = site.dataDir();
-    ClsMainHooks().endProcess = [this] { ++ends; };
-    RegisterWindowHooks();
+    WindowTest::SetUp();
     OutputHooks().contactForm = [this] { return contactForm; };
     Printing().clock = [this] { return stamp; };
     printer = std::make_unique<forms::testing::PdfPrinter>(site.root() + QStringLiteral("/printed"));
@@ -52,8 +46,7 @@ void PrintTest::SetUp()
 
 void PrintTest::TearDown()
 {
-    forms::discardAllForms();
-    ClsMainHooks().endProcess = nullptr;
+    WindowTest::TearDown();
     OutputHooks() = OutputNeighbours{};
     ResetPrintState();
 }

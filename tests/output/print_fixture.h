@@ -16,7 +16,7 @@
 // A site with the main window browsing it, the program folder holding the shipped print templates,
 // a recording host library that knows the site's details, a printer that prints PDF files, and a
 // user at the keyboard who answers the boxes and plays the modal windows.
-class PrintTest : public testsupport::AddInTest {
+class PrintTest : public testsupport::WindowTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -37,13 +37,8 @@ protected:
     // The moment the printouts stamp.
     const QDateTime stamp{QDate(2026, 3, 7), QTime(14, 5, 9)};
 
-    testsupport::TempSite site;
-    testsupport::RecordingHost host;
-    forms::testing::ScriptedBoxes boxes;
-    forms::testing::ModalDriver modals;
     std::unique_ptr<forms::testing::PdfPrinter> printer;
     std::optional<ContactFormView> contactForm;
-    int ends = 0;
 };
 
 // The site details the recording host library hands out (compinfo 1..9, gSupport 1..4).

@@ -151,12 +151,12 @@ TEST_F(BulkPrintTest, ACompanyThatCannotBePrintedIsPassedOverAndNamed)
         forms::testing::click(main().Command3);
 
         EXPECT_EQ(printer->jobs().size() - before, 2u);  // ALPHA and CHARLIE, once each
-        // The main window reports that it cannot show the company; the run goes on and names it at the end.
-        ASSERT_EQ(boxes.count(), 2);
-        EXPECT_EQ(boxes.asked(0).title, "PL319 : Retrieval Failure");
-        EXPECT_EQ(boxes.asked(1).title, "PL346 : Printing Failed");
-        EXPECT_EQ(boxes.asked(1).icon(), forms::vbCritical);
-        EXPECT_EQ(boxes.asked(1).text, "Error in printing selected items.\r\n(1 of 3 not printed)\r\n\r\nBRAVO");
+        // The main window's list lets the gone company go without a box, and no other company is
+        // printed in its place; the run goes on and names it at the end.
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.asked(0).title, "PL346 : Printing Failed");
+        EXPECT_EQ(boxes.asked(0).icon(), forms::vbCritical);
+        EXPECT_EQ(boxes.asked(0).text, "Error in printing selected items.\r\n(1 of 3 not printed)\r\n\r\nBRAVO");
         EXPECT_EQ(AppSettings().bytPPreview, 0);
     }
     EXPECT_THAT(printedCompanies(), ElementsAre("ALPHA", "CHARLIE", "ALPHA", "CHARLIE"));

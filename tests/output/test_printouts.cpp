@@ -317,27 +317,30 @@ TEST_F(PrintoutTest, PreviewShowsThePageMaximisedAndPrintsOnlyWhenTheUserAsks)
 // does what a click does; the page itself is named.
 TEST_F(PrintoutTest, APreviewsPictureButtonsAreNamedPushButtonsThatAScreenReaderPresses)
 {
+    // named by the caption the face shows, described by the tooltip
     struct Case {
         forms::PictureBox frmPrint::*button;
         const char* name;
+        const char* description;
         int printed;
         bool dialog;
     };
     const Case cases[] = {
-        {&frmPrint::Picture3, "Click to send contents to printer.", 1, false},
-        {&frmPrint::Picture4, "Print via Printer dialog.", 1, true},
-        {&frmPrint::Picture2, "Click to close print preview.", 0, false},
+        {&frmPrint::Picture3, "PRINT", "Click to send contents to printer.", 1, false},
+        {&frmPrint::Picture4, "DIALOG", "Print via Printer dialog.", 1, true},
+        {&frmPrint::Picture2, "X", "Click to close print preview.", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t jobsBefore = printer->jobs().size();
         QAccessible::Role role = QAccessible::NoRole;
-        QString name, page;
+        QString name, description, page;
         modals.onNext<frmPrint>([&](frmPrint& p) {
             page = QAccessible::queryAccessibleInterface(p.wb.widget())->text(QAccessible::Name);
             QAccessibleInterface* button = QAccessible::queryAccessibleInterface((p.*c.button).widget());
             role = button->role();
             name = button->text(QAccessible::Name);
+            description = button->text(QAccessible::Description);
             ASSERT_NE(button->actionInterface(), nullptr);
             button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         });
@@ -345,6 +348,7 @@ TEST_F(PrintoutTest, APreviewsPictureButtonsAreNamedPushButtonsThatAScreenReader
         EXPECT_EQ(page, "Print Preview");
         EXPECT_EQ(role, QAccessible::PushButton);
         EXPECT_EQ(name, c.name);
+        EXPECT_EQ(description, c.description);
         EXPECT_EQ(printer->jobs().size() - jobsBefore, std::size_t(c.printed));
         if (c.printed) {
             EXPECT_EQ(printer->jobs().back().showDialog, c.dialog);

@@ -10,9 +10,12 @@
 #include "common/retry_state.h"
 #include "common/settings.h"
 #include "common/shown_company.h"
+#include "common/sibling_folders.h"
 #include "companies/companies.h"
 #include "companies/rating_texts.h"
 #include "contacts/contact_state.h"
+#include "host/cls_main.h"
+#include "host/window_hooks.h"
 #include "output/printouts.h"
 #include "output/report_header.h"
 #include "platform/forms/testing.h"
@@ -27,6 +30,7 @@ void ResetModuleStates()
     ResetRetryState();
     ResetSettings();
     ResetShownCompany();
+    ResetSiblingFolders();
     ResetRatingTexts();
     ResetRegistryVariables();
     ResetLookupHandover();
@@ -49,6 +53,23 @@ void ResetBrowserHooks()
 }
 
 void AddInTest::SetUp() { ResetModuleStates(); }
+
+void WindowTest::SetUp()
+{
+    AddInTest::SetUp();
+    ResetBrowserHooks();
+    site.handOverHostContext();
+    Retry().intRetryCount = 2;
+    Retry().strDataPath = site.dataDir();
+    ClsMainHooks().endProcess = [this] { ++ends; };
+    RegisterWindowHooks();
+}
+
+void WindowTest::TearDown()
+{
+    forms::discardAllForms();
+    ClsMainHooks().endProcess = nullptr;
+}
 
 frmMain& AddInTest::main() { return forms::get<frmMain>(); }
 

@@ -2,6 +2,8 @@
 #include <QWidget>  // before the forms headers, which return QWidget* inline
 
 #include "browser/frmMain.h"
+#include "platform/forms/testing.h"
+#include "support/site_fixture.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,9 +12,9 @@
 namespace testsupport {
 
 // Every module state of the add-in back to where a new process starts: the host context, the retry
-// state, the settings, the shown company, the rating names, the registry variables, the lookup
-// handover, and the states of the main window, the company records, the contact form, the category
-// chart, the printouts and the report header.
+// state, the settings, the shown company, the siblings' data folders, the rating names, the registry
+// variables, the lookup handover, and the states of the main window, the company records, the contact
+// form, the category chart, the printouts and the report header.
 void ResetModuleStates();
 
 // Empties the main window's hook tables, for a fixture that sets only the hooks its cases need.
@@ -32,6 +34,22 @@ protected:
     static void chooseCompany(const QString& name);
     static QStringList entries(const forms::ComboBox& combo);
     static QStringList entries(const forms::ListBox& list);
+};
+
+// The base of the window fixtures: a site whose host context the host has handed over (retry count 2,
+// the data folder set), a recording host library, scripted boxes and modal windows, and every hook
+// wired as the program wires them after the main window's tables were emptied. The process's end is
+// counted, not taken. Tear-down unloads every form first; a fixture puts back what it set after that.
+class WindowTest : public AddInTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TempSite site;
+    RecordingHost host;
+    forms::testing::ScriptedBoxes boxes;
+    forms::testing::ModalDriver modals;
+    int ends = 0;
 };
 
 }  // namespace testsupport

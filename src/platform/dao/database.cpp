@@ -396,6 +396,59 @@ QByteArray saltOf(const QString& path, const QString& password)
     return header;
 }
 
+// The rows of a pragma, or its error.
+QStringList pragmaRows(detail::Connection& d, const char* pragma)
+{
+    QStringList rows;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(d.db, pragma, -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (rc != SQLITE_DONE)
+        rows << QString::fromUtf8(sqlite3_errmsg(d.db));
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// A keyed file whose first page does not open: a wrong key fails every page's check, damage only the
+// pages it hit. A file whose other pages open with the key is the password's, and damaged.
+[[noreturn]] void raiseUnreadableFirstPage(detail::Connection& d)
+{
+    const qint64 pages = QFileInfo(d.path).size() / kPageSize;
+    qint64 failed = 0;
+    for (const QString& row : pragmaRows(d, "PRAGMA cipher_integrity_check"))
+        if (row.startsWith(QLatin1String("HMAC verification failed for page")))
+            ++failed;
+    if (pages > 1 && failed < pages)
+        fail(source::workspace, jet::UnrecognizedDatabase,
+             QStringLiteral("The database '%1' is damaged: its first page cannot be read, while its other pages open with "
+                            "the password.")
+                 .arg(d.path));
+    fail(source::workspace, jet::NotAValidPassword, QStringLiteral("Not a valid password."));
+}
+
+// A keyed file whose first page opens but which SQLite finds malformed at once: a file shorter than
+// the pages its first page counts is cut short. Its pages are looked at as far as they go.
+[[noreturn]] void raiseMalformed(detail::Connection& d)
+{
+    const qint64 pages = QFileInfo(d.path).size() / kPageSize;
+    static const QRegularExpression beyond(QStringLiteral("invalid page number (\\d+)"));
+    sqlite3_exec(d.db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    const QStringList faults = pragmaRows(d, "PRAGMA integrity_check(20)");
+    sqlite3_exec(d.db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+    for (const QString& fault : faults) {
+        const QRegularExpressionMatch m = beyond.match(fault);
+        if (m.hasMatch() && m.captured(1).toLongLong() > pages)
+            fail(source::workspace, jet::UnrecognizedDatabase,
+                 QStringLiteral("The database '%1' is damaged: it is cut short, its %2 pages end before the pages it "
+                                "holds.")
+                     .arg(d.path)
+                     .arg(pages));
+    }
+    raiseUnrecognized(d.path);
+}
+
 // The first read decrypts the first page: a wrong key shows here.
 void checkReadable(detail::Connection& d, bool keyed)
 {
@@ -405,9 +458,11 @@ void checkReadable(detail::Connection& d, bool keyed)
         rc = sqlite3_step(st) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(d.db);
     sqlite3_finalize(st);
     if ((rc & 0xFF) == SQLITE_NOTADB && keyed)
-        fail(source::workspace, jet::NotAValidPassword, QStringLiteral("Not a valid password."));
+        raiseUnreadableFirstPage(d);
     if ((rc & 0xFF) == SQLITE_BUSY)
         fail(source::workspace, jet::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(d.path));
+    if ((rc & 0xFF) == SQLITE_CORRUPT && keyed)
+        raiseMalformed(d);
     if (rc != SQLITE_OK)
         raiseUnrecognized(d.path);
 }

@@ -8,14 +8,18 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 namespace forms {
 
@@ -122,29 +126,42 @@ void pressPicture(QWidget* widget)
     QCoreApplication::sendEvent(widget, &up);
 }
 
-// A picture: a push button with a press action when it answers a click, else a graphic.
+// A picture or a label: a push button with a press action when it answers a click, else a graphic
+// or a text; a picture that holds controls is the pane they sit on.
 class PictureAccessible : public QAccessibleWidget {
 public:
     PictureAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role), role_(role) {}
-    QAccessible::Role role() const override { return clickable() ? QAccessible::PushButton : role_; }
+    QAccessible::Role role() const override
+    {
+        if (clickable())
+            return QAccessible::PushButton;
+        const Control* c = control();
+        return c && role_ == QAccessible::Graphic && c->holdsControls() ? QAccessible::Pane : role_;
+    }
     QStringList actionNames() const override
     {
         return clickable() ? QStringList{pressAction()} + QAccessibleWidget::actionNames() : QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override
     {
-        if (action == pressAction() && clickable())
+        if (action != pressAction() || !clickable()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        Control* c = control();
+        if (c->Click.connected())
             pressPicture(widget());
         else
-            QAccessibleWidget::doAction(action);
+            guarded([c] { c->DblClick(); });
     }
 
 private:
     QAccessible::Role role_;
+    Control* control() const { return static_cast<Control*>(widget()->property(kControl).value<void*>()); }
     bool clickable() const
     {
-        const auto* control = static_cast<const Control*>(widget()->property(kControl).value<void*>());
-        return control && widget()->isEnabled() && control->actsOnClick();
+        const Control* c = control();
+        return c && widget()->isEnabled() && c->actsOnClick();
     }
 };
 
@@ -172,6 +189,50 @@ private:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
+// What the screen shows as no control at all (a picture or a drawing that says and does nothing,
+// a blank button that cannot be pressed) is left off the tree.
+bool offTheTree(QWidget* widget)
+{
+    const auto* control = static_cast<const Control*>(widget->property(kControl).value<void*>());
+    return control && control->decorative();
+}
+
+// An area controls sit in (a form's client area, a frame, a picture box's inside): its children as
+// Qt lists them, less the decoration.
+class AreaAccessible : public QAccessibleWidget {
+public:
+    AreaAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    int childCount() const override { return static_cast<int>(listed().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<QWidget*> children = listed();
+        if (index < 0 || index >= static_cast<int>(children.size()))
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(children[static_cast<std::size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        const std::vector<QWidget*> children = listed();
+        const auto at = std::find(children.begin(), children.end(), child->object());
+        return at == children.end() ? -1 : static_cast<int>(at - children.begin());
+    }
+
+private:
+    std::vector<QWidget*> listed() const
+    {
+        std::vector<QWidget*> children;
+        for (QObject* object : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(object);
+            if (w && !w->isWindow() && !qobject_cast<QMenu*>(w) && !qobject_cast<QFocusFrame*>(w) &&
+                w->objectName() != QLatin1String("qt_rubberband") && !offTheTree(w))
+                children.push_back(w);
+        }
+        return children;
+    }
+};
+
 // Our own widgets carry their role; everything else keeps the interface Qt gives it.
 QAccessibleInterface* accessibleWithRole(const QString&, QObject* object)
 {
@@ -185,8 +246,10 @@ QAccessibleInterface* accessibleWithRole(const QString&, QObject* object)
         return new OptionAccessible(widget);
     if (role.toInt() == QAccessible::ComboBox && qobject_cast<QComboBox*>(widget))
         return new ComboAccessible(widget);
-    if (role.toInt() == QAccessible::Graphic)
+    if (role.toInt() == QAccessible::Graphic || role.toInt() == QAccessible::StaticText)
         return new PictureAccessible(widget, static_cast<QAccessible::Role>(role.toInt()));
+    if (role.toInt() == QAccessible::Client || role.toInt() == QAccessible::Grouping)
+        return new AreaAccessible(widget, static_cast<QAccessible::Role>(role.toInt()));
     return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
 }
 }  // namespace
@@ -288,6 +351,10 @@ bool ControlBridge::eventFilter(QObject* watched, QEvent* event)
     // control's own.
     case QEvent::FocusIn:
     case QEvent::FocusOut: break;
+    case QEvent::ContextMenu:
+        if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard || !opensMenuFromKeys())
+            return false;
+        break;
     default: return false;
     }
     // Qt hands input to a disabled widget only when it is sent directly; VB's disabled controls get none.
@@ -316,6 +383,12 @@ bool ControlBridge::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: mouse(watched, event); return false;
+    case QEvent::ContextMenu:
+        // The menu key: the window system asks for the menu first, then hands on the key itself.
+        menuKeyToCome_ = true;
+        rightClickFromKeys();
+        event->accept();
+        return true;
     case QEvent::FocusIn:
         if (watched == control_->widget()) {
             control_->focusCameBack_ = static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason;
@@ -367,8 +440,17 @@ bool ControlBridge::keyPress(QObject* watched, QKeyEvent* event)
                 return;
             }
         }
+        if (isMenuKey(event) && opensMenuFromKeys()) {
+            if (!std::exchange(menuKeyToCome_, false) || event->key() != Qt::Key_Menu)
+                rightClickFromKeys();
+            pressed = true;
+            return;
+        }
         if (control_->clicksOnKeys() && (code == vbKeyReturn || code == vbKeySpace)) {
-            control_->Click();
+            if (control_->Click.connected())
+                control_->Click();
+            else
+                control_->DblClick();
             pressed = true;
             return;
         }
@@ -404,6 +486,42 @@ bool ControlBridge::keyPress(QObject* watched, QKeyEvent* event)
     event->accept();
     return true;
 }
+
+// Shift+F10 and the menu key open the menu a right click opens on the control, as Windows asks
+// for it: the control hears the right button pressed and released in its middle.
+bool ControlBridge::isMenuKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+           (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
+bool ControlBridge::opensMenuFromKeys() const
+{
+    return control_->MouseDown.connected() || control_->MouseUp.connected();
+}
+
+void ControlBridge::rightClickFromKeys()
+{
+    QWidget* target = control_->widget();
+    const float x = static_cast<float>(pixelsToTwipsX(target->width() / 2));
+    const float y = static_cast<float>(pixelsToTwipsY(target->height() / 2));
+    QPointer<QWidget> anchor = target;
+    std::swap(detail::keyboardMenuAnchor(), anchor);
+    detail::guarded([&] {
+        control_->MouseDown(vbRightButton, 0, x, y);
+        control_->MouseUp(vbRightButton, 0, x, y);
+    });
+    std::swap(detail::keyboardMenuAnchor(), anchor);
+}
+
+namespace detail {
+QPointer<QWidget>& keyboardMenuAnchor()
+{
+    static QPointer<QWidget> anchor;
+    return anchor;
+}
+}  // namespace detail
 
 void ControlBridge::mouse(QObject* watched, QEvent* event)
 {
@@ -698,6 +816,11 @@ void Control::updateAccessibility()
         widget_->setAccessibleDescription(toolTip_);
 }
 
+bool Control::saysAndDoesNothing() const
+{
+    return !holdsControls() && !actsOnClick() && !takesFocus_ && accessibleName().isEmpty() && buddyName_.isEmpty();
+}
+
 void Control::setBuddyName(const QString& name)
 {
     buddyName_ = name;
@@ -719,13 +842,22 @@ void Control::takeFocusFromLeftPressOnly()
 
 void Control::offerToKeyboard()
 {
-    if (keyClicks_ || takesFocus_ || !isPicture() || !Click.connected())
+    if (keyClicks_ || takesFocus_ || !mouseOnly() || !actsOnClick())
         return;
     keyClicks_ = true;
     takesFocus_ = true;
     applyFocusPolicy();
     updateAccessibility();
 }
+
+namespace {
+// Nothing to press on the screen: a blank label that answers a click is no stop for Tab.
+bool blankLabel(const Control& control)
+{
+    const auto* label = dynamic_cast<const Label*>(&control);
+    return label && label->caption().trimmed().isEmpty();
+}
+}  // namespace
 
 // Qt gives the focus on a press of any button; a control that takes it from the left button only
 // gets it from its bridge instead.
@@ -734,7 +866,7 @@ void Control::applyFocusPolicy()
     if (!takesFocus_)
         return;
     if (keyClicks_)
-        widget_->setFocusPolicy(tabStop_ ? Qt::TabFocus : Qt::NoFocus);
+        widget_->setFocusPolicy(tabStop_ && !blankLabel(*this) ? Qt::TabFocus : Qt::NoFocus);
     else if (leftPressFocus_)
         widget_->setFocusPolicy(tabStop_ ? Qt::TabFocus : Qt::NoFocus);
     else

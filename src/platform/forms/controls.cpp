@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QStyleOptionFocusRect>
@@ -19,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextCursor>
+#include <QValidator>
 #include <algorithm>
 #include <cmath>
 
@@ -71,6 +73,18 @@ QSize detail::layoutCaption(const QString& caption, const QFont& font, int width
 }
 
 namespace {
+// A picture or label that the keyboard reached shows the focus as a button does, with a dotted frame.
+void paintFocus(QWidget* surface, const QWidget* focused)
+{
+    if (!focused->hasFocus())
+        return;
+    QPainter painter(surface);
+    QStyleOptionFocusRect option;
+    option.initFrom(surface);
+    option.rect = surface->rect().adjusted(1, 1, -1, -1);
+    surface->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, surface);
+}
+
 class LabelWidget : public QWidget {
 public:
     explicit LabelWidget(Label* label) : label_(label) { detail::setAccessibleRole(this, QAccessible::StaticText); }
@@ -91,6 +105,18 @@ protected:
         QTextLayout lines;
         detail::layoutCaption(label_->caption(), font(), area.width(), true, label_->alignment(), &lines);
         lines.draw(&painter, area.topLeft());
+        painter.end();
+        paintFocus(this, this);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QWidget::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QWidget::focusOutEvent(e);
+        update();
     }
 
 private:
@@ -111,6 +137,7 @@ void Label::setCaption(const QString& caption)
     if (autoSize_)
         fitToText();
     widget()->update();
+    setTabStop(tabStop());  // a blank label is passed by Tab
     updateAccessibility();
     Change();
 }
@@ -236,6 +263,45 @@ private:
 };
 }  // namespace
 
+namespace {
+// A single-line box takes a pasted or dropped text up to its first line break, as Windows' single-line
+// edit does; a TAB stays, as it does there. Text set by code is left as given.
+class FirstLineOnly : public QValidator {
+public:
+    FirstLineOnly(const int* settingText, QLineEdit* line)
+        : QValidator(line), settingText_(settingText), before_(line->text())
+    {
+    }
+    State validate(QString& input, int& pos) const override
+    {
+        if (!*settingText_) {
+            // The part the edit put in: what differs from the text before it.
+            qsizetype head = 0;
+            while (head < input.size() && head < before_.size() && input.at(head) == before_.at(head))
+                ++head;
+            qsizetype tail = 0;
+            while (tail < input.size() - head && tail < before_.size() - head &&
+                   input.at(input.size() - 1 - tail) == before_.at(before_.size() - 1 - tail))
+                ++tail;
+            const QString put = input.mid(head, input.size() - head - tail);
+            const auto isBreak = [](QChar ch) { return ch == QLatin1Char('\r') || ch == QLatin1Char('\n'); };
+            const auto brk = std::find_if(put.begin(), put.end(), isBreak);
+            if (brk != put.end()) {
+                const qsizetype kept = brk - put.begin();
+                input = input.left(head) + put.left(kept) + input.right(tail);
+                pos = static_cast<int>(head + kept);
+            }
+        }
+        before_ = input;
+        return Acceptable;
+    }
+
+private:
+    const int* settingText_;
+    mutable QString before_;
+};
+}  // namespace
+
 TextBox::TextBox(Form* form) : Control(form, new QLineEdit, Layer::Windowed)
 {
     bridge().setMouseClicks(true);
@@ -271,11 +337,15 @@ void TextBox::buildWidget()
             area->viewport()->installEventFilter(namer);  // the mouse's requests come to the page
     }
     if (auto* line = qobject_cast<QLineEdit*>(widget())) {
-        if (fresh)
+        if (fresh) {
             QObject::connect(line, &QLineEdit::textEdited, line, [this] {
-                if (!settingText_)
+                if (!settingText_) {
+                    keepUserTextWithinMaxLength();
                     detail::guarded([this] { raiseChange(); });
+                }
             });
+            line->setValidator(new FirstLineOnly(&settingText_, line));
+        }
         line->setReadOnly(locked_);
         line->setFrame(borderStyle_ != vbBSNoBorder);
         line->setAlignment((alignment_ == vbRightJustify ? Qt::AlignRight
@@ -288,8 +358,10 @@ void TextBox::buildWidget()
             // The page also reports a change for edits that leave the text as it was (an input
             // method's empty composition when the box takes the focus): VB's Change is for new text.
             QObject::connect(area, &QPlainTextEdit::textChanged, area, [this, area] {
-                if (!settingText_ && area->toPlainText() != changedShown_)
+                if (!settingText_ && area->toPlainText() != changedShown_) {
+                    keepUserTextWithinMaxLength();
                     detail::guarded([this] { raiseChange(); });
+                }
             });
         }
         area->setReadOnly(locked_);
@@ -448,6 +520,31 @@ void TextBox::setSelText(const QString& text)
     raiseChange();
 }
 
+// What the user puts in by other ways than a key (a paste, a drop, an input method's text) stops at
+// MaxLength as well, as Windows cuts a paste into a limited box: the excess of what came in goes.
+void TextBox::keepUserTextWithinMaxLength()
+{
+    const qsizetype shown = shownText().size();
+    const qsizetype allowed = std::max<qsizetype>(maxLength_, changedShown_.size());
+    if (maxLength_ <= 0 || shown <= allowed)
+        return;
+    const int excess = static_cast<int>(shown - allowed);
+    ++settingText_;
+    if (auto* line = qobject_cast<QLineEdit*>(widget())) {
+        const int end = line->cursorPosition();
+        const int from = std::max(0, end - excess);
+        line->setText(line->text().remove(from, end - from));
+        line->setCursorPosition(from);
+    } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget())) {
+        QTextCursor cursor = area->textCursor();
+        cursor.clearSelection();
+        cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, excess);
+        cursor.removeSelectedText();
+        area->setTextCursor(cursor);
+    }
+    --settingText_;
+}
+
 void TextBox::onUserKeyText(int& keyAscii)
 {
     // Only typing is limited: text set by code may be longer, as in VB.
@@ -486,11 +583,26 @@ CommandButton::~CommandButton()
         delete accessKey_.data();
 }
 
+namespace {
+bool saysSomething(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetterOrNumber(); });
+}
+}  // namespace
+
 QString CommandButton::accessibleName() const
 {
-    const QString name = detail::withoutAccessKeys(caption_);
-    const bool saysNothing = std::none_of(name.begin(), name.end(), [](QChar ch) { return ch.isLetterOrNumber(); });
-    return saysNothing && !toolTipText().isEmpty() ? toolTipText() : name;
+    QString name = detail::withoutAccessKeys(caption_);
+    if (!saysSomething(name) && style_ == vbButtonGraphical && saysSomething(pictureText(picture_)))
+        name = pictureText(picture_);
+    return !saysSomething(name) && !toolTipText().isEmpty() ? toolTipText() : name;
+}
+
+bool CommandButton::decorative() const
+{
+    const bool blank = detail::withoutAccessKeys(caption_).trimmed().isEmpty() &&
+                       (style_ != vbButtonGraphical || picture_.isNull());
+    return blank && !enabled();
 }
 
 // Out of sight, the button is hidden from Qt, which then ignores its access key: the window keeps it.
@@ -517,12 +629,14 @@ void CommandButton::setStyle(int style)
 {
     style_ = style;
     updateFace();
+    updateAccessibility();
 }
 
 void CommandButton::setPicture(const Picture& picture)
 {
     picture_ = picture;
     updateFace();
+    updateAccessibility();
 }
 
 void CommandButton::updateFace()
@@ -569,10 +683,11 @@ protected:
     void nextCheckState() override { setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked); }
 };
 
-// A click selects the option; only another option or code clears it.
+// A click selects the option; only another option or code clears it. The arrow keys choose the
+// next or the previous option of the group, as Qt's exclusive groups would.
 class OptionWidget : public QRadioButton {
 public:
-    OptionWidget()
+    explicit OptionWidget(OptionButton* owner) : owner_(owner)
     {
         setAutoExclusive(false);  // VB's own rule clears the others, and code may clear every option
         detail::setAccessibleRole(this, QAccessible::RadioButton);
@@ -580,6 +695,22 @@ public:
 
 protected:
     void nextCheckState() override { setChecked(true); }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Right)) {
+            owner_->chooseNeighbour(+1);
+            return;
+        }
+        if (plain && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Left)) {
+            owner_->chooseNeighbour(-1);
+            return;
+        }
+        QRadioButton::keyPressEvent(e);
+    }
+
+private:
+    OptionButton* owner_;
 };
 }  // namespace
 
@@ -628,7 +759,7 @@ void CheckBox::setValue(int value)
 }
 
 // ---- OptionButton ----------------------------------------------------------------------------------
-OptionButton::OptionButton(Form* form) : Control(form, new OptionWidget, Layer::Windowed)
+OptionButton::OptionButton(Form* form) : Control(form, new OptionWidget(this), Layer::Windowed)
 {
     auto* option = static_cast<QRadioButton*>(widget());
     QObject::connect(option, &QRadioButton::clicked, option, [this] {
@@ -671,8 +802,36 @@ void OptionButton::clearSiblings()
             static_cast<QRadioButton*>(control->widget())->setChecked(false);
 }
 
+// The group is the options of one container, in their Tab order; the arrows go round it, past the
+// options the user cannot choose, and the one they reach is clicked as the user would.
+void OptionButton::chooseNeighbour(int step)
+{
+    std::vector<OptionButton*> group;
+    for (Control* control : form().controls())
+        if (auto* option = dynamic_cast<OptionButton*>(control); option && option->container() == container())
+            if (option == this || (option->widget()->isVisible() && option->widget()->isEnabled()))
+                group.push_back(option);
+    std::stable_sort(group.begin(), group.end(), [](OptionButton* a, OptionButton* b) { return a->tabIndex() < b->tabIndex(); });
+    const auto at = std::find(group.begin(), group.end(), this) - group.begin();
+    const auto count = static_cast<std::ptrdiff_t>(group.size());
+    OptionButton* next = group[static_cast<std::size_t>(((at + step) % count + count) % count)];
+    if (next == this)
+        return;
+    next->widget()->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    static_cast<QRadioButton*>(next->widget())->click();
+}
+
 // ---- Frame -----------------------------------------------------------------------------------------
-Frame::Frame(Form* form) : Control(form, new QGroupBox, Layer::Windowed)
+namespace {
+QWidget* groupBox()
+{
+    auto* box = new QGroupBox;
+    detail::setAccessibleRole(box, QAccessible::Grouping);
+    return box;
+}
+}  // namespace
+
+Frame::Frame(Form* form) : Control(form, groupBox(), Layer::Windowed)
 {
     bridge().setMouseClicks(true);
     widget()->setAutoFillBackground(true);
@@ -696,18 +855,6 @@ void Frame::setBorderStyle(int style)
 
 // ---- PictureBox ------------------------------------------------------------------------------------
 namespace {
-// A picture that the keyboard reached shows the focus as a button does, with a dotted frame.
-void paintFocus(QWidget* surface, const QWidget* focused)
-{
-    if (!focused->hasFocus())
-        return;
-    QPainter painter(surface);
-    QStyleOptionFocusRect option;
-    option.initFrom(surface);
-    option.rect = surface->rect().adjusted(1, 1, -1, -1);
-    surface->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, surface);
-}
-
 class PictureOuter : public QWidget {
 public:
     explicit PictureOuter(PictureBox* box) : box_(box) { detail::setAccessibleRole(this, QAccessible::Graphic); }
@@ -738,7 +885,11 @@ private:
 
 class PictureSurface : public QWidget {
 public:
-    PictureSurface(PictureBox* box, QWidget* parent) : QWidget(parent), box_(box) { setAutoFillBackground(true); }
+    PictureSurface(PictureBox* box, QWidget* parent) : QWidget(parent), box_(box)
+    {
+        setAutoFillBackground(true);
+        detail::setAccessibleRole(this, QAccessible::Client);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -802,6 +953,13 @@ void PictureBox::setPicture(const Picture& picture)
     if (autoSize_)
         fitToPicture();
     surface_->update();
+    updateAccessibility();
+}
+
+QString PictureBox::accessibleName() const
+{
+    const QString shown = pictureText(picture_);
+    return saysSomething(shown) || toolTipText().isEmpty() ? shown : toolTipText();
 }
 
 void PictureBox::setAutoSize(bool autoSize)
@@ -924,6 +1082,13 @@ void Image::setPicture(const Picture& picture)
     if (!stretch_)
         fitToPicture();
     widget()->update();
+    updateAccessibility();
+}
+
+QString Image::accessibleName() const
+{
+    const QString shown = pictureText(picture_);
+    return saysSomething(shown) || toolTipText().isEmpty() ? shown : toolTipText();
 }
 
 void Image::setStretch(bool stretch)

@@ -106,9 +106,9 @@ public:
 
     QWidget* widget() const { return widget_; }
 
-    // A picture that answers a click: assistive technology sees a push button. A press handler
-    // alone (a right-button menu) makes no button.
-    bool actsOnClick() const { return Click.connected(); }
+    // A picture or a label that answers a click (or a double-click): assistive technology sees a
+    // push button. A press handler alone (a right-button menu) makes no button.
+    bool actsOnClick() const { return mouseOnly() && (Click.connected() || DblClick.connected()); }
     // Placed wholly outside its container (VB's way of keeping a control working out of sight): it
     // is not drawn, Tab passes it and assistive technology finds it hidden; its keys keep working.
     bool outOfSight() const { return outOfSight_; }
@@ -116,6 +116,10 @@ public:
     QString buddyName() const { return buddyName_; }
     bool hasOwnName() const { return !accessibleName().isEmpty(); }  // a caption, or a picture's tooltip
     void setBuddyName(const QString& name);
+    // Shown as no control: a picture or a drawing that says and does nothing, a blank button that
+    // cannot be pressed. Assistive technology does not list it.
+    virtual bool decorative() const { return false; }
+    bool holdsControls() const { return !contained_.empty(); }  // containers
 
     Event<> Click;
     Event<> DblClick;
@@ -130,9 +134,9 @@ public:
 
     // ---- Used by the implementation ----
     virtual void placeWidget();          // re-places from the twips kept
-    // A picture that answers a click is a button to the keyboard as well: Tab reaches it (a click
-    // still leaves the focus where it was), Enter or Space clicks it. The form asks before it orders
-    // its Tab stops.
+    // A picture or a label that answers a click is a button to the keyboard as well: Tab reaches it
+    // (a click still leaves the focus where it was), Enter or Space clicks it (or double-clicks a
+    // label that answers only that). The form asks before it orders its Tab stops.
     void offerToKeyboard();
     bool clicksOnKeys() const { return keyClicks_; }
     void updateSight();                  // after its place or its container's size changed
@@ -154,8 +158,12 @@ protected:
     void replaceWidget(QWidget* widget);     // for a design property that needs another Qt widget
     virtual QWidget* innerArea() const;      // containers: the area contained controls sit in
     virtual bool isPicture() const { return false; }
+    // A control the keyboard has no use of by itself: a picture, a label.
+    virtual bool mouseOnly() const { return isPicture(); }
     virtual void shownChanged() {}           // Visible or out of sight changed
     void updateContainedSight();             // containers: after the inner area changed
+    // A picture that holds no control, takes no focus and answers no click, and has no name.
+    bool saysAndDoesNothing() const;
     virtual void fontChanged() {}
     virtual void colorsChanged();
     void restack();
@@ -214,6 +222,7 @@ public:
 protected:
     void fontChanged() override;
     QString accessibleName() const override { return caption_; }
+    bool mouseOnly() const override { return true; }
 
 private:
     void fitToText();
@@ -259,6 +268,7 @@ protected:
 private:
     void buildWidget();
     void raiseChange();
+    void keepUserTextWithinMaxLength();
     QString shownText() const;  // as the widget holds it
     QString given_;             // the text last set from code
     QString givenShown_;        // how the widget held it then
@@ -400,9 +410,13 @@ public:
 
 protected:
     void colorsChanged() override;
-    // A picture without a caption, or a caption of signs only ("..."): its tooltip.
+    // Its caption; on a picture without a caption, the text the picture shows; a caption of signs
+    // only ("...", "<"): its tooltip.
     QString accessibleName() const override;
     void shownChanged() override;
+
+public:
+    bool decorative() const override;
 
 private:
     void updateFace();
@@ -443,6 +457,9 @@ public:
 protected:
     void colorsChanged() override;
     QString accessibleName() const override;
+
+public:
+    void chooseNeighbour(int step);  // an arrow key: +1 the next option of its group, -1 the previous
 
 private:
     void clearSiblings();
@@ -494,7 +511,12 @@ protected:
     QWidget* innerArea() const override;
     bool isPicture() const override { return true; }
     void colorsChanged() override;
-    QString accessibleName() const override { return toolTipText(); }  // as a picture's alternative text
+    // The text its picture shows (a button's face) when it says something, else its tooltip, as a
+    // picture's alternative text.
+    QString accessibleName() const override;
+
+public:
+    bool decorative() const override { return saysAndDoesNothing(); }
 
 private:
     void fitToPicture();
@@ -519,8 +541,11 @@ public:
     void setBorderStyle(int style);
 
 protected:
-    QString accessibleName() const override { return toolTipText(); }  // as a picture's alternative text
+    QString accessibleName() const override;  // as a picture box's
     bool isPicture() const override { return true; }
+
+public:
+    bool decorative() const override { return saysAndDoesNothing(); }
 
 private:
     void fitToPicture();
@@ -533,6 +558,7 @@ private:
 class Shape : public Control {
 public:
     explicit Shape(Form* form);
+    bool decorative() const override { return true; }
     int shape() const { return shape_; }
     void setShape(int shape);
     int backStyle() const { return backStyle_; }
@@ -562,6 +588,7 @@ private:
 class Line : public Control {
 public:
     explicit Line(Form* form);
+    bool decorative() const override { return true; }
     double x1() const { return x1_; }
     double y1() const { return y1_; }
     double x2() const { return x2_; }

@@ -93,6 +93,7 @@ class FormClient : public QWidget {
 public:
     FormClient(Form* form, QWidget* parent) : QWidget(parent), form_(form)
     {
+        detail::setAccessibleRole(this, QAccessible::Client);
         setAutoFillBackground(true);
         setMouseTracking(true);
     }
@@ -168,9 +169,22 @@ FormWindow::FormWindow(Form* form) : QWidget(nullptr, Qt::Window), form_(form)
 
 QMenuBar* FormWindow::menuBar(bool create)
 {
-    if (!menuBar_ && create)
+    if (!menuBar_ && create) {
         menuBar_ = new QMenuBar(this);
+        menuBar_->installEventFilter(this);
+    }
     return menuBar_;
+}
+
+// A menu used from the keyboard leaves the focus on the menu bar when the window has no other stop to
+// give it back to, and the bar takes every Escape: one it has no use for (no menu or title open) is
+// the window's, as in a window without a menu.
+bool FormWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == menuBar_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !menuBar_->activeAction())
+        return this->event(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 int FormWindow::menuBarHeight() const
@@ -404,8 +418,11 @@ void Form::setCaption(const QString& caption) { window_->setWindowTitle(caption)
 int Form::nonClientWidthPx() const { return 2 * borderPx(borderStyle_); }
 int Form::nonClientHeightPx() const
 {
-    return 2 * borderPx(borderStyle_) + captionPx(borderStyle_) + window_->menuBarHeight();
+    return frameHeightPx() + window_->menuBarHeight();
 }
+// The window's widget holds the menu bar above the inner area: only the borders and the title bar
+// lie outside it.
+int Form::frameHeightPx() const { return 2 * borderPx(borderStyle_) + captionPx(borderStyle_); }
 
 double Form::left() const { return left_; }
 double Form::top() const { return top_; }
@@ -423,7 +440,7 @@ double Form::height() const
 {
     switch (windowState_) {
     case vbMinimized: return pixelsToTwipsY(24);
-    case vbMaximized: return pixelsToTwipsY(window_->height() + nonClientHeightPx());
+    case vbMaximized: return pixelsToTwipsY(window_->height() + frameHeightPx());
     default: return height_;
     }
 }
@@ -475,7 +492,7 @@ void Form::placeWindow()
     const int x = twipsToPixelsX(left_);
     const int y = twipsToPixelsY(top_);
     const int w = std::max(0, twipsToPixelsX(width_) - nonClientWidthPx());
-    const int h = std::max(0, twipsToPixelsY(height_) - nonClientHeightPx());
+    const int h = std::max(0, twipsToPixelsY(height_) - frameHeightPx());
     window_->ownResize = true;
     window_->move(x, y);
     applyFixedSize();
@@ -490,7 +507,7 @@ void Form::applyFixedSize()
                        borderStyle_ == vbFixedToolWindow || borderStyle_ == vbBSNone;
     if (fixed && windowState_ == vbNormal) {
         const int w = std::max(0, twipsToPixelsX(width_) - nonClientWidthPx());
-        const int h = std::max(0, twipsToPixelsY(height_) - nonClientHeightPx());
+        const int h = std::max(0, twipsToPixelsY(height_) - frameHeightPx());
         if (maxButton_) {
             // A window manager offers no maximise to a window whose size hints are fixed, so a fixed
             // window with a maximise button keeps only its size as the least.
@@ -513,11 +530,11 @@ void Form::windowResized()
         return;
     }
     const int expectedW = std::max(0, twipsToPixelsX(width_) - nonClientWidthPx());
-    const int expectedH = std::max(0, twipsToPixelsY(height_) - nonClientHeightPx());
+    const int expectedH = std::max(0, twipsToPixelsY(height_) - frameHeightPx());
     if (window_->width() == expectedW && window_->height() == expectedH)
         return;
     width_ = pixelsToTwipsX(window_->width() + nonClientWidthPx());
-    height_ = pixelsToTwipsY(window_->height() + nonClientHeightPx());
+    height_ = pixelsToTwipsY(window_->height() + frameHeightPx());
     if (isLoaded())
         detail::guarded([&] { Resize(); });
 }
@@ -891,8 +908,10 @@ void Form::popupMenu(Menu& menu)
             chosen->click();
         return;
     }
-    if (QMenu* qmenu = menu.qmenu())
-        qmenu->exec(QCursor::pos());
+    if (QMenu* qmenu = menu.qmenu()) {
+        const QWidget* anchor = detail::keyboardMenuAnchor();
+        qmenu->exec(anchor ? anchor->mapToGlobal(anchor->rect().center()) : QCursor::pos());
+    }
 }
 
 // ---- The forms of the process ----------------------------------------------------------------------

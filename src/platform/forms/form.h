@@ -162,6 +162,7 @@ private:
     void centreOn(const QRect& area);   // the window's outer rectangle centred on area (pixels)
     int nonClientWidthPx() const;
     int nonClientHeightPx() const;
+    int frameHeightPx() const;
     void applyTabOrder();
     void nameInputsAfterLabels();
 

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -43,6 +44,10 @@ bool pressCancelButton(Form& form);
 // Runs a VB event raised by Qt (a user action, a timer): an error that escapes the handler goes to
 // the unhandled-error handler instead of through Qt.
 void guarded(const std::function<void()>& handler);
+
+// The control whose menu the keyboard asked for, while its handlers run: the menu opens there
+// rather than at the mouse.
+QPointer<QWidget>& keyboardMenuAnchor();
 
 // Hooks the test doubles install.
 using ModalHook = std::function<void(Form&)>;
@@ -82,6 +87,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Form* form_;
@@ -103,6 +109,9 @@ public:
 
 private:
     bool keyPress(QObject* watched, QKeyEvent* event);
+    static bool isMenuKey(const QKeyEvent* event);
+    bool opensMenuFromKeys() const;
+    void rightClickFromKeys();
     bool handleDefaultButtons(int keyCode);
     void mouse(QObject* watched, QEvent* event);
     Control* control_;
@@ -110,6 +119,7 @@ private:
     bool leftButtonOnly_ = false;
     bool pressed_ = false;
     bool bypass_ = false;
+    bool menuKeyToCome_ = false;  // the menu key's request came before the key itself
 };
 
 }  // namespace forms

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLockFile>
@@ -104,6 +105,25 @@ QColor toQColor(Color color)
 Color fromQColor(const QColor& color) { return RGB(color.red(), color.green(), color.blue()); }
 
 // ---- Pictures --------------------------------------------------------------------------------------
+namespace {
+QHash<qint64, QString>& pictureTexts()
+{
+    static QHash<qint64, QString> texts;
+    return texts;
+}
+}  // namespace
+
+void setPictureText(const Picture& picture, const QString& text)
+{
+    if (!picture.isNull())
+        pictureTexts().insert(picture.cacheKey(), text);
+}
+
+QString pictureText(const Picture& picture)
+{
+    return picture.isNull() ? QString() : pictureTexts().value(picture.cacheKey());
+}
+
 Picture LoadPicture(const QString& path)
 {
     if (path.isEmpty())

@@ -55,6 +55,10 @@ using Picture = QPixmap;
 // Raises 53 "File not found" for a missing file and 481 "Invalid picture" for one Qt cannot read.
 // An empty path gives the empty picture (VB's LoadPicture()).
 Picture LoadPicture(const QString& path = QString());
+// The text a picture shows (a button's face drawn with its caption): what assistive technology reads
+// for the control that shows it. Copies of the picture share it; a picture drawn on is another.
+void setPictureText(const Picture& picture, const QString& text);
+QString pictureText(const Picture& picture);
 
 // ---- Mouse pointers and keys -----------------------------------------------------------------------
 enum MousePointer : int {

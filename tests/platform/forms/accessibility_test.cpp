@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QPixmap>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 using namespace forms;
@@ -139,7 +141,6 @@ TEST(Accessibility, EveryControlHasItsNameRoleDescriptionAndObjectName)
         {CTRL(Image1), QAccessible::Graphic, "Click to view image at normal size.",
          "Click to view image at normal size."},
         {CTRL(HScroll1), QAccessible::ScrollBar, "", ""},
-        {CTRL(Shape1), QAccessible::Graphic, "", ""},
     };
     const auto tree = accessibleTree(f);
     for (const Spoken& e : expected) {
@@ -153,6 +154,7 @@ TEST(Accessibility, EveryControlHasItsNameRoleDescriptionAndObjectName)
         EXPECT_EQ(it->second->text(QAccessible::Name), e.name);
         EXPECT_EQ(it->second->text(QAccessible::Description), e.description);
     }
+    EXPECT_EQ(tree.count(f.Shape1.widget()), 0u);  // a drawing is no control
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(f.widget());
     EXPECT_EQ(window->text(QAccessible::Name), "Spoken Window");
     EXPECT_EQ(f.menOne.name(), "menOne");
@@ -485,6 +487,243 @@ TEST(Accessibility, PicturesThatActOnAClickAreButtonsToTheKeyboardAndWhatLiesOut
     EXPECT_EQ(f.clicks, QStringList{"Command1"});
     f.Command1.move(120, 1300);  // back in sight
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(f.Command1.widget())->state().invisible);
+    f.hide();
+}
+
+// A window of what a screen reader should and should not meet: buttons whose faces show their
+// captions, pictures that only decorate, a blank button that cannot be pressed.
+class frmFaces : public Form {
+public:
+    frmFaces()
+    {
+        FORMS_NAME_CONTROLS(Command1, Command2, Command3, Command4, Picture1, Picture2, Label1, Picture3, Image1, Image2,
+                            Shape1, Line1, Frame1, Image3);
+        move(0, 0, 9000, 6000);
+        Command1.setStyle(vbButtonGraphical);
+        Command1.setPicture(face("FIND"));
+        Command1.setToolTipText("Click to perform a detalied SEARCH.");
+        Command1.move(120, 120, 580, 480);
+        Command2.setStyle(vbButtonGraphical);
+        Command2.setPicture(face("<"));
+        Command2.setToolTipText("View previous record.");
+        Command2.move(800, 120, 580, 480);
+        Command3.move(1500, 120, 1200, 375);  // blank and disabled: a grey block
+        Command3.setEnabled(false);
+        Command4.setCaption("&Close");
+        Command4.setToolTipText("Closes the window.");
+        Command4.move(2800, 120, 1200, 375);
+        Picture1.move(120, 800, 8000, 300);   // a band
+        Picture2.move(120, 1200, 3000, 1000);  // holds a label
+        Label1.setContainer(Picture2);
+        Label1.setCaption("Company:");
+        Picture3.setPicture(face("ADD"));
+        Picture3.setToolTipText("Click to ADD a new contact.");
+        Picture3.move(3300, 1200, 600, 480);
+        Picture3.Click.connect([] {});
+        Image1.move(4000, 1200, 600, 480);    // shows only
+        Image2.setToolTipText("Rating: GOOD");
+        Image2.move(4700, 1200, 600, 480);
+        Shape1.move(120, 2400, 3000, 300);
+        Line1.setPoints(120, 2800, 3000, 2800);
+        Frame1.setCaption("Group");
+        Frame1.move(120, 3000, 4000, 1500);
+        Image3.setContainer(Frame1);
+        Image3.move(120, 300, 600, 480);
+    }
+    static Picture face(const QString& text)
+    {
+        QPixmap pixmap(40, 32);
+        pixmap.fill(Qt::white);
+        setPictureText(pixmap, text);
+        return pixmap;
+    }
+    CommandButton Command1{this};
+    CommandButton Command2{this};
+    CommandButton Command3{this};
+    CommandButton Command4{this};
+    PictureBox Picture1{this};
+    PictureBox Picture2{this};
+    Label Label1{this};
+    PictureBox Picture3{this};
+    Image Image1{this};
+    Image Image2{this};
+    Shape Shape1{this};
+    Line Line1{this};
+    Frame Frame1{this};
+    Image Image3{this};
+};
+
+// A button is named by its caption, as its face shows it, and described by its tooltip; a caption of
+// signs only is no name, its tooltip is. What the screen shows as no control is off the tree.
+TEST(Accessibility, ButtonsAreNamedByTheirCaptionsAndDecorationIsOffTheTree)
+{
+    frmFaces f;
+    f.show();
+    const auto tree = accessibleTree(f);
+    struct Case {
+        Control& control;
+        bool listed;
+        QAccessible::Role role;
+        const char* name;
+        const char* description;
+    };
+    const Case cases[] = {
+        {f.Command1, true, QAccessible::PushButton, "FIND", "Click to perform a detalied SEARCH."},
+        {f.Command2, true, QAccessible::PushButton, "View previous record.", "View previous record."},
+        {f.Command4, true, QAccessible::PushButton, "Close", "Closes the window."},
+        {f.Picture3, true, QAccessible::PushButton, "ADD", "Click to ADD a new contact."},
+        {f.Image2, true, QAccessible::Graphic, "Rating: GOOD", "Rating: GOOD"},
+        {f.Label1, true, QAccessible::StaticText, "Company:", ""},
+        {f.Frame1, true, QAccessible::Grouping, "Group", ""},
+        {f.Command3, false, QAccessible::PushButton, "", ""},
+        {f.Picture1, false, QAccessible::Graphic, "", ""},
+        {f.Image1, false, QAccessible::Graphic, "", ""},
+        {f.Image3, false, QAccessible::Graphic, "", ""},
+        {f.Shape1, false, QAccessible::Graphic, "", ""},
+        {f.Line1, false, QAccessible::Graphic, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control.name().toStdString());
+        const auto it = tree.find(c.control.widget());
+        ASSERT_EQ(it != tree.end(), c.listed);
+        if (!c.listed)
+            continue;
+        EXPECT_EQ(it->second->role(), c.role);
+        EXPECT_EQ(it->second->text(QAccessible::Name), c.name);
+        EXPECT_EQ(it->second->text(QAccessible::Description), c.description);
+        // its parent lists it where its index says
+        QAccessibleInterface* parent = it->second->parent();
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(parent->child(parent->indexOfChild(it->second)), it->second);
+    }
+    // the picture that holds a label is the pane it sits on
+    ASSERT_EQ(tree.count(f.Picture2.widget()), 1u);
+    EXPECT_EQ(tree.at(f.Picture2.widget())->role(), QAccessible::Pane);
+    f.Command3.setEnabled(true);  // a blank button that can be pressed is a control
+    EXPECT_EQ(accessibleTree(f).count(f.Command3.widget()), 1u);
+    f.hide();
+}
+
+// A label that acts on a click is a button to the keyboard and to a screen reader: Tab reaches it
+// after the window's own stops, Enter or Space clicks it, or double-clicks one that answers only that.
+class frmClickLabels : public Form {
+public:
+    frmClickLabels()
+    {
+        FORMS_NAME_CONTROLS(Label1, Text1, Label2, Label3, List1);
+        move(0, 0, 6000, 4000);
+        Label1.setCaption("1 / 3");
+        Label1.setToolTipText("Record pointer.");
+        Label1.move(120, 120, 1000, 255);
+        Label1.Click.connect([this] { log << "Label1_Click"; });
+        Text1.move(120, 500, 2000, 315);
+        Label2.setCaption("ACME");
+        Label2.move(120, 1000, 2000, 255);
+        Label2.DblClick.connect([this] { log << "Label2_DblClick"; });
+        Label3.setCaption("Shows only");
+        Label3.move(120, 1400, 2000, 255);
+        List1.move(120, 1800, 2000, 1000);
+        List1.addItem("SMITH");
+        // the right button offers a menu, from the list and from the label
+        auto offer = [this](int Button, int, float, float) {
+            log << QStringLiteral("MouseDown %1").arg(Button);
+            if (Button == vbRightButton)
+                popupMenu(menPopup);
+        };
+        List1.MouseDown.connect(offer);
+        Label1.MouseDown.connect(offer);
+        menPopup.setCaption("Main");
+        menPopup.setVisible(false);
+        menOne.setCaption("One");
+    }
+    QStringList log;
+    Label Label1{this};
+    TextBox Text1{this};
+    Label Label2{this};
+    Label Label3{this};
+    ListBox List1{this};
+    Menu menPopup{this};
+    Menu menOne{this, menPopup};
+};
+
+TEST(Accessibility, LabelsThatActOnAClickArePressedByEnterOrSpace)
+{
+    frmClickLabels f;
+    f.show();
+    EXPECT_EQ(tabStops(f), (QStringList{"Text1", "List1", "Label1", "Label2"}));
+    struct Case {
+        Label& label;
+        Qt::Key key;
+        const char* heard;
+    };
+    const Case cases[] = {{f.Label1, Qt::Key_Return, "Label1_Click"},
+                          {f.Label1, Qt::Key_Space, "Label1_Click"},
+                          {f.Label2, Qt::Key_Return, "Label2_DblClick"},
+                          {f.Label2, Qt::Key_Space, "Label2_DblClick"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heard);
+        c.label.setFocus();
+        f.log.clear();
+        QTest::keyClick(c.label.widget(), c.key);
+        EXPECT_EQ(f.log, QStringList{c.heard});
+    }
+    // a screen reader finds buttons it can press
+    for (Label* label : {&f.Label1, &f.Label2}) {
+        SCOPED_TRACE(label->name().toStdString());
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(label->widget());
+        EXPECT_EQ(node->role(), QAccessible::PushButton);
+        ASSERT_NE(node->actionInterface(), nullptr);
+        f.log.clear();
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_THAT(f.log, ::testing::Contains(label == &f.Label1 ? "Label1_Click" : "Label2_DblClick"));
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.Label1.widget())->text(QAccessible::Name), "1 / 3");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.Label3.widget())->role(), QAccessible::StaticText);
+    f.hide();
+}
+
+// Shift+F10 and the menu key open the menu the right button opens, on the control with the focus;
+// the window system's request for the menu key and the key itself open it once.
+TEST(Accessibility, ShiftF10AndTheMenuKeyOpenTheRightButtonsMenu)
+{
+    frmClickLabels f;
+    f.show();
+    f.widget()->activateWindow();
+    QApplication::processEvents();
+    t::PopupMenus popups;
+    struct Case {
+        const char* way;
+        Control& control;
+        std::function<void(QWidget*)> keys;
+        int menus;
+    };
+    const Case cases[] = {
+        {"Shift+F10 on the list", f.List1, [](QWidget* w) { QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier); }, 1},
+        {"the menu key on the list", f.List1, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Menu); }, 1},
+        {"Shift+F10 on the label", f.Label1, [](QWidget* w) { QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier); }, 1},
+        {"the window system's request, then the menu key", f.List1,
+         [](QWidget* w) {
+             QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+             QApplication::sendEvent(w, &request);
+             QTest::keyClick(w, Qt::Key_Menu);
+         },
+         1},
+        {"F10 alone", f.List1, [](QWidget* w) { QTest::keyClick(w, Qt::Key_F10); }, 0},
+        {"Shift+F10 on a box without a menu", f.Text1,
+         [](QWidget* w) { QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        c.control.setFocus();
+        const std::size_t before = popups.shown().size();
+        f.log.clear();
+        c.keys(c.control.widget());
+        ASSERT_EQ(popups.shown().size() - before, static_cast<std::size_t>(c.menus));
+        if (c.menus) {
+            EXPECT_EQ(popups.shown().back().menu, "Main");
+            EXPECT_EQ(f.log, QStringList{"MouseDown 2"});
+        }
+    }
     f.hide();
 }
 

@@ -6,8 +6,11 @@
 #include "platform/vb/variant.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -183,6 +186,101 @@ TEST(EventRules, AnOptionClearsTheOthersOfItsContainerOnly)
     t::click(f.Option1);
     EXPECT_TRUE(f.Option1.value());
     EXPECT_FALSE(f.Option2.value());
+}
+
+// The arrow keys choose the option they move to, with its Click, round the options of one container;
+// Space chooses the focused one; code still clears every option. A screen reader hears the change.
+TEST(EventRules, ArrowKeysChooseTheNextOptionOfItsGroup)
+{
+    frmProbe f;
+    f.show();
+    f.widget()->activateWindow();
+    QApplication::processEvents();
+    f.Option1.setValue(true);
+    f.Option1.setFocus();
+    struct Step {
+        Qt::Key key;
+        OptionButton& focused;
+        QStringList clicks;
+        bool option1, option2;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, f.Option2, {"Option2_Click"}, false, true},
+        {Qt::Key_Down, f.Option1, {"Option1_Click"}, true, false},  // round to the first
+        {Qt::Key_Up, f.Option2, {"Option2_Click"}, false, true},
+        {Qt::Key_Left, f.Option1, {"Option1_Click"}, true, false},
+        {Qt::Key_Right, f.Option2, {"Option2_Click"}, false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.clicks.join(' ').toStdString());
+        f.log.clear();
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        EXPECT_TRUE(s.focused.hasFocus());
+        EXPECT_EQ(f.log, s.clicks);
+        EXPECT_EQ(f.Option1.value(), s.option1);
+        EXPECT_EQ(f.Option2.value(), s.option2);
+        auto checked = [](Control& c) { return QAccessible::queryAccessibleInterface(c.widget())->state().checked; };
+        EXPECT_EQ(checked(f.Option1), s.option1);
+        EXPECT_EQ(checked(f.Option2), s.option2);
+    }
+    // alone in its frame, an option keeps the focus and raises nothing
+    f.Option3.setFocus();
+    f.log.clear();
+    QTest::keyClick(f.Option3.widget(), Qt::Key_Down);
+    EXPECT_TRUE(f.Option3.hasFocus());
+    EXPECT_TRUE(f.log.isEmpty());
+    // code may clear every option; Space chooses the focused one again
+    f.Option1.setValue(false);
+    f.Option2.setValue(false);
+    f.Option1.setFocus();
+    f.log.clear();
+    QTest::keyClick(f.Option1.widget(), Qt::Key_Space);
+    EXPECT_EQ(f.log, QStringList{"Option1_Click"});
+    EXPECT_TRUE(f.Option1.value());
+    EXPECT_FALSE(f.Option2.value());
+}
+
+// A single-line box takes a pasted text up to its first line break, as Windows' single-line edit
+// does (a TAB stays, as it does there); a multi-line box takes it whole; code sets what it sets.
+TEST(EventRules, ASingleLineBoxEndsAPastedTextAtItsFirstLineBreak)
+{
+    frmProbe f;
+    f.show();
+    f.widget()->activateWindow();
+    QApplication::processEvents();
+    struct Case {
+        const char* before;
+        int cursor;
+        const char* pasted;
+        const char* after;
+        int cursorAfter;
+    };
+    const Case cases[] = {
+        {"", 0, "Line1\tTabbed\nLine2", "Line1\tTabbed", 12},
+        {"", 0, "Line1\r\nLine2", "Line1", 5},
+        {"ABCD", 2, "x\ry", "ABxCD", 3},
+        {"AB", 2, "\nLine2", "AB", 2},
+        {"AB", 1, "plain", "AplainB", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        f.Text1.setText(QString::fromLatin1(c.before));
+        f.Text1.setFocus();
+        f.Text1.setSelStart(c.cursor);
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        f.log.clear();
+        QTest::keyClick(f.Text1.widget(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.Text1.text(), c.after);
+        EXPECT_EQ(f.Text1.selStart(), c.cursorAfter);
+        if (QString::fromLatin1(c.after) != QString::fromLatin1(c.before)) {
+            EXPECT_EQ(f.log, QStringList{QStringLiteral("Text1_Change ") + c.after});
+        }
+    }
+    f.Text1.setText("set\r\nby code");
+    EXPECT_EQ(f.Text1.text(), "set\r\nby code");
+    QTest::keyClick(f.Text1.widget(), Qt::Key_End);
+    QTest::keyClick(f.Text1.widget(), Qt::Key_X);  // typing after it keeps it
+    EXPECT_EQ(f.Text1.text(), "set\r\nby codex");
 }
 
 TEST(EventRules, HandlerErrorsFromAUserActionGoToTheUnhandledErrorHandler)
