@@ -293,9 +293,12 @@ CompanySaveOutcome SaveCompany(const CompanyInput& in, const CompanySaveSteps& s
     }
     if (HoldsRefusedControlCharacter(in.code, false))
         outcome.field = QStringLiteral("Vendor_Number");
-    for (std::size_t i = 0; i < std::size(kEntryColumns) && i < in.values.size() && outcome.field.isEmpty(); ++i)
-        if (HoldsRefusedControlCharacter(in.values[i], kEntryColumns[i].size == 0))
-            outcome.field = QString::fromLatin1(kEntryColumns[i].name);
+    for (const EntryColumn& column : EntryTable()) {
+        if (!outcome.field.isEmpty())
+            break;
+        if (HoldsRefusedControlCharacter(valueOf(in.values, QString::fromLatin1(column.name)), column.size == 0))
+            outcome.field = QString::fromLatin1(column.name);
+    }
     if (!outcome.field.isEmpty()) {
         outcome.result = Result::ControlCharacter;
         return outcome;

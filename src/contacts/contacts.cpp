@@ -139,6 +139,7 @@ void DeleteContact()
     if (companyGone) {
         showAgain();
         ShowCompanyGone(ShownName(), QStringLiteral("Nothing was deleted."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     }
     // Another user deleted the person first: said so, and the list read again without it.
