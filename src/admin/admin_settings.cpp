@@ -99,3 +99,35 @@ bool SaveAdminSettings()
     st.blnBypassConfirm = bypass;
     return true;
 }
+
+AlertSaveResult SaveAlertCondition(const AlertCondition& alert, const std::optional<AlertCondition>& edited)
+{
+    // The edited condition's user reaches here upper-cased: a user is the same whatever the case,
+    // here and in the look-up for a condition already there.
+    const bool moved = edited && (vb::UCase(alert.user) != vb::UCase(edited->user) || alert.type != vb::UCase(edited->type));
+    bool taken = false;
+    const bool saved = RunDatabaseOperation(
+        QStringLiteral("PL384"), QStringLiteral("Update Failed"), QStringLiteral("Could not create alert."),
+        [&](DbSession& s) {
+            taken = false;
+            // Held from the look-up to the insert, so no one else stores the same pair in between.
+            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            if (moved) {
+                dao::Recordset rs = db.openRecordset(
+                    QStringLiteral("SELECT * FROM Alerts WHERE Trim(Nz(AlertUser, '')) = ? AND Trim(Nz(AlertType, '')) = ?"),
+                    {alert.user, alert.type});
+                taken = !rs.eof();
+                if (taken)
+                    return;
+            }
+            if (edited)
+                db.execute(QStringLiteral("DELETE * FROM Alerts WHERE Trim(Nz(AlertUser, '')) = ? AND "
+                                          "Trim(Nz(AlertType, '')) = ?"),
+                           {edited->user, edited->type});
+            db.execute(QStringLiteral("INSERT INTO Alerts (AlertUser, AlertType, AlertPr) VALUES (?, ?, ?)"),
+                       {alert.user, alert.type, alert.priority});
+        });
+    if (taken)
+        return AlertSaveResult::Taken;
+    return saved ? AlertSaveResult::Stored : AlertSaveResult::Failed;
+}

@@ -1,6 +1,7 @@
 #include "admin/frmAlertNew.h"
 
 #include "common/header_band.h"
+#include "admin/admin_settings.h"
 #include "admin/admin_windows.h"
 #include "admin/frmAlerts.h"
 #include "browser/artwork.h"
@@ -111,37 +112,15 @@ void frmAlertNew::SaveAlert()
     const bool editing = Label6.caption() == QStringLiteral("1");
     const QString editedUser = Label5.caption();
     const QString editedType = Label4.caption();
-    // The edited condition's user reaches here upper-cased: a user is the same whatever the case,
-    // here and in the look-up for a condition already there.
-    const bool moved = editing && (vb::UCase(user) != vb::UCase(editedUser) || type != vb::UCase(editedType));
-    bool taken = false;
-    const bool saved = RunDatabaseOperation(
-        QStringLiteral("PL384"), QStringLiteral("Update Failed"), QStringLiteral("Could not create alert."),
-        [&](DbSession& s) {
-            taken = false;
-            // Held from the look-up to the insert, so no one else stores the same pair in between.
-            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            if (moved) {
-                dao::Recordset rs = db.openRecordset(
-                    QStringLiteral("SELECT * FROM Alerts WHERE Trim(Nz(AlertUser, '')) = ? AND Trim(Nz(AlertType, '')) = ?"),
-                    {user, type});
-                taken = !rs.eof();
-                if (taken)
-                    return;
-            }
-            if (editing)
-                db.execute(QStringLiteral("DELETE * FROM Alerts WHERE Trim(Nz(AlertUser, '')) = ? AND "
-                                          "Trim(Nz(AlertType, '')) = ?"),
-                           {editedUser, editedType});
-            db.execute(QStringLiteral("INSERT INTO Alerts (AlertUser, AlertType, AlertPr) VALUES (?, ?, ?)"),
-                       {user, type, priority});
-        });
-    if (taken) {
+    const std::optional<AlertCondition> edited =
+        editing ? std::optional(AlertCondition{editedUser, editedType, {}}) : std::nullopt;
+    const AlertSaveResult result = SaveAlertCondition({user, type, priority}, edited);
+    if (result == AlertSaveResult::Taken) {
         forms::MsgBox(QStringLiteral("An alert already exists for this user and type."),
                       forms::vbOKOnly | forms::vbCritical, QStringLiteral("Alert Exists"));
         return;
     }
-    if (saved)
+    if (result == AlertSaveResult::Stored)
         resume([&] { unload(); });
 }
 

@@ -196,7 +196,6 @@ void frmDefaults::Command16_Click()
     if (vb::Val(Text3.text()) < 1)
         Text3.setText(QStringLiteral("2500"));
 
-    const QString noteFont = numberIn(Text1.text());
     const QString outFont = numberIn(Text2.text());
     const QString cellWidth = numberIn(Text3.text());
     const QString category = Combo1.text();
@@ -207,19 +206,8 @@ void frmDefaults::Command16_Click()
                   repBG = colourText(Picture9.backColor());
     const bool watermark = Check1.value() == forms::vbChecked;
 
-    const bool saved = RunDatabaseOperation(
-        QStringLiteral("PL352"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
-        [&](DbSession& s) {
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("gSecplg.mdb")));
-            const std::initializer_list<std::pair<const char*, QString>> columns{
-                {"NoteFont", noteFont},        {"StCat", category},  {"StCountry", country},
-                {"CallBG", colourText(callBG)}, {"CallFG", colourText(callFG)}, {"OutBG", outBG},
-                {"OutFG", outFG},              {"OutBG2", outBG2},   {"OutFG2", outFG2},
-                {"RepBG", repBG},              {"OutFont", outFont}, {"OutCellWidth", cellWidth},
-                {"WMark", watermark ? QStringLiteral("1") : QStringLiteral("0")}};
-            for (const auto& [column, value] : columns)
-                db.execute(QStringLiteral("Update gSecurity Set %1 = ?").arg(QString::fromLatin1(column)), {value});
-        });
+    const bool saved = StoreSettings(SettingsTable::Security, ChangedSettings(shown, values()), QStringLiteral("PL352"),
+                                     QStringLiteral("Update Failed"), QStringLiteral("Could not update database."));
     if (!saved)
         return;  // its box is shown; the screen stays open with what was set, and memory as it was
 
@@ -243,6 +231,23 @@ void frmDefaults::Command16_Click()
         forms::MsgBox(QStringLiteral("Defaults successfully saved."), forms::vbOKOnly | forms::vbInformation,
                       QStringLiteral("Success"));
     resume([&] { unload(); });
+}
+
+SettingValues frmDefaults::values() const
+{
+    return {{QStringLiteral("NoteFont"), numberIn(Text1.text())},
+            {QStringLiteral("StCat"), Combo1.text()},
+            {QStringLiteral("StCountry"), Combo2.text()},
+            {QStringLiteral("CallBG"), colourText(Picture3.backColor())},
+            {QStringLiteral("CallFG"), colourText(Picture4.backColor())},
+            {QStringLiteral("OutBG"), colourText(Picture5.backColor())},
+            {QStringLiteral("OutFG"), colourText(Picture6.backColor())},
+            {QStringLiteral("OutBG2"), colourText(Picture7.backColor())},
+            {QStringLiteral("OutFG2"), colourText(Picture8.backColor())},
+            {QStringLiteral("RepBG"), colourText(Picture9.backColor())},
+            {QStringLiteral("OutFont"), numberIn(Text2.text())},
+            {QStringLiteral("OutCellWidth"), numberIn(Text3.text())},
+            {QStringLiteral("WMark"), Check1.value() == forms::vbChecked ? QStringLiteral("1") : QStringLiteral("0")}};
 }
 
 void frmDefaults::Command9_Click()
@@ -285,10 +290,6 @@ void ShowDefaults(const forms::Picture& header)
     });
     resume([&] { screen.Picture1.setPicture(header); });
     resume([&] { screen.Combo1.setText(st.strStCat); });
-    resume([&] {
-        if (vb::Trim(screen.Combo1.text()).isEmpty())
-            screen.Combo1.setText(kAllCategories);
-    });
     resume([&] { screen.Text3.setText(st.strOutCellWidth); });
     resume([&] { screen.Text1.setText(st.strNoteFont); });
     resume([&] { screen.Picture3.setBackColor(st.lngCallBG); });
@@ -300,5 +301,23 @@ void ShowDefaults(const forms::Picture& header)
     showColour(screen.Picture9, st.strRepBG);
     resume([&] { screen.Text2.setText(st.strOutFont); });
     resume([&] { screen.Check1.setValue(st.intWMark == 1 ? forms::vbChecked : forms::vbUnchecked); });
+    resume([&] {
+        if (vb::Trim(screen.Combo1.text()).isEmpty())
+            screen.Combo1.setText(kAllCategories);
+    });
+    // The settings as loaded, which the screen shows: a save stores the values that differ from them.
+    screen.shown = {{QStringLiteral("NoteFont"), numberIn(st.strNoteFont)},
+                    {QStringLiteral("StCat"), st.strStCat},
+                    {QStringLiteral("StCountry"), st.strStCountry},
+                    {QStringLiteral("CallBG"), colourText(static_cast<forms::Color>(st.lngCallBG))},
+                    {QStringLiteral("CallFG"), colourText(static_cast<forms::Color>(st.lngCallFG))},
+                    {QStringLiteral("OutBG"), st.strOutBG},
+                    {QStringLiteral("OutFG"), st.strOutFG},
+                    {QStringLiteral("OutBG2"), st.strOutBG2},
+                    {QStringLiteral("OutFG2"), st.strOutFG2},
+                    {QStringLiteral("RepBG"), st.strRepBG},
+                    {QStringLiteral("OutFont"), numberIn(st.strOutFont)},
+                    {QStringLiteral("OutCellWidth"), numberIn(st.strOutCellWidth)},
+                    {QStringLiteral("WMark"), st.intWMark == 1 ? QStringLiteral("1") : QStringLiteral("0")}};
     resume([&] { screen.show(forms::vbModal); });
 }

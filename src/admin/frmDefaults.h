@@ -2,6 +2,7 @@
 #include <QWidget>  // controls.h returns QWidget* from inline members
 
 #include "data/settings_screens.h"
+#include "data/settings_store.h"
 #include "platform/forms/forms.h"
 
 #include <QStringList>
@@ -67,6 +68,11 @@ public:
     void LoadCountries();
 
     void Command16_Click();
+
+    // The values the save stores, from the controls; and those shown when the screen was opened, so
+    // that the save stores only what the user changed.
+    SettingValues values() const;
+    SettingValues shown;
 
 private:
     void Form_Load();

@@ -1,6 +1,7 @@
 #include "associations/frmBulkDelete.h"
 
 #include "common/header_band.h"
+#include "associations/association_writes.h"
 #include "associations/associations.h"
 #include "associations/window_look.h"
 #include "browser/browser.h"
@@ -9,7 +10,6 @@
 #include "common/host_context.h"
 #include "common/host_log.h"
 #include "common/resume.h"
-#include "data/frame.h"
 #include "platform/vb/variant.h"
 
 #include <optional>
@@ -123,16 +123,7 @@ void frmBulkDelete::Command1_Click()
                                      QStringLiteral("Delete Items?"));
     if (answer != forms::vbYes)
         return;
-    const bool deleted = RunDatabaseOperation(
-        QStringLiteral("PL345"), QStringLiteral("Update Failed"), QStringLiteral("Could not successfully delete items."),
-        [&](DbSession& s) {
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
-            const QString ofCategory = QStringLiteral("(SELECT Vendor_Number FROM Listing WHERE Category = ?)");
-            db.execute(QStringLiteral("Delete * from Dozudi_g where VNum in ") + ofCategory, {category});
-            db.execute(QStringLiteral("Delete * from Relatives where Parent in ") + ofCategory, {category});
-            db.execute(QStringLiteral("Delete * from Relatives where Child in ") + ofCategory, {category});
-            db.execute(QStringLiteral("Delete * from Listing where Category = ?"), {category});
-        });
+    const bool deleted = DeleteCategoryCompanies(category);
     if (!deleted)
         return;
     WriteHostLog(QStringLiteral("Bulk Delete: ") + category + QStringLiteral(" category."));

@@ -9,8 +9,6 @@
 #include "common/resume.h"
 #include "companies/last_update.h"
 #include "data/company_rows.h"
-#include "data/frame.h"
-#include "platform/vb/variant.h"
 
 frmContactListing::frmContactListing()
 {
@@ -64,57 +62,28 @@ void frmContactListing::Form_Resize()
     resume([&] { Command5.setLeft(W - 800); });
 }
 
-// The shown company's associations are rewritten as a whole, both directions of each, or not at all.
 void frmContactListing::Command17_Click()
 {
-    const QString code = ShownCode();
-    QStringList ticked;
-    for (int i = 0; i < List1.listCount(); ++i)
-        if (List1.selected(i))
-            ticked << List1.list(i);
-    bool gone = false;
-    QStringList skipped;  // ticked companies deleted or renamed by another user since the list was read
-    const bool saved = RunDatabaseOperation(
-        QStringLiteral("PL349"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
-        [&](DbSession& s) {
-            skipped.clear();
-            // Under the write lock: no association names a company deleted between its check and the write.
-            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            gone = !CompanyExists(db, code);
-            if (gone)
-                return;
-            db.execute(QStringLiteral("Delete * from Relatives where Parent = ?"), {code});
-            db.execute(QStringLiteral("Delete * from Relatives where Child = ?"), {code});
-            for (const QString& name : std::as_const(ticked)) {
-                dao::Recordset rs =
-                    db.openRecordset(QStringLiteral("SELECT Vendor_Number FROM Listing WHERE Company_Name = ?"), {name});
-                if (rs.eof()) {
-                    skipped << name;
-                    continue;
-                }
-                const QString other = vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty());
-                rs.close();
-                if (db.execute(QStringLiteral("Insert into Relatives (Parent, Child) values (?, ?)"), {code, other}) +
-                        db.execute(QStringLiteral("Insert into Relatives (Parent, Child) values (?, ?)"), {other, code}) !=
-                    2)
-                    throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
-                                           QStringLiteral("Reserved error (an association was not stored); there is no "
-                                                          "message for this error."));
-            }
-        });
-    if (!saved)
+    AssociationEdit edit;
+    edit.company = company;
+    for (int i = 0; i < List1.listCount() && static_cast<std::size_t>(i) < companies.size(); ++i) {
+        const bool ticked = List1.selected(i);
+        if (ticked != tickedAtLoad[static_cast<std::size_t>(i)])
+            (ticked ? edit.ticked : edit.unticked).push_back(companies[static_cast<std::size_t>(i)]);
+    }
+    const AssociationSaveOutcome outcome = SaveAssociations(edit);
+    if (!outcome.stored)
         return;
-    if (gone) {
+    if (outcome.companyGone) {
         ShowCompanyGone(ShownName(), QStringLiteral("Nothing was saved."));
         RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     }
-    if (!skipped.isEmpty())
-        ShowCompaniesSkipped(QStringLiteral("These companies are no longer found under these names. Another user has "
-                                            "deleted or renamed them:"),
-                             skipped, QStringLiteral("They were not associated. The other associations were saved."));
+    if (!outcome.skipped.isEmpty())
+        ShowCompaniesSkipped(QStringLiteral("These companies no longer exist. Another user has deleted them:"),
+                             outcome.skipped, QStringLiteral("They were not associated. The other associations were saved."));
     resume([] { LoadAssociatedCompanies(); });
-    resume([] { StampLastUpdate(); });
+    resume([] { ShowStamp(); });
     resume([&] { WriteHostLog(QStringLiteral("Updated associations: ") + ShownName()); });
     resume([&] { unload(); });
 }

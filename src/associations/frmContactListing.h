@@ -1,8 +1,11 @@
 #pragma once
+#include "associations/association_writes.h"
 #include "platform/forms/forms.h"
 
+#include <vector>
+
 // "Company Listing": every other company with a tick for each one associated with the shown
-// company; saving rewrites the shown company's associations.
+// company; saving stores the ticks the user changed.
 class frmContactListing : public forms::Form {
 public:
     frmContactListing();
@@ -14,6 +17,11 @@ public:
     forms::ListBox List1{this};         // with check boxes, in the order filled
     forms::CommandButton Command17{this};  // save
     forms::CommandButton Command5{this};   // close
+
+    // As the list was filled: the company edited, and each entry's company and tick, in the list's order.
+    SeenCompany company;
+    std::vector<PickedCompany> companies;
+    std::vector<bool> tickedAtLoad;
 
 private:
     void Form_Load();

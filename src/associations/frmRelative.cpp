@@ -8,6 +8,7 @@
 #include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/resume.h"
+#include "common/shown_company.h"
 #include "data/frame.h"
 #include "platform/forms/tree.h"
 #include "platform/vb/error.h"
@@ -50,41 +51,59 @@ void LoadAssociatedCompanies()
         QStringLiteral("PL367"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         [&](DbSession& s) {
             window.List1.clear();
+            window.associated.clear();
+            window.company = Shown().seen;
             dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
             dao::Recordset rs = db.openRecordset(
-                QStringLiteral("SELECT Listing.Company_Name FROM Listing INNER JOIN Relatives "
+                QStringLiteral("SELECT Listing.Company_Name, Listing.Vendor_Number FROM Listing INNER JOIN Relatives "
                                "ON Listing.Vendor_Number = Relatives.Child WHERE Relatives.Parent = ?"),
                 {code});
-            for (; !rs.eof(); rs.moveNext())
+            QStringList codes;
+            for (; !rs.eof(); rs.moveNext()) {
                 window.List1.addItem(listed(rs[QStringLiteral("Company_Name")].textOrEmpty()));
+                codes << rs[QStringLiteral("Vendor_Number")].textOrEmpty();
+            }
             rs.close();
+            for (const QString& other : std::as_const(codes))
+                if (SeenCompany seen = SeeCompany(db, other); !seen.empty())
+                    window.associated.push_back(std::move(seen));
             if (window.List1.listCount() > 0)
                 window.List1.setListIndex(0);
         });
 }
 
+// The ticks follow the companies the associations window read, not their names: another user's
+// rename since then keeps a tick, and a company added since under a freed code gets none.
 void LoadAssociationPicker()
 {
     frmContactListing& picker = forms::get<frmContactListing>();
     const frmRelative& window = forms::get<frmRelative>();
     const QString code = ShownCode();
-    QSet<QString> associated;
-    for (int i = 0; i < window.List1.listCount(); ++i)
-        associated.insert(window.List1.list(i));
+    QSet<qint64> associated;
+    for (const SeenCompany& other : window.associated)
+        associated.insert(other.row);
+    picker.company = window.company;
     RunDatabaseOperation(
         QStringLiteral("PL368"), QStringLiteral("Retrieval Error"), QStringLiteral("Could not retrieve data from database."),
         [&](DbSession& s) {
             picker.List1.clear();
+            picker.companies.clear();
+            picker.tickedAtLoad.clear();
             int row = 0;
             dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
+            const QHash<QString, SeenCompany> every = SeeEveryCompany(db);
             dao::Recordset rs = db.openRecordset(
                 QStringLiteral("SELECT Vendor_Number, Company_Name FROM Listing WHERE Vendor_Number <> ? "
                                "ORDER BY Company_Name"),
                 {code});
             for (; !rs.eof(); rs.moveNext()) {
                 const QString name = listed(rs[QStringLiteral("Company_Name")].textOrEmpty());
+                const SeenCompany seen = every.value(upper(vb::Trim(rs[QStringLiteral("Vendor_Number")].textOrEmpty())));
+                const bool ticked = !seen.empty() && associated.contains(seen.row);
                 picker.List1.addItem(name);
-                if (associated.contains(name))
+                picker.companies.push_back({seen, name});
+                picker.tickedAtLoad.push_back(ticked);
+                if (ticked)
                     picker.List1.setSelected(row, true);
                 ++row;
             }

@@ -1,5 +1,8 @@
 #pragma once
+#include "data/company_rows.h"
 #include "platform/forms/forms.h"
+
+#include <vector>
 
 // "Associated Companies": the companies associated with the shown company; the jump to one of them,
 // the picker that edits them and the tree of every association.
@@ -17,6 +20,10 @@ public:
     forms::CommandButton Command5{this};   // close
     forms::PictureBox Picture3{this};   // wait notice
     forms::Label Label2{this};
+
+    // What the list was read from, for the picker: the shown company and its associated companies.
+    SeenCompany company;
+    std::vector<SeenCompany> associated;
 
 private:
     void Form_Load();

@@ -5,6 +5,7 @@
 #include "common/resume.h"
 #include "common/settings.h"
 #include "browser/access_rights.h"
+#include "data/company_rows.h"
 #include "data/frame.h"
 #include "data/paths.h"
 #include "common/host_log.h"
@@ -131,14 +132,22 @@ void DeleteContactFromAll()
             resume([&] { c->setVisible(true); });
     };
 
+    long removed = 0;
     const bool deleted = RunDatabaseOperation(
         QStringLiteral("PL377"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
-            s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")))
-                .execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE Name = ?"), {name});
+            removed = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")))
+                          .execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE Name = ?"), {name});
         });
     if (!deleted) {
         showAgain();
+        return;
+    }
+    // Another user deleted the person everywhere first: said so, and the list read again without it.
+    if (removed == 0) {
+        showAgain();
+        ShowPersonGone(name, QStringLiteral("Nothing was deleted."));
+        RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
         return;
     }
 

@@ -132,6 +132,14 @@ void frmAddParamsHdr::Form_Load()
     loadStrip(*this, Picture1, Picture2, picFade);
 }
 
+SettingValues frmAddParamsHdr::values()
+{
+    SettingValues values;
+    for (int n = 1; n <= 6; ++n)
+        values.emplace_back(headerKey(n), backticks(boxes()[static_cast<std::size_t>(n - 1)]->text()));
+    return values;
+}
+
 void frmAddParamsHdr::cmdSave_Click()
 {
     for (std::size_t i = 0; i < 6; ++i)
@@ -140,22 +148,9 @@ void frmAddParamsHdr::cmdSave_Click()
             resume([&] { boxes()[i]->setFocus(); });
             return;
         }
-    const bool saved = RunDatabaseOperation(
-        QStringLiteral("PL391"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
-        [&](DbSession& s) {
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
-            for (int n = 1; n <= 6; ++n) {
-                const QString header = backticks(boxes()[static_cast<std::size_t>(n - 1)]->text());
-                // A missing row is stored as well: an update alone would report success with nothing kept.
-                const bool present =
-                    !db.openRecordset(QStringLiteral("SELECT [Val] from Keys where Key = ?"), {headerKey(n)}).eof();
-                if (present)
-                    db.execute(QStringLiteral("Update Keys set [VAL] = ? where Key = ?"), {header, headerKey(n)});
-                else
-                    db.execute(QStringLiteral("INSERT INTO Keys ([Key], [Val]) VALUES (?, ?)"), {headerKey(n), header});
-            }
-        },
-        FailureReport::SentenceOnly);
+    const bool saved = StoreSettings(SettingsTable::Keys, ChangedSettings(shown, values()), QStringLiteral("PL391"),
+                                     QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
+                                     FailureReport::SentenceOnly);
     if (!saved)
         return;
     if (!AppSettings().blnBypassConfirm)
@@ -212,11 +207,15 @@ void LoadAttributeHeaders()
     RunDatabaseOperation(
         QStringLiteral("PL390"), QStringLiteral("Retrieval Error"), QString(),
         [&](DbSession& s) {
+            f.shown.clear();
             dao::Database& db = s.open(DataFile(QStringLiteral("rivedor.mdb")));
             for (int n = 1; n <= 6; ++n) {
                 dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT [Val] from Keys where Key = ?"), {headerKey(n)});
-                f.boxes()[static_cast<std::size_t>(n - 1)]->setText(
-                    rs.eof() ? QString() : vb::Trim(rs[QStringLiteral("Val")].textOrEmpty()));
+                const QString stored = rs.eof() ? QString() : rs[QStringLiteral("Val")].textOrEmpty();
+                f.boxes()[static_cast<std::size_t>(n - 1)]->setText(vb::Trim(stored));
+                // As stored, so that a header kept as it is shown (trimmed), or a missing one, is stored by a save.
+                if (!rs.eof())
+                    f.shown.emplace_back(headerKey(n), stored);
             }
         },
         FailureReport::LogOnly);

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/settings_store.h"
 #include "platform/forms/forms.h"
 
 #include <QStringList>
@@ -38,6 +39,11 @@ public:
     forms::CommandButton cmdClose{this};
 
     std::array<forms::TextBox*, 6> boxes() { return {&t1, &t2, &t3, &t4, &t5, &t6}; }
+
+    // The headers the save stores, from the boxes; and those the boxes showed when filled, so that the
+    // save stores only the headers the user changed.
+    SettingValues values();
+    SettingValues shown;
 
 private:
     void Form_Load();

@@ -13,6 +13,7 @@
 #include "contacts/contact_state.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmCopyContacts.h"
+#include "common/shown_company.h"
 #include "data/company_rows.h"
 #include "data/frame.h"
 #include "data/paths.h"
@@ -112,6 +113,9 @@ void DeleteContact()
             resume([&] { c->setVisible(true); });
     };
     QString category, company, line;
+    const SeenCompany seen = Shown().seen;
+    bool companyGone = false;
+    long removed = 0;
     const bool deleted = RunDatabaseOperation(
         QStringLiteral("PL333"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
@@ -120,13 +124,31 @@ void DeleteContact()
             category = FilterCategory();
             company = SelectedCompany();
             line = SelectedPersonLine();
-            s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")))
-                .execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
-                         {ShownCode(), ContactNameOfLine(line)});
+            // Under the write lock: the person of the company the window loaded, not of one added
+            // since under its code.
+            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            companyGone = !IsSeenCompany(db, seen);
+            if (companyGone)
+                return;
+            removed = db.execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
+                                 {seen.code, ContactNameOfLine(line)});
         },
         FailureReport::WithError, showAgain);
     if (!deleted)
         return;
+    if (companyGone) {
+        showAgain();
+        ShowCompanyGone(ShownName(), QStringLiteral("Nothing was deleted."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
+        return;
+    }
+    // Another user deleted the person first: said so, and the list read again without it.
+    if (removed == 0) {
+        showAgain();
+        ShowPersonGone(ContactNameOfLine(line), QStringLiteral("Nothing was deleted."));
+        RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
+        return;
+    }
 
     QString alerted = vb::Trim(ShownName());
     RaiseCompanyAlert(1, alerted);

@@ -8,6 +8,8 @@
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "common/shown_company.h"
+#include "contacts/contact_copy.h"
 #include "data/company_rows.h"
 #include "data/frame.h"
 #include "integration/company_alerts.h"
@@ -15,9 +17,7 @@
 #include "platform/vb/variant.h"
 
 #include <QScopeGuard>
-#include <QSet>
 #include <algorithm>
-#include <tuple>
 
 namespace {
 
@@ -25,73 +25,6 @@ using forms::RGB;
 constexpr forms::Color kGrey224 = RGB(224, 224, 224);
 
 frmMain& main() { return forms::get<frmMain>(); }
-
-struct SourcePerson {
-    vb::Variant conNum;
-    QString name;
-};
-
-// Statements take at most this many alternatives, well inside the engine's limits.
-constexpr int kChunk = 100;
-
-// The people of the source company in the order the database gives them. Of two people of one name
-// the later one stays: copied one after the other, it would replace the first at every target.
-std::vector<SourcePerson> readSources(dao::Database& db, const QString& code, const QString* name)
-{
-    dao::Recordset rs =
-        name ? db.openRecordset(QStringLiteral("SELECT ConNum, Name FROM Dozudi_g WHERE VNum = ? AND Name = ?"), {code, *name})
-             : db.openRecordset(QStringLiteral("SELECT ConNum, Name FROM Dozudi_g WHERE VNum = ?"), {code});
-    std::vector<SourcePerson> people;
-    for (; !rs.eof(); rs.moveNext())
-        people.push_back({rs[QStringLiteral("ConNum")], rs[QStringLiteral("Name")].textOrEmpty()});
-    std::vector<SourcePerson> kept;
-    QSet<QString> seen;
-    for (auto person = people.rbegin(); person != people.rend(); ++person) {
-        const QString key = vb::UCase(person->name);
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            kept.push_back(*person);
-        }
-    }
-    std::reverse(kept.begin(), kept.end());
-    return kept;
-}
-
-QString alternatives(const QString& column, qsizetype count)
-{
-    QStringList terms;
-    for (qsizetype i = 0; i < count; ++i)
-        terms << column + QStringLiteral(" = ?");
-    return terms.join(QStringLiteral(" OR "));
-}
-
-// At one target: every person of a copied name goes, and a copy of each source person comes, with
-// its values as stored (Null as empty text). Answers the number of people added.
-long replacePeople(dao::Database& db, const QString& target, const std::vector<SourcePerson>& people)
-{
-    long added = 0;
-    for (std::size_t from = 0; from < people.size(); from += kChunk) {
-        const std::size_t to = std::min(people.size(), from + kChunk);
-        dao::Params names;
-        dao::Params rows{target};
-        for (std::size_t i = from; i < to; ++i) {
-            names << people[i].name;
-            rows << people[i].conNum;
-        }
-        // Parameters in a parenthesised group are numbered before those outside it: with the group
-        // first, that order is also the order of the text.
-        db.execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE (") + alternatives(QStringLiteral("Name"), names.size()) +
-                       QStringLiteral(") AND VNum = ?"),
-                   names + dao::Params{target});
-        added += db.execute(QStringLiteral("INSERT INTO Dozudi_g (VNum, Name, Title, Home, Work, Cellular, Pager, [E-Mail], "
-                                  "xField1, Notes) SELECT ?, Nz(Name, ''), Nz(Title, ''), Nz(Home, ''), Nz(Work, ''), "
-                                  "Nz(Cellular, ''), Nz(Pager, ''), Nz([E-Mail], ''), Nz(xField1, ''), Nz(Notes, '') "
-                                  "FROM Dozudi_g WHERE ") +
-                       alternatives(QStringLiteral("ConNum"), rows.size() - 1),
-                   rows);
-    }
-    return added;
-}
 
 // An entry shows the company's name, then its code out of sight behind a run of blanks and a mark.
 constexpr int kGap = 158;
@@ -190,6 +123,9 @@ void frmCopyContacts::LoadCopyTargets()
         rs.run();
         List1.clear();
         const QString shown = ShownCode();
+        // The companies as they are now: the copy reaches these, not others given their codes later.
+        source_ = Shown().seen;
+        listed_ = SeeEveryCompany(db);
         const QString gap(kGap, QLatin1Char(' '));
         // The list takes the companies in one step, those read before a failure too.
         QStringList lines;
@@ -219,8 +155,6 @@ void frmCopyContacts::Command1_Click()
         return;
     const bool all = vb::Trim(lblType.caption()) == QLatin1String("1");
     const QString name = all ? QString() : ContactNameOfLine(SelectedPersonLine());
-    const QString source = ShownCode();
-
     std::vector<Target> ticked;
     for (int i = 0; i < List1.listCount(); ++i)
         resume([&] {
@@ -228,48 +162,28 @@ void frmCopyContacts::Command1_Click()
                 ticked.push_back(targetOf(List1.list(i), List1.itemData(i)));
         });
 
-    // What was copied, per target: written to the log and alerted only once the copy is stored, so a
-    // retried attempt repeats no line and no alert.
-    std::vector<std::pair<const Target*, QStringList>> copied;
-    QStringList skipped;  // ticked companies another user has deleted since the list was read
-    bool sourceGone = false;
-    const bool stored = RunDatabaseOperation(
-        QStringLiteral("PL387"), QStringLiteral("Update Failed"), QStringLiteral("Could not create contacts."),
-        [&](DbSession& s) {
-            copied.clear();
-            skipped.clear();
-            // Under the write lock, so that no company is deleted between its check and its rows.
-            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            sourceGone = !CompanyExists(db, source);
-            if (sourceGone)
-                return;
-            // without a selected person there is nobody to copy
-            const std::vector<SourcePerson> people = (all || !name.isEmpty()) ? readSources(db, source, all ? nullptr : &name)
-                                                                             : std::vector<SourcePerson>{};
-            if (people.empty())
-                return;
-            QStringList names;
-            for (const SourcePerson& person : people)
-                names << vb::Trim(person.name);
-            for (const Target& target : ticked) {
-                if (!CompanyExists(db, target.code)) {
-                    skipped << target.name;
-                    continue;
-                }
-                if (replacePeople(db, target.code, people) != static_cast<long>(people.size()))
-                    throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
-                                           QStringLiteral("Reserved error (not every contact was copied); there is no "
-                                                          "message for this error."));
-                copied.emplace_back(&target, names);
-            }
-        });
-    if (!stored)
+    std::vector<CopyTarget> targets;
+    for (const Target& target : ticked)
+        targets.push_back({listed_.value(vb::UCase(target.code)), target.name});
+    // without a selected person there is nobody to copy
+    const bool nobody = !all && name.isEmpty();
+    ContactCopyOutcome outcome;
+    outcome.stored = true;
+    if (!nobody)
+        outcome = CopyContacts(source_, all ? std::nullopt : std::optional(name), targets);
+    if (!outcome.stored)
         return;
-    if (sourceGone) {
+    if (outcome.sourceGone) {
         ShowCompanyGone(ShownName(), QStringLiteral("Nothing was copied."));
         RefreshAfterCompanyChange(CompanyChange::gone());
         return;
     }
+    if (outcome.personGone) {
+        ShowPersonGone(name, QStringLiteral("Nothing was copied."));
+        return;
+    }
+    const QStringList& skipped = outcome.skipped;
+    const auto& copied = outcome.copied;
     if (!skipped.isEmpty()) {
         ShowCompaniesSkipped(QStringLiteral("These companies no longer exist. Another user has deleted them:"), skipped,
                              QStringLiteral("No contacts were copied to them."));
@@ -283,7 +197,7 @@ void frmCopyContacts::Command1_Click()
     resume([&] { library = automation::CreateObject(QStringLiteral("vuruvod.clsMorv")); });
     for (const auto& [target, names] : copied) {
         for (const QString& person : names)
-            WriteHostLog(QStringLiteral("Copied Contact: ") + person + QStringLiteral(" to Code ") + target->code);
+            WriteHostLog(QStringLiteral("Copied Contact: ") + person + QStringLiteral(" to Code ") + target->company.code);
         QString alerted = target->name;
         RaiseCompanyAlert(1, alerted);
     }

@@ -1,5 +1,8 @@
 #pragma once
+#include "data/company_rows.h"
 #include "platform/forms/forms.h"
+
+#include <QHash>
 
 #include <QString>
 
@@ -32,4 +35,8 @@ private:
         QString name;
     };
     static Target targetOf(const QString& entry, long nameLength);
+
+    // Read with the list: the company copied from, and each company listed by its code in upper case.
+    SeenCompany source_;
+    QHash<QString, SeenCompany> listed_;
 };

@@ -36,6 +36,25 @@ SeenCompany SeeCompany(dao::Database& db, const QString& code)
     return seen;
 }
 
+QHash<QString, SeenCompany> SeeEveryCompany(dao::Database& db)
+{
+    QHash<QString, SeenCompany> every;
+    const bool numbered = db.tableExists(QString::fromLatin1(upgrade_steps::kCompanyRows));
+    dao::Query q = db.prepareNative(
+        numbered ? QStringLiteral("SELECT c.CompanyRow, l.Vendor_Number FROM Listing AS l JOIN CompanyRows AS c "
+                                  "ON c.ListingRow = l.rowid WHERE l.Vendor_Number IS NOT NULL ORDER BY l.rowid")
+                 : QStringLiteral("SELECT -l.rowid, l.Vendor_Number FROM Listing AS l WHERE l.Vendor_Number IS NOT NULL "
+                                  "ORDER BY l.rowid"));
+    q.run();
+    while (q.next()) {
+        SeenCompany seen{vb::Trim(q.text(1)), q.text(0).toLongLong()};
+        const QString key = vb::UCase(seen.code);
+        if (!every.contains(key))  // of two rows under one code, the first
+            every.insert(key, std::move(seen));
+    }
+    return every;
+}
+
 qint64 SeenListingRow(dao::Database& db, const SeenCompany& seen)
 {
     if (seen.empty())

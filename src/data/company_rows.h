@@ -2,6 +2,7 @@
 #include "common/seen_company.h"
 #include "platform/dao/dao.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,10 @@ bool CompanyExists(dao::Database& db, const QString& code);
 
 // The company stored under `code` now, as a window that loads it keeps it; empty when there is none.
 SeenCompany SeeCompany(dao::Database& db, const QString& code);
+
+// Every company stored now as SeeCompany gives it, by its code in upper case: one read for a window
+// that offers many companies to pick from.
+QHash<QString, SeenCompany> SeeEveryCompany(dao::Database& db);
 
 // Under the write lock, before a write that rests on what the user saw: true while the company seen
 // is stored (under its code, whatever its name now), false when it was deleted, also when its code

@@ -411,3 +411,37 @@ void LoadNextCompanyCode()
             adminScreen().write("Text5", [next](const AdminSettingsControls& admin) { admin.Text5.setText(next); });
         });
 }
+
+SettingValues ChangedSettings(const SettingValues& shown, const SettingValues& now)
+{
+    SettingValues changed;
+    for (const auto& [name, value] : now) {
+        const auto was = std::find_if(shown.begin(), shown.end(), [&](const auto& v) { return v.first == name; });
+        if (was == shown.end() || was->second != value)
+            changed.emplace_back(name, value);
+    }
+    return changed;
+}
+
+bool StoreSettings(SettingsTable table, const SettingValues& values, const QString& code, const QString& title,
+                   const QString& sentence, FailureReport report)
+{
+    if (values.empty())
+        return true;
+    return RunDatabaseOperation(
+        code, title, sentence,
+        [&](DbSession& s) {
+            if (table == SettingsTable::Security) {
+                dao::Database& db = s.openForWrite(DataFile(QStringLiteral("gSecplg.mdb")));
+                for (const auto& [column, value] : values)
+                    db.execute(QStringLiteral("Update gSecurity Set %1 = ?").arg(column), {value});
+                return;
+            }
+            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
+            for (const auto& [key, value] : values) {
+                if (db.execute(QStringLiteral("Update Keys set [Val] = ? where Key = ?"), {value, key}) == 0)
+                    db.execute(QStringLiteral("INSERT INTO Keys ([Key], [Val]) VALUES (?, ?)"), {key, value});
+            }
+        },
+        report);
+}

@@ -5,7 +5,6 @@
 #include "common/host_log.h"
 #include "common/resume.h"
 #include "common/settings.h"
-#include "data/frame.h"
 
 #include <array>
 
@@ -18,6 +17,34 @@ struct Switch {
 
 void setCheck(forms::CheckBox& box, bool on) { box.setValue(on ? forms::vbChecked : forms::vbUnchecked); }
 bool ticked(const forms::CheckBox& box) { return box.value() == forms::vbChecked; }
+
+// Every row in the order the screen shows them; the recipient default is written as its two rows.
+std::array<std::pair<Switch, bool>, 10> rowsOf(const frmMailConfig& f)
+{
+    const bool account = f.Option1.value();
+    const bool free = !account && f.Option2.value();
+    return {{
+        {{"DISABLML", &Settings::blnDisableMail}, ticked(f.Check1)},
+        {{"DISABLEMLSUPP", &Settings::blnDisableMailSupp}, ticked(f.Check2)},
+        {{"DISABLEMLACCT", &Settings::blnDisableMailAcct}, ticked(f.Check3)},
+        {{"DISABLEMLFREE", &Settings::blnDisableMailFree}, ticked(f.Check4)},
+        {{"ALLOWREGML", &Settings::blnAllowRegMail}, ticked(f.Check7)},
+        {{"ALLOWROML", &Settings::blnAllowROMail}, ticked(f.Check8)},
+        {{"MLDEFACCOUNT", &Settings::blnMailDefAccount}, account},
+        {{"MLDEFFREE", &Settings::blnMailDefFree}, free},
+        {{"MLDEFHTML", &Settings::blnMailDefHtml}, ticked(f.Check5)},
+        {{"MLDEFATTACH", &Settings::blnMailDefAttach}, ticked(f.Check6)},
+    }};
+}
+
+SettingValues valuesOf(const std::array<std::pair<Switch, bool>, 10>& rows)
+{
+    SettingValues values;
+    for (const auto& [row, on] : rows)
+        values.emplace_back(QString::fromLatin1(row.key), on ? QStringLiteral("1") : QStringLiteral("0"));
+    return values;
+}
+
 
 }  // namespace
 
@@ -125,30 +152,11 @@ void frmMailConfig::Form_Load()
 
 void frmMailConfig::cmdSave_Click()
 {
-    // Every row in the order the screen shows them; the recipient default is written as its two rows.
-    const bool account = Option1.value();
-    const bool free = !account && Option2.value();
-    const std::array<std::pair<Switch, bool>, 10> rows{{
-        {{"DISABLML", &Settings::blnDisableMail}, ticked(Check1)},
-        {{"DISABLEMLSUPP", &Settings::blnDisableMailSupp}, ticked(Check2)},
-        {{"DISABLEMLACCT", &Settings::blnDisableMailAcct}, ticked(Check3)},
-        {{"DISABLEMLFREE", &Settings::blnDisableMailFree}, ticked(Check4)},
-        {{"ALLOWREGML", &Settings::blnAllowRegMail}, ticked(Check7)},
-        {{"ALLOWROML", &Settings::blnAllowROMail}, ticked(Check8)},
-        {{"MLDEFACCOUNT", &Settings::blnMailDefAccount}, account},
-        {{"MLDEFFREE", &Settings::blnMailDefFree}, free},
-        {{"MLDEFHTML", &Settings::blnMailDefHtml}, ticked(Check5)},
-        {{"MLDEFATTACH", &Settings::blnMailDefAttach}, ticked(Check6)},
-    }};
-    // One transaction: the switches change in memory only once all ten rows are stored.
-    const bool saved = RunDatabaseOperation(
-        QStringLiteral("PL393"), QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
-        [&](DbSession& s) {
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
-            for (const auto& [row, on] : rows)
-                db.execute(QStringLiteral("Update Keys set [Val] = ? where Key = ?"),
-                           {on ? QStringLiteral("1") : QStringLiteral("0"), QString::fromLatin1(row.key)});
-        });
+    const auto rows = rowsOf(*this);
+    // All ten rows in one transaction: the screen shows the switches in memory, which need not be the
+    // rows stored. The switches change in memory only once the rows are stored.
+    const bool saved = StoreSettings(SettingsTable::Keys, valuesOf(rows), QStringLiteral("PL393"),
+                                     QStringLiteral("Update Failed"), QStringLiteral("Could not update database."));
     if (!saved)
         return;
     Settings& st = AppSettings();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>  // controls.h returns QWidget* from inline members
 
+#include "data/settings_store.h"
 #include "platform/forms/forms.h"
 
 // The manual e-mail parameters: the ten mail switches kept as Keys rows.

@@ -6,7 +6,6 @@
 #include "common/resume.h"
 #include "common/settings.h"
 #include "common/windows_helpers.h"
-#include "data/frame.h"
 #include "data/paths.h"
 #include "output/report_header.h"
 #include "platform/vb/variant.h"
@@ -166,22 +165,8 @@ void frmReports::Command16_Click()
         resume([&] { Command1.setFocus(); });
         return;
     }
-    // Both writes in one transaction, so the choice and its path never disagree.
-    const bool saved = RunDatabaseOperation(
-        QStringLiteral("PL337"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
-        [&](DbSession& s) {
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("gSecplg.mdb")));
-            if (!own) {
-                db.execute(QStringLiteral("Update gSecurity SET repHeader = '0'"));
-                db.execute(QStringLiteral("Update gSecurity set RepImage = ' '"));
-            } else {
-                db.execute(QStringLiteral("Update gSecurity SET repHeader = '1'"));
-                db.execute(QStringLiteral("Update gSecurity set RepImage = ?"), {path});
-            }
-        });
-    if (!saved)
+    if (!SaveReportHeaderSettings(ReportHeaderSettings{own, own ? path : QString()}))
         return;
-    ReportHeader() = ReportHeaderSettings{own, own ? path : QString()};
     if (!AppSettings().blnBypassConfirm)
         forms::MsgBox(QStringLiteral("Reporting options successfully saved."), forms::vbInformation,
                       QStringLiteral("Success"));

@@ -108,3 +108,22 @@ void OpenReportingOptions(const forms::Picture& header)
     resume([&] { forms::get<frmReports>().Picture1.setPicture(header); });
     resume([] { forms::get<frmReports>().show(forms::vbModal); });
 }
+
+bool SaveReportHeaderSettings(const ReportHeaderSettings& choice)
+{
+    const bool saved = RunDatabaseOperation(
+        QStringLiteral("PL337"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
+        [&](DbSession& s) {
+            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("gSecplg.mdb")));
+            if (!choice.ownHeader) {
+                db.execute(QStringLiteral("Update gSecurity SET repHeader = '0'"));
+                db.execute(QStringLiteral("Update gSecurity set RepImage = ' '"));
+            } else {
+                db.execute(QStringLiteral("Update gSecurity SET repHeader = '1'"));
+                db.execute(QStringLiteral("Update gSecurity set RepImage = ?"), {choice.imagePath});
+            }
+        });
+    if (saved)
+        ReportHeader() = choice;
+    return saved;
+}

@@ -18,6 +18,9 @@ void ResetReportHeader();  // tests
 // Loads the printouts' header choice (gSecurity repHeader, RepImage) into memory, and into the
 // reporting options when that window is loaded. Reports its own failure (PL335).
 void LoadReportHeaderSettings();
+// Stores the choice (both columns in one transaction, so they never disagree) and, once stored, keeps
+// it in memory. Reports its own failure (PL337); true when stored.
+bool SaveReportHeaderSettings(const ReportHeaderSettings& choice);
 
 // The legend of the printouts' replacement tags, one "tag = meaning" line each, in the window's order.
 const QStringList& ReportFieldLegend();

@@ -211,7 +211,9 @@ TEST_F(DefaultsTest, ResetPutsTheDefaultValuesIntoTheControlsForTheSave)
         EXPECT_EQ(d.Combo2.text(), QStringLiteral("UNITED STATES OF AMERICA"));
         click(d.Command16);
     });
-    EXPECT_THAT(stored(), ElementsAre("NoteFont=8", "StCat= ALL CATEGORIES", "StCountry=UNITED STATES OF AMERICA",
+    // Only what the reset changed is stored: the blank start-up category, which loads as every category
+    // and so shows unchanged, stays as stored.
+    EXPECT_THAT(stored(), ElementsAre("NoteFont=8", "StCat=", "StCountry=UNITED STATES OF AMERICA",
                                       "CallBG=8388608", "CallFG=16777215", "OutBG=16777215", "OutFG=8388608",
                                       "OutBG2=16711680", "OutFG2=16777215", "RepBG=16777215", "OutFont=8",
                                       "OutCellWidth=1200", "WMark=1"));
@@ -260,4 +262,19 @@ TEST_F(DefaultsTest, TheMailParametersOpenWithThisScreensHeaderAndFade)
     EXPECT_EQ(opened, 1);
     EXPECT_THAT(shownBoxes(), IsEmpty()) << "the bypass skips the success box";
     EXPECT_TRUE(logged(QStringLiteral("Updated default settings.")));
+}
+
+// Another administrator stores another setting while this screen is open: this user's save stores
+// only the setting this user changed.
+TEST_F(DefaultsTest, TheSaveStoresOnlyWhatThisUserChanged)
+{
+    LoadSecuritySettings();
+    openDefaults([&](frmDefaults& d) {
+        setSecurity(QStringLiteral("OutFont"), QStringLiteral("14"));
+        setSecurity(QStringLiteral("StCountry"), QStringLiteral("CANADA"));
+        d.Text1.setText(QStringLiteral("12"));
+        click(d.Command16);
+    });
+    EXPECT_THAT(stored(), ::testing::AllOf(::testing::Contains("NoteFont=12"), ::testing::Contains("OutFont=14"),
+                                           ::testing::Contains("StCountry=CANADA")));
 }

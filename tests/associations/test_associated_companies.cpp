@@ -237,29 +237,127 @@ TEST_F(AssociatedCompaniesTest, ALockedDatabaseKeepsThePickerOpenWithItsTicksAnd
 
 namespace {
 
-// Another user deletes or renames companies while the picker is open.
-TEST_F(AssociatedCompaniesTest, NoAssociationNamesACompanyDeletedOrRenamedWhileThePickerWasOpen)
+// Another user changes the companies while the picker is open: ACME's picker is opened with CRANES
+// associated, the user ticks BOLTS, the other user's change is made, the user saves.
+TEST_F(AssociatedCompaniesTest, ThePickerStoresOnlyTheUsersTicksOnTheCompaniesItRead)
 {
-    const QString crLf = QStringLiteral("\r\n");
+    const QString bolts = "These companies no longer exist. Another user has deleted them:" + kCrLf + kCrLf + "BOLTS" +
+                          kCrLf + kCrLf + "They were not associated. The other associations were saved.";
+    const QString acme = "The company ACME no longer exists. Another user has deleted it." + kCrLf + kCrLf +
+                         "Nothing was saved.";
+    struct Case {
+        const char* change;
+        QStringList sql;     // the other user's change
+        QStringList stored;  // the associations afterwards
+        QString box;         // the one box, if any
+    } cases[] = {
+        {"an associated company renamed",
+         {"UPDATE Listing SET Company_Name = 'HOISTS' WHERE Vendor_Number = 'C3'"},
+         {"A1|B2", "A1|C3", "B2|A1", "C3|A1"}, {}},
+        {"the ticked company renamed",
+         {"UPDATE Listing SET Company_Name = 'BOLTS AND NUTS' WHERE Vendor_Number = 'B2'"},
+         {"A1|B2", "A1|C3", "B2|A1", "C3|A1"}, {}},
+        {"an association added by the other user",
+         {"INSERT INTO Listing (Vendor_Number, Company_Name, Category) VALUES ('D4', 'DRILLS', 'TOOLS')",
+          "INSERT INTO Relatives (Parent, Child) VALUES ('A1', 'D4')", "INSERT INTO Relatives (Parent, Child) VALUES ('D4', 'A1')"},
+         {"A1|B2", "A1|C3", "A1|D4", "B2|A1", "C3|A1", "D4|A1"}, {}},
+        {"an association removed by the other user",
+         {"DELETE FROM Relatives WHERE Child = 'C3' OR Parent = 'C3'"},
+         {"A1|B2", "B2|A1"}, {}},
+        {"the ticked company deleted",
+         {"DELETE FROM Listing WHERE Vendor_Number = 'B2'"},
+         {"A1|C3", "C3|A1"}, bolts},
+        {"the ticked company deleted and its code taken",
+         {"DELETE FROM Listing WHERE Vendor_Number = 'B2'",
+          "INSERT INTO Listing (Vendor_Number, Company_Name, Category) VALUES ('B2', 'NEWCO', 'TOOLS')"},
+         {"A1|C3", "C3|A1"}, bolts},
+        {"the edited company deleted and its code taken",
+         {"DELETE FROM Listing WHERE Vendor_Number = 'A1'", "DELETE FROM Relatives",
+          "INSERT INTO Listing (Vendor_Number, Company_Name, Category) VALUES ('A1', 'NEWCO', 'VENDORS')"},
+         {}, acme},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        exec(QStringLiteral("DELETE FROM Relatives WHERE Parent <> ''"));
+        exec(QStringLiteral("DELETE FROM Listing"));
+        addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS")},
+                      {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("TOOLS")},
+                      {.code = QStringLiteral("C3"), .name = QStringLiteral("CRANES"), .category = QStringLiteral("INACTIVE")}});
+        site.addAssociation(QStringLiteral("A1"), QStringLiteral("C3"));
+        boxes.clear();
+        startBrowsing();
+        chooseCompany(QStringLiteral("ACME"));
+        openAssociations([&](frmRelative& window) {
+            modals.onNext<frmContactListing>([&](frmContactListing& picker) {
+                EXPECT_THAT(ticked(picker.List1), ElementsAre("CRANES"));
+                t::check(picker.List1, 0, true);  // BOLTS
+                for (const QString& sql : c.sql)
+                    exec(sql);
+                picker.Command17.click();
+                if (picker.isLoaded())
+                    picker.Command5.click();
+            });
+            window.Command12.click();
+            window.Command5.click();
+        });
+        EXPECT_EQ(relatives(), c.stored);
+        if (c.box.isEmpty()) {
+            EXPECT_EQ(boxes.count(), 0);
+        } else {
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.asked(0).title, "Company Not Found");
+            EXPECT_EQ(boxes.asked(0).text, c.box);
+        }
+        EXPECT_EQ(modals.leftOpen(), 0);
+    }
+}
+
+// A rename between the associations window and its picker: the company is still ticked, under its
+// new name, and saving the picker as it is keeps the association.
+TEST_F(AssociatedCompaniesTest, ACompanyRenamedBeforeThePickerOpensIsStillTickedAndKept)
+{
+    site.addAssociation(QStringLiteral("A1"), QStringLiteral("C3"));
     startBrowsing();
     chooseCompany(QStringLiteral("ACME"));
+    QStringList tickedInPicker;
     openAssociations([&](frmRelative& window) {
+        EXPECT_THAT(entries(window.List1), ElementsAre("CRANES"));
+        exec(QStringLiteral("UPDATE Listing SET Company_Name = 'HOISTS' WHERE Vendor_Number = 'C3'"));
         modals.onNext<frmContactListing>([&](frmContactListing& picker) {
-            t::check(picker.List1, 0, true);  // BOLTS
-            t::check(picker.List1, 1, true);  // CRANES
-            exec(QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = 'B2'"));
-            exec(QStringLiteral("UPDATE Listing SET Company_Name = 'CRANES AND HOISTS' WHERE Vendor_Number = 'C3'"));
+            tickedInPicker = ticked(picker.List1);
+            picker.Command17.click();
+        });
+        window.Command12.click();
+        EXPECT_THAT(entries(window.List1), ElementsAre("HOISTS"));
+        window.Command5.click();
+    });
+
+    EXPECT_THAT(tickedInPicker, ElementsAre("HOISTS"));
+    EXPECT_THAT(relatives(), ElementsAre("A1|C3", "C3|A1"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// A company deleted between the two windows and a new one added under its code: the newcomer is not
+// taken for the associated company.
+TEST_F(AssociatedCompaniesTest, ACompanyAddedUnderTheCodeOfAnAssociatedOneIsNotTicked)
+{
+    site.addAssociation(QStringLiteral("A1"), QStringLiteral("C3"));
+    startBrowsing();
+    chooseCompany(QStringLiteral("ACME"));
+    QStringList tickedInPicker;
+    openAssociations([&](frmRelative& window) {
+        exec(QStringLiteral("DELETE FROM Listing WHERE Vendor_Number = 'C3'"));
+        exec(QStringLiteral("DELETE FROM Relatives WHERE Parent = 'C3' OR Child = 'C3'"));
+        exec(QStringLiteral("INSERT INTO Listing (Vendor_Number, Company_Name, Category) VALUES ('C3', 'CRANES', 'TOOLS')"));
+        modals.onNext<frmContactListing>([&](frmContactListing& picker) {
+            tickedInPicker = ticked(picker.List1);
             picker.Command17.click();
         });
         window.Command12.click();
         window.Command5.click();
     });
 
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.asked(0).title, "Company Not Found");
-    EXPECT_EQ(boxes.asked(0).text, "These companies are no longer found under these names. Another user has deleted or "
-                                   "renamed them:" + crLf + crLf + "BOLTS" + crLf + "CRANES" + crLf + crLf +
-                                       "They were not associated. The other associations were saved.");
+    EXPECT_THAT(tickedInPicker, IsEmpty());
     EXPECT_THAT(relatives(), IsEmpty());
 }
 

@@ -102,6 +102,20 @@ TEST_F(AttributesTest, TheHeaderEditorStoresEachHeaderAndAMissingOneToo)
     EXPECT_EQ(modals.leftOpen(), 0);
 }
 
+// Another administrator changes another header while the editor is open: it stays.
+TEST_F(AttributesTest, TheHeaderEditorStoresOnlyTheHeadersThisUserChanged)
+{
+    start();
+    modals.onNext<frmAddParamsHdr>([&](frmAddParamsHdr& f) {
+        exec(QStringLiteral("UPDATE Keys SET Val = 'Renewal' WHERE Key = 'ATTR3H'"));
+        f.t2.setText(QStringLiteral("Owner"));
+        f.cmdSave.click();
+    });
+    ShowAttributeHeaderEditor();
+    EXPECT_THAT(rows(QStringLiteral("SELECT Key, Val FROM Keys WHERE Key IN ('ATTR2H', 'ATTR3H') ORDER BY Key")),
+                ElementsAre("ATTR2H|Owner", "ATTR3H|Renewal"));
+}
+
 // A header pasted longer than the column takes is cut to what it holds, as typing stops there; a
 // header with a control character the import would refuse is refused by name and nothing is stored.
 TEST_F(AttributesTest, TheHeaderEditorTakesWhatTheColumnHoldsAndRefusesAControlCharacter)

@@ -2,6 +2,7 @@
 // stored for a company that is gone, and a save that went through is not reported as failed.
 #include "contacts_fixture.h"
 
+#include "browser/browser.h"
 #include "common/settings.h"
 
 #include <gmock/gmock.h>
@@ -35,6 +36,16 @@ protected:
         modals.onNext<frmCopyContacts>(user);
         popups.chooseNext(QStringLiteral("Copy All Contacts"));
         forms::testing::press(main().List1, forms::vbRightButton);
+    }
+    // ACME with ANNA and BOB alone, its people read afresh, ANNA selected.
+    void showAnnaOfAcme()
+    {
+        addPeople({{.companyCode = QStringLiteral("A1"), .name = QStringLiteral("ANNA")},
+                   {.companyCode = QStringLiteral("A1"), .name = QStringLiteral("BOB")}});
+        boxes.clear();
+        startBrowsing();
+        chooseCategory(QStringLiteral("VENDORS"));
+        showPerson(QStringLiteral("ACME"), QStringLiteral("ANNA"));
     }
     static void tick(frmCopyContacts& dialog, const QString& company)
     {
@@ -159,6 +170,96 @@ TEST_F(StaleCompanyTest, TheCopyClaimsNoSuccessWhenEveryTargetOrTheSourceIsGone)
         EXPECT_THAT(orphans(), IsEmpty());
         EXPECT_THAT(logLines(QStringLiteral("Copied Contact: ")), IsEmpty());
         boxes.clear();
+    }
+}
+
+// The copy reaches the companies its dialog read and the person it was opened on, not whatever holds
+// their codes or name later; each case starts from the fixture's companies and people.
+TEST_F(StaleCompanyTest, TheCopyReachesOnlyTheCompaniesAndThePersonItRead)
+{
+    const QString gone = "These companies no longer exist. Another user has deleted them:" + kCrLf + kCrLf + "CRANES" +
+                         kCrLf + kCrLf + "No contacts were copied to them.";
+    struct Case {
+        const char* change;
+        const char* item;
+        QStringList sql;      // the other user's change, while the dialog is open
+        QStringList atC3;     // the people under C3 afterwards
+        QString title, box;   // the first box
+    } cases[] = {
+        {"the target renamed", "Copy All Contacts",
+         {"UPDATE Listing SET Company_Name = 'HOISTS' WHERE Vendor_Number = 'C3'"},
+         {"ANNA", "BOB"}, "Success", "Contacts successfully copied."},
+        {"the target deleted and its code taken", "Copy All Contacts",
+         {"DELETE FROM Listing WHERE Vendor_Number = 'C3'",
+          "INSERT INTO Listing (Vendor_Number, Company_Name, Category) VALUES ('C3', 'NEWCO', 'SERVICES')",
+          "INSERT INTO Dozudi_g (VNum, Name) VALUES ('C3', 'NINA')"},
+         {"NINA"}, "Company Not Found", gone},
+        {"the source deleted and its code taken", "Copy All Contacts",
+         {"DELETE FROM Listing WHERE Vendor_Number = 'A1'", "DELETE FROM Dozudi_g WHERE VNum = 'A1'",
+          "INSERT INTO Listing (Vendor_Number, Company_Name, Category) VALUES ('A1', 'NEWCO', 'VENDORS')",
+          "INSERT INTO Dozudi_g (VNum, Name) VALUES ('A1', 'NINA')"},
+         {}, "Company Not Found",
+         "The company ACME no longer exists. Another user has deleted it." + kCrLf + kCrLf + "Nothing was copied."},
+        {"the person deleted", "Copy Selected Contact",
+         {"DELETE FROM Dozudi_g WHERE VNum = 'A1' AND Name = 'ANNA'"},
+         {}, "Contact Not Found",
+         "The contact ANNA no longer exists. Another user has deleted it." + kCrLf + kCrLf + "Nothing was copied."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        exec(QStringLiteral("DELETE FROM Listing"));
+        exec(QStringLiteral("DELETE FROM Dozudi_g"));
+        addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS")},
+                      {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("VENDORS")},
+                      {.code = QStringLiteral("C3"), .name = QStringLiteral("CRANES"), .category = QStringLiteral("SERVICES")}});
+        showAnnaOfAcme();
+        modals.onNext<frmCopyContacts>([&](frmCopyContacts& dialog) {
+            tick(dialog, QStringLiteral("CRANES"));
+            for (const QString& sql : c.sql)
+                exec(sql);
+            dialog.Command1.click();
+            if (dialog.isLoaded())
+                dialog.Command5.click();
+        });
+        popups.chooseNext(QString::fromLatin1(c.item));
+        forms::testing::press(main().List1, forms::vbRightButton);
+
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.asked(0).title, c.title);
+        EXPECT_EQ(boxes.asked(0).text, c.box);
+        EXPECT_EQ(people(QStringLiteral("C3")), c.atC3);
+        EXPECT_EQ(modals.leftOpen(), 0);
+    }
+}
+
+// The person a delete names was deleted by another user after this user's list was read: the
+// system says so instead of claiming a deletion, and the list is read again without the person.
+TEST_F(StaleCompanyTest, DeletingAPersonAnotherUserDeletedSaysThePersonIsGone)
+{
+    struct Case {
+        const char* way;
+        std::function<void()> remove;
+    };
+    const Case cases[] = {
+        {"from the company", [] { forms::testing::click(main().Picture7); }},
+        {"from every company", [] { DeleteContactFromAll(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        exec(QStringLiteral("DELETE FROM Dozudi_g"));
+        showAnnaOfAcme();
+        exec(QStringLiteral("DELETE FROM Dozudi_g WHERE Name = 'ANNA'"));
+        boxes.answerNext(forms::vbYes);
+        c.remove();
+
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.asked(1).title, "Contact Not Found");
+        EXPECT_EQ(boxes.asked(1).text,
+                  "The contact ANNA no longer exists. Another user has deleted it." + kCrLf + kCrLf + "Nothing was deleted.");
+        EXPECT_THAT(listEntries(main().List1), ElementsAre("BOB"));
+        EXPECT_TRUE(main().Combo2.visible());
+        EXPECT_THAT(logLines(QStringLiteral("Deleted")), IsEmpty());
+        EXPECT_THAT(alerts(), IsEmpty());
     }
 }
 

@@ -9,9 +9,13 @@
 // the boxes and window it ends with.
 #include "companies/company_fixture.h"
 
+#include "associations/associations.h"
+#include "associations/frmContactListing.h"
+#include "associations/frmRelative.h"
 #include "companies/companies.h"
 #include "companies/frmRatings.h"
 #include "contacts/frmAddContact.h"
+#include "contacts/frmCopyContacts.h"
 
 #include <QApplication>
 #include <gmock/gmock.h>
@@ -100,6 +104,39 @@ public:
             t::click(*std::array{&f.Picture1, &f.Picture2, &f.Picture3, &f.Picture4, &f.Picture5, &f.Picture6}[row - 1]);
         });
         t::click(main().Picture12);
+    }
+    // The associated companies' picker of the shown company: `name` ticked and saved.
+    void associate(const QString& name, const Between& meanwhile)
+    {
+        modals.onNext<frmRelative>([&](frmRelative& window) {
+            modals.onNext<frmContactListing>([&](frmContactListing& picker) {
+                meanwhile();
+                for (int i = 0; i < picker.List1.listCount(); ++i)
+                    if (picker.List1.list(i) == name)
+                        t::check(picker.List1, i, true);
+                picker.Command17.click();
+                if (picker.isLoaded())
+                    picker.Command5.click();
+            });
+            window.Command12.click();
+            window.Command5.click();
+        });
+        ShowAssociatedCompanies(true);
+    }
+    // The people list's copy of every person of the shown company to the company `name`.
+    void copyAllTo(const QString& name, const Between& meanwhile)
+    {
+        modals.onNext<frmCopyContacts>([&](frmCopyContacts& dialog) {
+            meanwhile();
+            for (int i = 0; i < dialog.List1.listCount(); ++i)
+                if (dialog.List1.list(i).startsWith(name + QLatin1Char(' ')))
+                    t::check(dialog.List1, i, true);
+            dialog.Command1.click();
+            if (dialog.isLoaded())
+                dialog.Command5.click();
+        });
+        popups.chooseNext(QStringLiteral("Copy All Contacts"));
+        t::press(main().List1, forms::vbRightButton);
     }
     // Every row the writes may touch, as the other users left them.
     QStringList everything()
@@ -193,6 +230,24 @@ const Writer kWriters[] = {
      "SELECT p.Name, p.Title, l.Last_By FROM Dozudi_g p, Listing l WHERE p.VNum = l.Vendor_Number AND "
      "l.Vendor_Number = 'C3'",
      "ANNA|BOSS|PAT", "Rating=5", "", "Success: Contact information successfully updated.", "Nothing was saved.", "", "%1"},
+    {"Associations",
+     [](OtherUserWriteTest& t, const Between& meanwhile) { t.associate(QStringLiteral("ACME"), meanwhile); },
+     "SELECT r.Parent, r.Child, l.Last_By FROM Relatives r, Listing l WHERE r.Child = 'C3' AND l.Vendor_Number = 'C3' "
+     "UNION ALL SELECT Parent, Child, '' FROM Relatives WHERE Parent = 'C3'",
+     "A1|C3|PAT,C3|A1|", "Notes=Theirs.", "", "", "Nothing was saved.", "", "CRANES"},
+    {"CopyPeople",
+     [](OtherUserWriteTest& t, const Between& meanwhile) { t.copyAllTo(QStringLiteral("ACME"), meanwhile); },
+     "SELECT VNum, Name FROM Dozudi_g WHERE VNum = 'A1'", "A1|ANNA", "Notes=Theirs.", "",
+     "Success: Contacts successfully copied.", "Nothing was copied.", "", "CRANES"},
+    {"PersonDelete",
+     [](OtherUserWriteTest& t, const Between& meanwhile) {
+         t.main().List1.setListIndex(0);
+         meanwhile();
+         t.boxes.answerNext(forms::vbYes);
+         t::click(t.main().Picture7);
+     },
+     "SELECT Name FROM Dozudi_g WHERE VNum = 'C3'", "", "Notes=Theirs.", "Delete Contact?: Are you sure you want to delete the contact ANNA?",
+     "Success: Contact successfully deleted.", "Nothing was deleted.", "", "CRANES"},
 };
 
 struct Case {
@@ -252,7 +307,8 @@ TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged
         EXPECT_THAT(entries(main().Combo2), ::testing::Not(::testing::Contains(QStringLiteral("CRANES"))));
         EXPECT_EQ(main().Label2.caption(), main().Combo2.text());
     } else {
-        expectedBoxes << QString::fromLatin1(w.success);
+        if (*w.success)
+            expectedBoxes << QString::fromLatin1(w.success);
         EXPECT_EQ(rows(QString::fromLatin1(w.stored)), split(w.rows));
         if (w.other && change == Meanwhile::OtherField) {
             const QStringList set = QString::fromLatin1(w.other).split(QLatin1Char('='));
