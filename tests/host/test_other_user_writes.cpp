@@ -7,12 +7,21 @@
 // A writer is one row of kWriters: how the user writes (calling `meanwhile` where the other user's
 // change falls), the rows that show the write stored, the column another user changes meanwhile, and
 // the boxes and window it ends with.
+//
+// The writes of a whole category (the bulk deletion, the category transfer) rest on the category the
+// user chose, not on a company seen: they reach the companies of that category as stored when they
+// write, a company renamed, deleted or re-added meanwhile included as it then stands.
 #include "companies/company_fixture.h"
 
+#include "admin/frmAdmin.h"
 #include "associations/associations.h"
+#include "associations/frmBulkDelete.h"
 #include "associations/frmContactListing.h"
 #include "associations/frmRelative.h"
+#include "associations/frmResource.h"
+#include "associations/frmXFer.h"
 #include "companies/companies.h"
+#include "companies/frmAddParams.h"
 #include "companies/frmRatings.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmCopyContacts.h"
@@ -29,6 +38,9 @@ enum class Meanwhile { Deleted, Renamed, CodeReused, OtherField };
 class OtherUserWriteTest;
 using Between = std::function<void()>;
 
+// What a write rests on: the company the main window loaded, or a category the user chose.
+enum class Rests { OnCompanySeen, OnCategory };
+
 struct Writer {
     const char* name;
     std::function<void(OtherUserWriteTest&, const Between& meanwhile)> write;
@@ -41,7 +53,10 @@ struct Writer {
     // The sibling cascade queued with the write and run after it, "action|old name|new name", "%1" the
     // name stored before the write ("" for none).
     const char* cascade;
-    const char* shows;     // the company the main window shows after a write done, "%1" the name stored
+    // The company the main window shows after a write done, "%1" the name stored; none: the write does
+    // not load the main window again, which shows what it showed.
+    const char* shows;
+    Rests rests = Rests::OnCompanySeen;
 };
 
 class OtherUserWriteTest : public CompanyTest {
@@ -67,6 +82,8 @@ public:
     using CompanyTest::main;
     using CompanyTest::typeInto;
     using BrowserTest::boxes;
+    using BrowserTest::addCompanies;
+    using BrowserTest::addPeople;
 
     void showCranes()
     {
@@ -137,6 +154,60 @@ public:
         });
         popups.chooseNext(QStringLiteral("Copy All Contacts"));
         t::press(main().List1, forms::vbRightButton);
+    }
+    // The people list's "Delete Contact from All" on its first person.
+    void deleteFromAll(const Between& meanwhile)
+    {
+        main().List1.setListIndex(0);
+        meanwhile();
+        boxes.answerNext(forms::vbYes);
+        popups.chooseNext(QStringLiteral("Delete Contact from All"));
+        t::press(main().List1, forms::vbRightButton);
+    }
+    // The administration screen's bulk deletion of the category VENDORS.
+    void bulkDeleteVendors(const Between& meanwhile)
+    {
+        modals.onNext<frmBulkDelete>([&](frmBulkDelete& dialog) {
+            pick(dialog.Combo1, QStringLiteral("VENDORS"));
+            meanwhile();
+            boxes.answerNext(forms::vbYes);
+            dialog.Command1.click();
+            if (dialog.isLoaded())
+                dialog.Command5.click();
+        });
+        forms::get<frmAdmin>().Command5.click();
+    }
+    // The category chart's transfer of the companies of VENDORS to GENERAL, the chart it opens again closed.
+    void transferVendors(const Between& meanwhile)
+    {
+        modals.onNext<frmResource>([&](frmResource& chart) {
+            modals.onNext<frmXFer>([&](frmXFer& transfer) {
+                pick(transfer.Combo1, QStringLiteral("VENDORS"));
+                pick(transfer.Combo2, QStringLiteral("GENERAL"));
+                meanwhile();
+                modals.onNext<frmResource>([](frmResource& again) { again.Command5.click(); });
+                transfer.Command2.click();
+                if (transfer.isLoaded())
+                    transfer.Command5.click();
+            });
+            chart.Command1.click();
+            if (chart.isLoaded())
+                chart.Command5.click();
+        });
+        t::click(main().Label35);
+    }
+    // The entry form's attributes window: the first attribute typed and kept, then the entry saved.
+    void firstAttribute(const QString& value, const Between& meanwhile)
+    {
+        entryForm(main().Command12, [&](frmAddEntry& f) {
+            modals.onNext<frmAddParams>([&](frmAddParams& attributes) {
+                meanwhile();
+                typeInto(attributes.t1, value);
+                attributes.cmdSave.click();
+            });
+            f.cmdAttributes.click();
+            f.Command16.click();
+        });
     }
     // Every row the writes may touch, as the other users left them.
     QStringList everything()
@@ -248,6 +319,31 @@ const Writer kWriters[] = {
      },
      "SELECT Name FROM Dozudi_g WHERE VNum = 'C3'", "", "Notes=Theirs.", "Delete Contact?: Are you sure you want to delete the contact ANNA?",
      "Success: Contact successfully deleted.", "Nothing was deleted.", "", "CRANES"},
+    {"PersonDeleteFromAll",
+     [](OtherUserWriteTest& t, const Between& meanwhile) {
+         t.addPeople({{.companyCode = QStringLiteral("A1"), .name = QStringLiteral("ANNA")}});
+         t.deleteFromAll(meanwhile);
+     },
+     "SELECT VNum FROM Dozudi_g WHERE Name = 'ANNA'", "", "Notes=Theirs.",
+     "Bulk Deletion: Delete ANNA?\r\n\r\nAre you sure you want to delete this contact from all companies?",
+     "Success: Contact successfully deleted.", "Nothing was deleted.", "", "CRANES"},
+    {"EntryFormAttribute",
+     [](OtherUserWriteTest& t, const Between& meanwhile) { t.firstAttribute(QStringLiteral("tax 9"), meanwhile); },
+     "SELECT xField1, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "TAX 9|PAT", "xField2=THEIRS", "", kUpdated,
+     "Nothing was saved.", "", "%1"},
+    {"BulkDelete",
+     [](OtherUserWriteTest& t, const Between& meanwhile) {
+         t.addCompanies({{.code = QStringLiteral("E5"), .name = QStringLiteral("ELEVATORS"), .category = QStringLiteral("GENERAL")}});
+         t.bulkDeleteVendors(meanwhile);
+     },
+     "SELECT Vendor_Number FROM Listing UNION ALL SELECT VNum FROM Dozudi_g", "E5", nullptr,
+     "Delete Items?: You are about to delete all entries associated with the VENDORS category.\r\n\r\nAre you sure you want "
+     "to do this?",
+     "Success: Bulk deletion has been completed.", "", "", "ELEVATORS", Rests::OnCategory},
+    {"CategoryTransfer",
+     [](OtherUserWriteTest& t, const Between& meanwhile) { t.transferVendors(meanwhile); },
+     "SELECT DISTINCT Category FROM Listing", "GENERAL", "City=TOLEDO", "", "Success: Transfer successfully completed.", "", "",
+     nullptr, Rests::OnCategory},
 };
 
 struct Case {
@@ -285,7 +381,7 @@ TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged
 {
     const Writer& w = *GetParam().writer;
     const Meanwhile change = GetParam().change;
-    const bool gone = change == Meanwhile::Deleted || change == Meanwhile::CodeReused;
+    const bool gone = w.rests == Rests::OnCompanySeen && (change == Meanwhile::Deleted || change == Meanwhile::CodeReused);
     const QString before = change == Meanwhile::Renamed ? QStringLiteral("HOISTS") : QStringLiteral("CRANES");
     showCranes();
     boxes.clear();
@@ -314,13 +410,13 @@ TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged
             const QStringList set = QString::fromLatin1(w.other).split(QLatin1Char('='));
             EXPECT_EQ(listing(QStringLiteral("C3"), set[0]), set[1]);
         }
-        if (change == Meanwhile::Renamed) {
+        if (change == Meanwhile::Renamed && w.rests == Rests::OnCompanySeen) {
             EXPECT_EQ(listing(QStringLiteral("D4"), QStringLiteral("Company_Name")), "CRANES");
         }
         const QStringList cascaded = *w.cascade ? QStringList{QString::fromLatin1(w.cascade).arg(before)} : QStringList{};
         EXPECT_EQ(cascades, cascaded);
         EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT Action, OldName, Nz(NewName, '') FROM SiblingCascades")), cascaded);
-        EXPECT_EQ(main().Label2.caption(), QString::fromLatin1(w.shows).arg(before));
+        EXPECT_EQ(main().Label2.caption(), w.shows ? QString::fromLatin1(w.shows).arg(before) : QStringLiteral("CRANES"));
     }
     EXPECT_EQ(boxTexts(), expectedBoxes);
     EXPECT_EQ(modals.leftOpen(), 0);
