@@ -138,6 +138,7 @@ void DeleteContactFromAll()
     const SeenCompany seen = Shown().seen;
     bool companyGone = false;
     bool personGone = false;
+    QString stored;  // the company's name as stored, which another user may have changed
     const bool deleted = RunDatabaseOperation(
         QStringLiteral("PL377"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
@@ -146,6 +147,7 @@ void DeleteContactFromAll()
             companyGone = !IsSeenCompany(db, seen);
             if (companyGone)
                 return;
+            stored = StoredCompanyName(db, seen);
             personGone = db.openRecordset(QStringLiteral("SELECT Name FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
                                           {seen.code, name})
                              .eof();
@@ -167,15 +169,15 @@ void DeleteContactFromAll()
     if (personGone) {
         showAgain();
         ShowPersonGone(name, QStringLiteral("Nothing was deleted."));
-        RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
+        RefreshAfterCompanyChange(CompanyChange::peopleChangedOf(stored, company, category));
         return;
     }
 
-    QString alerted = vb::Trim(m.Label2.caption());
+    QString alerted = stored;
     RaiseCompanyAlert(1, alerted);
     WriteHostLog(QStringLiteral("Deleted All Contacts: ") + vb::UCase(line));
     resume([&] { m.picMain.setVisible(true); });
-    RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
+    RefreshAfterCompanyChange(CompanyChange::peopleChangedOf(stored, company, category));
     showAgain();
     if (!AppSettings().blnBypassConfirm)
         forms::MsgBox(QStringLiteral("Contact successfully deleted."), forms::vbInformation, QStringLiteral("Success"));

@@ -45,6 +45,7 @@ void SaveNotesAndRating()
     }
     bool gone = false;
     QString notes;
+    QString stored;  // the company's name as stored, which another user may have changed
     const bool saved = RunDatabaseOperation(
         QStringLiteral("PL332"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
@@ -54,6 +55,7 @@ void SaveNotesAndRating()
             gone = row == 0;
             if (gone)
                 return;
+            stored = StoredCompanyName(db, shown.seen);
             if (mayNote) {
                 notes = ShownNotes();
                 notes.replace(QLatin1Char('\''), QLatin1Char('`'));
@@ -80,7 +82,7 @@ void SaveNotesAndRating()
     if (ratingChanged)
         shown.loadedRating = rating;
 
-    QString alerted = vb::Trim(ShownName());
+    QString alerted = stored;
     resume([&] { RaiseCompanyAlert(1, alerted); });
     ShowStamp();
     WriteHostLog(QStringLiteral("Updated Comments / Rating : Company Code ") + code);

@@ -116,6 +116,7 @@ void DeleteContact()
     const SeenCompany seen = Shown().seen;
     bool companyGone = false;
     long removed = 0;
+    QString stored;  // the company's name as stored, which another user may have changed
     const bool deleted = RunDatabaseOperation(
         QStringLiteral("PL333"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
@@ -130,6 +131,7 @@ void DeleteContact()
             companyGone = !IsSeenCompany(db, seen);
             if (companyGone)
                 return;
+            stored = StoredCompanyName(db, seen);
             removed = db.execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
                                  {seen.code, ContactNameOfLine(line)});
         },
@@ -146,15 +148,15 @@ void DeleteContact()
     if (removed == 0) {
         showAgain();
         ShowPersonGone(ContactNameOfLine(line), QStringLiteral("Nothing was deleted."));
-        RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
+        RefreshAfterCompanyChange(CompanyChange::peopleChangedOf(stored, company, category));
         return;
     }
 
-    QString alerted = vb::Trim(ShownName());
+    QString alerted = stored;
     RaiseCompanyAlert(1, alerted);
     WriteHostLog(QStringLiteral("Deleted Contact: ") + vb::UCase(line) + QStringLiteral(" - ") + ShownName());
     resume([&] { m.picMain.setVisible(true); });
-    RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
+    RefreshAfterCompanyChange(CompanyChange::peopleChangedOf(stored, company, category));
     for (forms::Control* c : std::initializer_list<forms::Control*>{&m.Combo1, &m.Combo2, &m.Picture2, &m.Picture4})
         resume([&] { c->setVisible(true); });
     if (!AppSettings().blnBypassConfirm)

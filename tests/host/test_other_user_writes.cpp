@@ -56,6 +56,9 @@ struct Writer {
     // The company the main window shows after a write done, "%1" the name stored; none: the write does
     // not load the main window again, which shows what it showed.
     const char* shows;
+    // The names the host's alerts give the company, one an alert ("," between; "" for none), "%1" the
+    // name stored before the write: not the name this user's window still shows.
+    const char* alerted;
     Rests rests = Rests::OnCompanySeen;
 };
 
@@ -67,6 +70,7 @@ protected:
         addVendors();
         addPeople({{.companyCode = QStringLiteral("C3"), .name = QStringLiteral("ANNA")}});
         Host().strUserFullName = QStringLiteral("PAT");
+        exec(QStringLiteral("INSERT INTO Alerts (AlertUser, AlertType, AlertPr) VALUES ('ROOT', 'DELETED', 'HIGH')"));
         CompanyHooks().cascadeCompanyRename = [this](const QString& from, const QString& to) {
             cascades << QStringLiteral("RENAME|") + from + QStringLiteral("|") + to;
             return true;
@@ -209,6 +213,14 @@ public:
             f.Command16.click();
         });
     }
+    // The company each host alert names: the third line of its text.
+    QStringList alerted()
+    {
+        QStringList names;
+        for (const auto& call : alerts())
+            names << call.args[8].variant().toText().split(QStringLiteral("\r\n")).value(2);
+        return names;
+    }
     // Every row the writes may touch, as the other users left them.
     QStringList everything()
     {
@@ -258,13 +270,13 @@ const Writer kWriters[] = {
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.entryForm(t.main().Command12, [&](frmAddEntry& f) { meanwhile(); t.typeInto(f.Text6, "akron"); f.Command16.click(); });
      },
-     "SELECT City FROM Listing WHERE Vendor_Number = 'C3'", "AKRON", "Notes=Theirs.", "", kUpdated, "Nothing was saved.", "", "%1"},
+     "SELECT City FROM Listing WHERE Vendor_Number = 'C3'", "AKRON", "Notes=Theirs.", "", kUpdated, "Nothing was saved.", "", "%1", "%1"},
     {"EntryFormRename",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.entryForm(t.main().Command12, [&](frmAddEntry& f) { meanwhile(); t.typeInto(f.Text2, "cranes 2"); f.Command16.click(); });
      },
      "SELECT Company_Name FROM Listing WHERE Vendor_Number = 'C3'", "CRANES 2", "City=TOLEDO", "", kUpdated, "Nothing was saved.",
-     "RENAME|%1|CRANES 2", "CRANES 2"},
+     "RENAME|%1|CRANES 2", "CRANES 2", "%1"},
     {"EntryFormCopyWithItsPeople",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.boxes.answerNext(forms::vbYes);
@@ -272,19 +284,19 @@ const Writer kWriters[] = {
      },
      "SELECT l.Company_Name, p.Name FROM Listing l, Dozudi_g p WHERE p.VNum = l.Vendor_Number AND l.Vendor_Number NOT IN ('A1', 'B2', 'C3', 'D4')",
      "CRANES WEST|ANNA", "Notes=Theirs.", "Pellorin: Would you like to COPY the existing CONTACTS?", "Success: Record has been successfully added.",
-     "Nothing was saved.", "", "CRANES WEST"},
+     "Nothing was saved.", "", "CRANES WEST", "CRANES WEST"},
     {"Delete",
      [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.boxes.answerNext(forms::vbYes); t.main().Command13.click(); },
      "SELECT Vendor_Number FROM Listing WHERE Vendor_Number = 'C3' UNION ALL SELECT VNum FROM Dozudi_g WHERE VNum = 'C3'", "", nullptr, kDeleteAsked,
-     "Success: Record successfully deleted.", "Nothing was deleted.", "DELETE|%1|", "ACME"},
+     "Success: Record successfully deleted.", "Nothing was deleted.", "DELETE|%1|", "ACME", "%1"},
     {"Notes",
      [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.main().Text1.setText("Call first."); t.main().Command17.click(); },
      "SELECT Notes, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "Call first.|PAT", "Rating=5", "", kCommentsUpdated,
-     "Nothing was saved.", "", "CRANES"},
+     "Nothing was saved.", "", "CRANES", "%1"},
     {"Rating",
      [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.pickRating(2); t.main().Command17.click(); },
      "SELECT Rating, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "4|PAT", "Notes=Theirs.", "", kCommentsUpdated, "Nothing was saved.",
-     "", "CRANES"},
+     "", "CRANES", "%1"},
     {"PersonAdd",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.contactForm([&] { t::click(t.main().Picture6); },
@@ -292,7 +304,7 @@ const Writer kWriters[] = {
      },
      "SELECT p.Name, l.Last_By FROM Dozudi_g p, Listing l WHERE p.VNum = l.Vendor_Number AND l.Vendor_Number = 'C3' "
      "ORDER BY p.Name",
-     "ANNA|PAT,CARL|PAT", "Notes=Theirs.", "", "Success: Contact successfully added.", "Nothing was saved.", "", "%1"},
+     "ANNA|PAT,CARL|PAT", "Notes=Theirs.", "", "Success: Contact successfully added.", "Nothing was saved.", "", "%1", "%1"},
     {"PersonEdit",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.contactForm([&] { t::pressKey(t.main().List1, forms::vbKeyReturn); },
@@ -300,16 +312,16 @@ const Writer kWriters[] = {
      },
      "SELECT p.Name, p.Title, l.Last_By FROM Dozudi_g p, Listing l WHERE p.VNum = l.Vendor_Number AND "
      "l.Vendor_Number = 'C3'",
-     "ANNA|BOSS|PAT", "Rating=5", "", "Success: Contact information successfully updated.", "Nothing was saved.", "", "%1"},
+     "ANNA|BOSS|PAT", "Rating=5", "", "Success: Contact information successfully updated.", "Nothing was saved.", "", "%1", "%1"},
     {"Associations",
      [](OtherUserWriteTest& t, const Between& meanwhile) { t.associate(QStringLiteral("ACME"), meanwhile); },
      "SELECT r.Parent, r.Child, l.Last_By FROM Relatives r, Listing l WHERE r.Child = 'C3' AND l.Vendor_Number = 'C3' "
      "UNION ALL SELECT Parent, Child, '' FROM Relatives WHERE Parent = 'C3'",
-     "A1|C3|PAT,C3|A1|", "Notes=Theirs.", "", "", "Nothing was saved.", "", "CRANES"},
+     "A1|C3|PAT,C3|A1|", "Notes=Theirs.", "", "", "Nothing was saved.", "", "CRANES", ""},
     {"CopyPeople",
      [](OtherUserWriteTest& t, const Between& meanwhile) { t.copyAllTo(QStringLiteral("ACME"), meanwhile); },
      "SELECT VNum, Name FROM Dozudi_g WHERE VNum = 'A1'", "A1|ANNA", "Notes=Theirs.", "",
-     "Success: Contacts successfully copied.", "Nothing was copied.", "", "CRANES"},
+     "Success: Contacts successfully copied.", "Nothing was copied.", "", "CRANES", "ACME"},
     {"PersonDelete",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.main().List1.setListIndex(0);
@@ -318,7 +330,7 @@ const Writer kWriters[] = {
          t::click(t.main().Picture7);
      },
      "SELECT Name FROM Dozudi_g WHERE VNum = 'C3'", "", "Notes=Theirs.", "Delete Contact?: Are you sure you want to delete the contact ANNA?",
-     "Success: Contact successfully deleted.", "Nothing was deleted.", "", "CRANES"},
+     "Success: Contact successfully deleted.", "Nothing was deleted.", "", "%1", "%1"},
     {"PersonDeleteFromAll",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.addPeople({{.companyCode = QStringLiteral("A1"), .name = QStringLiteral("ANNA")}});
@@ -326,11 +338,11 @@ const Writer kWriters[] = {
      },
      "SELECT VNum FROM Dozudi_g WHERE Name = 'ANNA'", "", "Notes=Theirs.",
      "Bulk Deletion: Delete ANNA?\r\n\r\nAre you sure you want to delete this contact from all companies?",
-     "Success: Contact successfully deleted.", "Nothing was deleted.", "", "CRANES"},
+     "Success: Contact successfully deleted.", "Nothing was deleted.", "", "%1", "%1"},
     {"EntryFormAttribute",
      [](OtherUserWriteTest& t, const Between& meanwhile) { t.firstAttribute(QStringLiteral("tax 9"), meanwhile); },
      "SELECT xField1, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "TAX 9|PAT", "xField2=THEIRS", "", kUpdated,
-     "Nothing was saved.", "", "%1"},
+     "Nothing was saved.", "", "%1", "%1"},
     {"BulkDelete",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.addCompanies({{.code = QStringLiteral("E5"), .name = QStringLiteral("ELEVATORS"), .category = QStringLiteral("GENERAL")}});
@@ -339,11 +351,11 @@ const Writer kWriters[] = {
      "SELECT Vendor_Number FROM Listing UNION ALL SELECT VNum FROM Dozudi_g", "E5", nullptr,
      "Delete Items?: You are about to delete all entries associated with the VENDORS category.\r\n\r\nAre you sure you want "
      "to do this?",
-     "Success: Bulk deletion has been completed.", "", "", "ELEVATORS", Rests::OnCategory},
+     "Success: Bulk deletion has been completed.", "", "", "ELEVATORS", "", Rests::OnCategory},
     {"CategoryTransfer",
      [](OtherUserWriteTest& t, const Between& meanwhile) { t.transferVendors(meanwhile); },
      "SELECT DISTINCT Category FROM Listing", "GENERAL", "City=TOLEDO", "", "Success: Transfer successfully completed.", "", "",
-     nullptr, Rests::OnCategory},
+     nullptr, "", Rests::OnCategory},
 };
 
 struct Case {
@@ -399,6 +411,7 @@ TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged
         expectedBoxes << kNotFound + QString::fromLatin1(w.gone);
         EXPECT_EQ(everything(), left);
         EXPECT_THAT(cascades, ::testing::IsEmpty());
+        EXPECT_THAT(alerted(), ::testing::IsEmpty());
         // after the box the main window no longer shows the company that is gone
         EXPECT_THAT(entries(main().Combo2), ::testing::Not(::testing::Contains(QStringLiteral("CRANES"))));
         EXPECT_EQ(main().Label2.caption(), main().Combo2.text());
@@ -416,6 +429,7 @@ TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged
         const QStringList cascaded = *w.cascade ? QStringList{QString::fromLatin1(w.cascade).arg(before)} : QStringList{};
         EXPECT_EQ(cascades, cascaded);
         EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT Action, OldName, Nz(NewName, '') FROM SiblingCascades")), cascaded);
+        EXPECT_EQ(alerted(), split(w.alerted).replaceInStrings(QStringLiteral("%1"), before));
         EXPECT_EQ(main().Label2.caption(), w.shows ? QString::fromLatin1(w.shows).arg(before) : QStringLiteral("CRANES"));
     }
     EXPECT_EQ(boxTexts(), expectedBoxes);
