@@ -144,10 +144,9 @@ void DeleteContactFromAll()
         [&](DbSession& s) {
             personGone = false;
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            companyGone = !IsSeenCompany(db, seen);
+            companyGone = SeenListingRow(db, seen, stored) == 0;
             if (companyGone)
                 return;
-            stored = StoredCompanyName(db, seen);
             personGone = db.openRecordset(QStringLiteral("SELECT Name FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
                                           {seen.code, name})
                              .eof();

@@ -51,11 +51,10 @@ void SaveNotesAndRating()
         [&](DbSession& s) {
             // Under the write lock: the company loaded, not one another user added under its code since.
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            const qint64 row = SeenListingRow(db, shown.seen);
+            const qint64 row = SeenListingRow(db, shown.seen, stored);
             gone = row == 0;
             if (gone)
                 return;
-            stored = StoredCompanyName(db, shown.seen);
             if (mayNote) {
                 notes = ShownNotes();
                 notes.replace(QLatin1Char('\''), QLatin1Char('`'));

@@ -128,10 +128,9 @@ void DeleteContact()
             // Under the write lock: the person of the company the window loaded, not of one added
             // since under its code.
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            companyGone = !IsSeenCompany(db, seen);
+            companyGone = SeenListingRow(db, seen, stored) == 0;
             if (companyGone)
                 return;
-            stored = StoredCompanyName(db, seen);
             removed = db.execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
                                  {seen.code, ContactNameOfLine(line)});
         },
