@@ -69,6 +69,8 @@ protected:
         CompanyTest::SetUp();
         addVendors();
         addPeople({{.companyCode = QStringLiteral("C3"), .name = QStringLiteral("ANNA")}});
+        // an attribute as another program may store it, which the attributes window would clean
+        exec(QStringLiteral("UPDATE Listing SET xField2 = 'O''HARA' WHERE Vendor_Number = 'C3'"));
         Host().strUserFullName = QStringLiteral("PAT");
         exec(QStringLiteral("INSERT INTO Alerts (AlertUser, AlertType, AlertPr) VALUES ('ROOT', 'DELETED', 'HIGH')"));
         CompanyHooks().cascadeCompanyRename = [this](const QString& from, const QString& to) {
