@@ -97,7 +97,6 @@ public:
         chooseCategory(QStringLiteral("VENDORS"));
         chooseCompany(QStringLiteral("CRANES"));
     }
-    // The entry form opened by `button` of the main window, handled by `user`.
     // The entry form opened by `button` of the main window, handled by `user`, who closes it should it
     // stay open after the save.
     void entryForm(forms::CommandButton& button, std::function<void(frmAddEntry&)> user)
