@@ -75,6 +75,10 @@ struct CompanyChange {
     {
         return {Kind::PeopleChanged, company, std::nullopt, category, -1, renamedMeanwhile};
     }
+    // As peopleChanged, for a write that read the company's name as stored (`stored`) while its entry
+    // in the list shows `listed`: when another user renamed it meanwhile, it is shown under its new
+    // name, not as whatever company took the former one.
+    static CompanyChange peopleChangedOf(const QString& stored, const QString& listed, const QString& category);
     static CompanyChange categoriesChanged(const std::optional<QString>& deleted = std::nullopt)
     {
         return {Kind::CategoriesChanged, {}, std::nullopt, deleted, -1, false};

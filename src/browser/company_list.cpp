@@ -415,6 +415,12 @@ bool refreshAfterSave(frmMain& m, const CompanyChange& change)
 
 }  // namespace
 
+CompanyChange CompanyChange::peopleChangedOf(const QString& stored, const QString& listed, const QString& category)
+{
+    const bool renamed = !stored.isEmpty() && vb::UCase(vb::Trim(stored)) != vb::UCase(vb::Trim(listed));
+    return peopleChanged(renamed ? stored : listed, category, renamed);
+}
+
 bool RefreshAfterCompanyChange(const CompanyChange& change)
 {
     frmMain& m = main();

@@ -4,6 +4,7 @@
 #include "browser/frmMain.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "common/shown_company.h"
 #include "browser/access_rights.h"
 #include "data/company_rows.h"
 #include "data/frame.h"
@@ -132,30 +133,50 @@ void DeleteContactFromAll()
             resume([&] { c->setVisible(true); });
     };
 
-    long removed = 0;
+    // The person was chosen in the company the window loaded: when that company, or the person in it,
+    // is gone, the choice no longer stands and nobody is deleted anywhere.
+    const SeenCompany seen = Shown().seen;
+    bool companyGone = false;
+    bool personGone = false;
+    QString stored;  // the company's name as stored, which another user may have changed
     const bool deleted = RunDatabaseOperation(
         QStringLiteral("PL377"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
-            removed = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")))
-                          .execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE Name = ?"), {name});
+            personGone = false;
+            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            companyGone = SeenListingRow(db, seen, stored) == 0;
+            if (companyGone)
+                return;
+            personGone = db.openRecordset(QStringLiteral("SELECT Name FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
+                                          {seen.code, name})
+                             .eof();
+            if (personGone)
+                return;
+            db.execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE Name = ?"), {name});
         });
     if (!deleted) {
         showAgain();
         return;
     }
-    // Another user deleted the person everywhere first: said so, and the list read again without it.
-    if (removed == 0) {
+    if (companyGone) {
+        showAgain();
+        ShowCompanyGone(ShownName(), QStringLiteral("Nothing was deleted."));
+        RefreshAfterCompanyChange(CompanyChange::gone());
+        return;
+    }
+    // Another user deleted the person from this company first: said so, and the list read again without it.
+    if (personGone) {
         showAgain();
         ShowPersonGone(name, QStringLiteral("Nothing was deleted."));
-        RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
+        RefreshAfterCompanyChange(CompanyChange::peopleChangedOf(stored, company, category));
         return;
     }
 
-    QString alerted = vb::Trim(m.Label2.caption());
+    QString alerted = stored;
     RaiseCompanyAlert(1, alerted);
     WriteHostLog(QStringLiteral("Deleted All Contacts: ") + vb::UCase(line));
     resume([&] { m.picMain.setVisible(true); });
-    RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
+    RefreshAfterCompanyChange(CompanyChange::peopleChangedOf(stored, company, category));
     showAgain();
     if (!AppSettings().blnBypassConfirm)
         forms::MsgBox(QStringLiteral("Contact successfully deleted."), forms::vbInformation, QStringLiteral("Success"));

@@ -61,8 +61,8 @@ void DeleteCompany()
     WriteHostLog(QStringLiteral("Deleted Entry: ") + vb::UCase(ShownName()));
     resume([&] { m.Combo1.setVisible(false); });
     const QString category = FilterCategory();
-    QString alerted = vb::Trim(ShownName());
-    const QString listed = alerted;
+    const QString listed = vb::Trim(ShownName());
+    QString alerted = stored;
     resume([&] { RaiseCompanyAlert(2, alerted); });
     RefreshAfterCompanyChange(CompanyChange::deleted(listed, category, oldIndex));
     if (!AppSettings().blnBypassConfirm && siblingsDone)

@@ -65,7 +65,7 @@ void finishUpdate(frmAddEntry& f, const CompanySaveOutcome& outcome)
 {
     const QString& stored = outcome.storedName;
     resume([&] {
-        QString before = vb::Trim(ShownName());
+        QString before = outcome.formerName;
         RaiseCompanyAlert(1, before);
     });
     RefreshAfterCompanyChange(CompanyChange::changed(stored, f.lblOrgCo.caption()));

@@ -230,11 +230,13 @@ CompanySaveOutcome writeChange(const CompanyInput& in)
     bool gone = false;
     QString stored;  // the company's name once written: another user may have renamed it meanwhile
     QString before;  // and before: the rename's cascade starts from the name the siblings hold
+    QString former;  // the name stored before the write, renamed or not
     const bool updated = RunDatabaseOperation(
         QStringLiteral("PL331"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
             raced = Result::Saved;
             before.clear();
+            former.clear();
             checkFits(row);
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
             const qint64 listingRow = SeenListingRow(db, in.seen);
@@ -246,6 +248,7 @@ CompanySaveOutcome writeChange(const CompanyInput& in)
                 return;
             }
             const QString was = storedName(db, listingRow);
+            former = was;
             dao::Params params = valuesOf(row);
             params << static_cast<double>(listingRow);
             db.execute(update, params);
@@ -264,6 +267,7 @@ CompanySaveOutcome writeChange(const CompanyInput& in)
         outcome.code = in.code;
         outcome.storedName = stored;
         outcome.renamedFrom = before;
+        outcome.formerName = former;
     }
     return outcome;
 }

@@ -43,6 +43,7 @@ struct CompanySaveOutcome {
     Result result = Result::Failed;
     QString code;         // Saved: the code stored (a new company's may be the next free one)
     QString storedName;   // Saved edit: the company's name as stored now
+    QString formerName;   // Saved edit: the name stored before it (another user's, perhaps)
     QString renamedFrom;  // Saved edit that renamed: the name stored before it (another user's, perhaps)
     QString field;        // ControlCharacter: the column of the value
 };

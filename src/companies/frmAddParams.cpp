@@ -102,6 +102,8 @@ void frmAddParams::cmdSave_Click()
         }
     const auto holders = entryHolders(forms::get<frmAddEntry>());
     for (std::size_t i = 0; i < 6; ++i) {
+        if (values()[i]->text() == filled[i])
+            continue;
         resume([&] {
             const QString value = vb::UCase(vb::Trim(backticks(values()[i]->text())));
             holders[i]->setCaption(value.isEmpty() ? QStringLiteral(" ") : value);
@@ -243,8 +245,10 @@ void EditEntryAttributes()
     ApplyAttributeHeaders();
     frmAddParams& f = forms::get<frmAddParams>();
     const auto holders = entryHolders(forms::get<frmAddEntry>());
-    for (std::size_t i = 0; i < 6; ++i)
-        resume([&] { f.values()[i]->setText(vb::Trim(holders[i]->caption())); });
+    for (std::size_t i = 0; i < 6; ++i) {
+        f.filled[i] = vb::Trim(holders[i]->caption());
+        resume([&] { f.values()[i]->setText(f.filled[i]); });
+    }
     resume([&] { f.show(forms::vbModal); });
 }
 

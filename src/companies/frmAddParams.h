@@ -20,6 +20,9 @@ public:
 
     std::array<forms::Label*, 6> headers() { return {&L1, &L2, &L3, &L4, &L5, &L6}; }
     std::array<forms::TextBox*, 6> values() { return {&t1, &t2, &t3, &t4, &t5, &t6}; }
+    // The texts the entry form's attributes filled the boxes with: the save hands back only the boxes
+    // the user changed, so that the others stay as loaded for the entry's save to leave alone.
+    std::array<QString, 6> filled;
 
 private:
     void Form_Load();

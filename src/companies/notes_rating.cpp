@@ -37,12 +37,13 @@ void SaveNotesAndRating()
     }
     bool gone = false;
     QString notes;
+    QString stored;  // the company's name as stored, which another user may have changed
     const bool saved = RunDatabaseOperation(
         QStringLiteral("PL332"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
             // Under the write lock: the company loaded, not one another user added under its code since.
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            const qint64 row = SeenListingRow(db, shown.seen);
+            const qint64 row = SeenListingRow(db, shown.seen, stored);
             gone = row == 0;
             if (gone)
                 return;
@@ -72,7 +73,7 @@ void SaveNotesAndRating()
     if (ratingChanged)
         shown.loadedRating = rating;
 
-    QString alerted = vb::Trim(ShownName());
+    QString alerted = stored;
     resume([&] { RaiseCompanyAlert(1, alerted); });
     ShowStamp();
     WriteHostLog(QStringLiteral("Updated Comments / Rating : Company Code ") + code);

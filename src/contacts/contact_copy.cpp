@@ -110,7 +110,7 @@ ContactCopyOutcome CopyContacts(const SeenCompany& source, const std::optional<Q
                     throw vb::RuntimeError(QStringLiteral("DAO.Database"), dao::jet::ReservedError,
                                            QStringLiteral("Reserved error (not every contact was copied); there is no "
                                                           "message for this error."));
-                outcome.copied.emplace_back(&target, names);
+                outcome.copied.push_back({&target, StoredCompanyName(db, target.company), names});
             }
         });
     return outcome;

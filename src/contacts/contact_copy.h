@@ -4,7 +4,6 @@
 
 #include <QStringList>
 #include <optional>
-#include <utility>
 #include <vector>
 
 // A company the dialog offers, as its list was read.
@@ -13,13 +12,21 @@ struct CopyTarget {
     QString name;  // as the list shows it
 };
 
+// A target the copy reached: its name as stored (another user may have renamed it since the list was
+// read) and the names copied to it.
+struct CopiedTo {
+    const CopyTarget* target;
+    QString storedName;
+    QStringList names;
+};
+
 struct ContactCopyOutcome {
     bool stored = false;       // false: the write failed and its box was shown
     bool sourceGone = false;   // the company copied from is gone: nothing was copied
     bool personGone = false;   // the one person to copy is no longer at it: nothing was copied
     QStringList skipped;       // ticked companies gone since the list was read, by the names it showed
-    // What was copied: each target reached, with the names copied to it.
-    std::vector<std::pair<const CopyTarget*, QStringList>> copied;
+    // What was copied: each target reached.
+    std::vector<CopiedTo> copied;
 };
 
 // Copies the people of `source` (every one, or the one named `person`) to each target in one

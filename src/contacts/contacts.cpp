@@ -116,6 +116,7 @@ void DeleteContact()
     const SeenCompany seen = Shown().seen;
     bool companyGone = false;
     long removed = 0;
+    QString stored;  // the company's name as stored, which another user may have changed
     const bool deleted = RunDatabaseOperation(
         QStringLiteral("PL333"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
         [&](DbSession& s) {
@@ -127,7 +128,7 @@ void DeleteContact()
             // Under the write lock: the person of the company the window loaded, not of one added
             // since under its code.
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
-            companyGone = !IsSeenCompany(db, seen);
+            companyGone = SeenListingRow(db, seen, stored) == 0;
             if (companyGone)
                 return;
             removed = db.execute(QStringLiteral("DELETE * FROM Dozudi_g WHERE VNum = ? AND Name = ?"),
@@ -146,15 +147,15 @@ void DeleteContact()
     if (removed == 0) {
         showAgain();
         ShowPersonGone(ContactNameOfLine(line), QStringLiteral("Nothing was deleted."));
-        RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
+        RefreshAfterCompanyChange(CompanyChange::peopleChangedOf(stored, company, category));
         return;
     }
 
-    QString alerted = vb::Trim(ShownName());
+    QString alerted = stored;
     RaiseCompanyAlert(1, alerted);
     WriteHostLog(QStringLiteral("Deleted Contact: ") + vb::UCase(line) + QStringLiteral(" - ") + ShownName());
     resume([&] { m.picMain.setVisible(true); });
-    RefreshAfterCompanyChange(CompanyChange::peopleChanged(company, category));
+    RefreshAfterCompanyChange(CompanyChange::peopleChangedOf(stored, company, category));
     for (forms::Control* c : std::initializer_list<forms::Control*>{&m.Combo1, &m.Combo2, &m.Picture2, &m.Picture4})
         resume([&] { c->setVisible(true); });
     if (!AppSettings().blnBypassConfirm)

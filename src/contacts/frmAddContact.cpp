@@ -412,12 +412,11 @@ void frmAddContact::Command16_Click()
     // The person is stored: what follows only shows it, and a step that fails (the company renamed
     // meanwhile is no longer in the list under its old name) is passed over, never reported as a
     // failed save.
-    QString alerted = vb::Trim(ShownName());
+    QString alerted = outcome.storedCompany;
     resume([&] { RaiseCompanyAlert(1, alerted); });
     // Only people changed: the names are not read again, unless another user renamed the company,
     // which is then shown under its new name.
-    const bool renamed = outcome.storedCompany != vb::UCase(vb::Trim(company));
-    RefreshAfterCompanyChange(CompanyChange::peopleChanged(renamed ? outcome.storedCompany : company, category, renamed));
+    RefreshAfterCompanyChange(CompanyChange::peopleChangedOf(outcome.storedCompany, company, category));
     showSelectors();
     resume([] { ShowStamp(); });
     resume([&] {

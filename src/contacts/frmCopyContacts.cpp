@@ -195,10 +195,10 @@ void frmCopyContacts::Command1_Click()
     // The host library stays loaded while the lines are written, instead of being loaded for each.
     automation::ObjectPtr library;
     resume([&] { library = automation::CreateObject(QStringLiteral("vuruvod.clsMorv")); });
-    for (const auto& [target, names] : copied) {
+    for (const auto& [target, storedName, names] : copied) {
         for (const QString& person : names)
             WriteHostLog(QStringLiteral("Copied Contact: ") + person + QStringLiteral(" to Code ") + target->company.code);
-        QString alerted = target->name;
+        QString alerted = storedName;
         RaiseCompanyAlert(1, alerted);
     }
     library.reset();

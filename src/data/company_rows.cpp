@@ -72,14 +72,24 @@ qint64 SeenListingRow(dao::Database& db, const SeenCompany& seen)
 
 bool IsSeenCompany(dao::Database& db, const SeenCompany& seen) { return SeenListingRow(db, seen) != 0; }
 
-QString StoredCompanyName(dao::Database& db, const SeenCompany& seen)
+qint64 SeenListingRow(dao::Database& db, const SeenCompany& seen, QString& storedName)
 {
+    storedName.clear();
     const qint64 row = SeenListingRow(db, seen);
     if (row == 0)
-        return {};
+        return 0;
     dao::Query q = db.prepareNative(QStringLiteral("SELECT Company_Name FROM Listing WHERE rowid = ?1"));
     q.run({static_cast<double>(row)});
-    return q.next() ? vb::UCase(vb::Trim(q.text(0))) : QString();
+    if (q.next())
+        storedName = vb::UCase(vb::Trim(q.text(0)));
+    return row;
+}
+
+QString StoredCompanyName(dao::Database& db, const SeenCompany& seen)
+{
+    QString name;
+    SeenListingRow(db, seen, name);
+    return name;
 }
 
 void ShowCompanyGone(const QString& company, const QString& outcome)

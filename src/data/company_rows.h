@@ -31,6 +31,10 @@ qint64 SeenListingRow(dao::Database& db, const SeenCompany& seen);
 // The seen company's stored name (upper case, trimmed), read under the same lock; empty when gone.
 QString StoredCompanyName(dao::Database& db, const SeenCompany& seen);
 
+// SeenListingRow, with `storedName` set as StoredCompanyName gives it: for a write that names the
+// company afterwards (its alert, the refresh) as stored, not as the window still shows it.
+qint64 SeenListingRow(dao::Database& db, const SeenCompany& seen, QString& storedName);
+
 // The box for a write refused because its company is gone: names the company and says what
 // happened to the write ("Nothing was saved.").
 void ShowCompanyGone(const QString& company, const QString& outcome);

@@ -185,10 +185,11 @@ TEST_F(StaleCompanyTest, TheCopyReachesOnlyTheCompaniesAndThePersonItRead)
         QStringList sql;      // the other user's change, while the dialog is open
         QStringList atC3;     // the people under C3 afterwards
         QString title, box;   // the first box
+        QStringList alerted = {};  // the companies the host's alerts name, as stored
     } cases[] = {
         {"the target renamed", "Copy All Contacts",
          {"UPDATE Listing SET Company_Name = 'HOISTS' WHERE Vendor_Number = 'C3'"},
-         {"ANNA", "BOB"}, "Success", "Contacts successfully copied."},
+         {"ANNA", "BOB"}, "Success", "Contacts successfully copied.", {"HOISTS"}},
         {"the target deleted and its code taken", "Copy All Contacts",
          {"DELETE FROM Listing WHERE Vendor_Number = 'C3'",
           "INSERT INTO Listing (Vendor_Number, Company_Name, Category) VALUES ('C3', 'NEWCO', 'SERVICES')",
@@ -213,6 +214,7 @@ TEST_F(StaleCompanyTest, TheCopyReachesOnlyTheCompaniesAndThePersonItRead)
                       {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("VENDORS")},
                       {.code = QStringLiteral("C3"), .name = QStringLiteral("CRANES"), .category = QStringLiteral("SERVICES")}});
         showAnnaOfAcme();
+        const qsizetype alertsBefore = alerts().size();
         modals.onNext<frmCopyContacts>([&](frmCopyContacts& dialog) {
             tick(dialog, QStringLiteral("CRANES"));
             for (const QString& sql : c.sql)
@@ -228,6 +230,10 @@ TEST_F(StaleCompanyTest, TheCopyReachesOnlyTheCompaniesAndThePersonItRead)
         EXPECT_EQ(boxes.asked(0).title, c.title);
         EXPECT_EQ(boxes.asked(0).text, c.box);
         EXPECT_EQ(people(QStringLiteral("C3")), c.atC3);
+        QStringList alerted;
+        for (const auto& call : alerts().mid(alertsBefore))
+            alerted << call.args[10].variant().toText();
+        EXPECT_EQ(alerted, c.alerted);
         EXPECT_EQ(modals.leftOpen(), 0);
     }
 }

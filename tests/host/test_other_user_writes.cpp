@@ -7,12 +7,21 @@
 // A writer is one row of kWriters: how the user writes (calling `meanwhile` where the other user's
 // change falls), the rows that show the write stored, the column another user changes meanwhile, and
 // the boxes and window it ends with.
+//
+// The writes of a whole category (the bulk deletion, the category transfer) rest on the category the
+// user chose, not on a company seen: they reach the companies of that category as stored when they
+// write, a company renamed, deleted or re-added meanwhile included as it then stands.
 #include "companies/company_fixture.h"
 
+#include "admin/frmAdmin.h"
 #include "associations/associations.h"
+#include "associations/frmBulkDelete.h"
 #include "associations/frmContactListing.h"
 #include "associations/frmRelative.h"
+#include "associations/frmResource.h"
+#include "associations/frmXFer.h"
 #include "companies/companies.h"
+#include "companies/frmAddParams.h"
 #include "companies/frmRatings.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmCopyContacts.h"
@@ -29,6 +38,9 @@ enum class Meanwhile { Deleted, Renamed, CodeReused, OtherField };
 class OtherUserWriteTest;
 using Between = std::function<void()>;
 
+// What a write rests on: the company the main window loaded, or a category the user chose.
+enum class Rests { OnCompanySeen, OnCategory };
+
 struct Writer {
     const char* name;
     std::function<void(OtherUserWriteTest&, const Between& meanwhile)> write;
@@ -41,7 +53,13 @@ struct Writer {
     // The sibling cascade queued with the write and run after it, "action|old name|new name", "%1" the
     // name stored before the write ("" for none).
     const char* cascade;
-    const char* shows;     // the company the main window shows after a write done, "%1" the name stored
+    // The company the main window shows after a write done, "%1" the name stored; none: the write does
+    // not load the main window again, which shows what it showed.
+    const char* shows;
+    // The names the host's alerts give the company, one an alert ("," between; "" for none), "%1" the
+    // name stored before the write: not the name this user's window still shows.
+    const char* alerted;
+    Rests rests = Rests::OnCompanySeen;
 };
 
 class OtherUserWriteTest : public CompanyTest {
@@ -51,7 +69,10 @@ protected:
         CompanyTest::SetUp();
         addVendors();
         addPeople({{.companyCode = QStringLiteral("C3"), .name = QStringLiteral("ANNA")}});
+        // an attribute as another program may store it, which the attributes window would clean
+        exec(QStringLiteral("UPDATE Listing SET xField2 = 'O''HARA' WHERE Vendor_Number = 'C3'"));
         Host().strUserFullName = QStringLiteral("PAT");
+        exec(QStringLiteral("INSERT INTO Alerts (AlertUser, AlertType, AlertPr) VALUES ('ROOT', 'DELETED', 'HIGH')"));
         CompanyHooks().cascadeCompanyRename = [this](const QString& from, const QString& to) {
             cascades << QStringLiteral("RENAME|") + from + QStringLiteral("|") + to;
             return true;
@@ -67,6 +88,8 @@ public:
     using CompanyTest::main;
     using CompanyTest::typeInto;
     using BrowserTest::boxes;
+    using BrowserTest::addCompanies;
+    using BrowserTest::addPeople;
 
     void showCranes()
     {
@@ -74,7 +97,6 @@ public:
         chooseCategory(QStringLiteral("VENDORS"));
         chooseCompany(QStringLiteral("CRANES"));
     }
-    // The entry form opened by `button` of the main window, handled by `user`.
     // The entry form opened by `button` of the main window, handled by `user`, who closes it should it
     // stay open after the save.
     void entryForm(forms::CommandButton& button, std::function<void(frmAddEntry&)> user)
@@ -138,6 +160,68 @@ public:
         popups.chooseNext(QStringLiteral("Copy All Contacts"));
         t::press(main().List1, forms::vbRightButton);
     }
+    // The people list's "Delete Contact from All" on its first person.
+    void deleteFromAll(const Between& meanwhile)
+    {
+        main().List1.setListIndex(0);
+        meanwhile();
+        boxes.answerNext(forms::vbYes);
+        popups.chooseNext(QStringLiteral("Delete Contact from All"));
+        t::press(main().List1, forms::vbRightButton);
+    }
+    // The administration screen's bulk deletion of the category VENDORS.
+    void bulkDeleteVendors(const Between& meanwhile)
+    {
+        modals.onNext<frmBulkDelete>([&](frmBulkDelete& dialog) {
+            pick(dialog.Combo1, QStringLiteral("VENDORS"));
+            meanwhile();
+            boxes.answerNext(forms::vbYes);
+            dialog.Command1.click();
+            if (dialog.isLoaded())
+                dialog.Command5.click();
+        });
+        forms::get<frmAdmin>().Command5.click();
+    }
+    // The category chart's transfer of the companies of VENDORS to GENERAL, the chart it opens again closed.
+    void transferVendors(const Between& meanwhile)
+    {
+        modals.onNext<frmResource>([&](frmResource& chart) {
+            modals.onNext<frmXFer>([&](frmXFer& transfer) {
+                pick(transfer.Combo1, QStringLiteral("VENDORS"));
+                pick(transfer.Combo2, QStringLiteral("GENERAL"));
+                meanwhile();
+                modals.onNext<frmResource>([](frmResource& again) { again.Command5.click(); });
+                transfer.Command2.click();
+                if (transfer.isLoaded())
+                    transfer.Command5.click();
+            });
+            chart.Command1.click();
+            if (chart.isLoaded())
+                chart.Command5.click();
+        });
+        t::click(main().Label35);
+    }
+    // The entry form's attributes window: the first attribute typed and kept, then the entry saved.
+    void firstAttribute(const QString& value, const Between& meanwhile)
+    {
+        entryForm(main().Command12, [&](frmAddEntry& f) {
+            modals.onNext<frmAddParams>([&](frmAddParams& attributes) {
+                meanwhile();
+                typeInto(attributes.t1, value);
+                attributes.cmdSave.click();
+            });
+            f.cmdAttributes.click();
+            f.Command16.click();
+        });
+    }
+    // The company each host alert names: the third line of its text.
+    QStringList alerted()
+    {
+        QStringList names;
+        for (const auto& call : alerts())
+            names << call.args[8].variant().toText().split(QStringLiteral("\r\n")).value(2);
+        return names;
+    }
     // Every row the writes may touch, as the other users left them.
     QStringList everything()
     {
@@ -187,13 +271,13 @@ const Writer kWriters[] = {
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.entryForm(t.main().Command12, [&](frmAddEntry& f) { meanwhile(); t.typeInto(f.Text6, "akron"); f.Command16.click(); });
      },
-     "SELECT City FROM Listing WHERE Vendor_Number = 'C3'", "AKRON", "Notes=Theirs.", "", kUpdated, "Nothing was saved.", "", "%1"},
+     "SELECT City FROM Listing WHERE Vendor_Number = 'C3'", "AKRON", "Notes=Theirs.", "", kUpdated, "Nothing was saved.", "", "%1", "%1"},
     {"EntryFormRename",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.entryForm(t.main().Command12, [&](frmAddEntry& f) { meanwhile(); t.typeInto(f.Text2, "cranes 2"); f.Command16.click(); });
      },
      "SELECT Company_Name FROM Listing WHERE Vendor_Number = 'C3'", "CRANES 2", "City=TOLEDO", "", kUpdated, "Nothing was saved.",
-     "RENAME|%1|CRANES 2", "CRANES 2"},
+     "RENAME|%1|CRANES 2", "CRANES 2", "%1"},
     {"EntryFormCopyWithItsPeople",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.boxes.answerNext(forms::vbYes);
@@ -201,19 +285,19 @@ const Writer kWriters[] = {
      },
      "SELECT l.Company_Name, p.Name FROM Listing l, Dozudi_g p WHERE p.VNum = l.Vendor_Number AND l.Vendor_Number NOT IN ('A1', 'B2', 'C3', 'D4')",
      "CRANES WEST|ANNA", "Notes=Theirs.", "Pellorin: Would you like to COPY the existing CONTACTS?", "Success: Record has been successfully added.",
-     "Nothing was saved.", "", "CRANES WEST"},
+     "Nothing was saved.", "", "CRANES WEST", "CRANES WEST"},
     {"Delete",
      [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.boxes.answerNext(forms::vbYes); t.main().Command13.click(); },
      "SELECT Vendor_Number FROM Listing WHERE Vendor_Number = 'C3' UNION ALL SELECT VNum FROM Dozudi_g WHERE VNum = 'C3'", "", nullptr, kDeleteAsked,
-     "Success: Record successfully deleted.", "Nothing was deleted.", "DELETE|%1|", "ACME"},
+     "Success: Record successfully deleted.", "Nothing was deleted.", "DELETE|%1|", "ACME", "%1"},
     {"Notes",
      [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.main().Text1.setText("Call first."); t.main().Command17.click(); },
      "SELECT Notes, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "Call first.|PAT", "Rating=5", "", kCommentsUpdated,
-     "Nothing was saved.", "", "CRANES"},
+     "Nothing was saved.", "", "CRANES", "%1"},
     {"Rating",
      [](OtherUserWriteTest& t, const Between& meanwhile) { meanwhile(); t.pickRating(2); t.main().Command17.click(); },
      "SELECT Rating, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "4|PAT", "Notes=Theirs.", "", kCommentsUpdated, "Nothing was saved.",
-     "", "CRANES"},
+     "", "CRANES", "%1"},
     {"PersonAdd",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.contactForm([&] { t::click(t.main().Picture6); },
@@ -221,7 +305,7 @@ const Writer kWriters[] = {
      },
      "SELECT p.Name, l.Last_By FROM Dozudi_g p, Listing l WHERE p.VNum = l.Vendor_Number AND l.Vendor_Number = 'C3' "
      "ORDER BY p.Name",
-     "ANNA|PAT,CARL|PAT", "Notes=Theirs.", "", "Success: Contact successfully added.", "Nothing was saved.", "", "%1"},
+     "ANNA|PAT,CARL|PAT", "Notes=Theirs.", "", "Success: Contact successfully added.", "Nothing was saved.", "", "%1", "%1"},
     {"PersonEdit",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.contactForm([&] { t::pressKey(t.main().List1, forms::vbKeyReturn); },
@@ -229,16 +313,16 @@ const Writer kWriters[] = {
      },
      "SELECT p.Name, p.Title, l.Last_By FROM Dozudi_g p, Listing l WHERE p.VNum = l.Vendor_Number AND "
      "l.Vendor_Number = 'C3'",
-     "ANNA|BOSS|PAT", "Rating=5", "", "Success: Contact information successfully updated.", "Nothing was saved.", "", "%1"},
+     "ANNA|BOSS|PAT", "Rating=5", "", "Success: Contact information successfully updated.", "Nothing was saved.", "", "%1", "%1"},
     {"Associations",
      [](OtherUserWriteTest& t, const Between& meanwhile) { t.associate(QStringLiteral("ACME"), meanwhile); },
      "SELECT r.Parent, r.Child, l.Last_By FROM Relatives r, Listing l WHERE r.Child = 'C3' AND l.Vendor_Number = 'C3' "
      "UNION ALL SELECT Parent, Child, '' FROM Relatives WHERE Parent = 'C3'",
-     "A1|C3|PAT,C3|A1|", "Notes=Theirs.", "", "", "Nothing was saved.", "", "CRANES"},
+     "A1|C3|PAT,C3|A1|", "Notes=Theirs.", "", "", "Nothing was saved.", "", "CRANES", ""},
     {"CopyPeople",
      [](OtherUserWriteTest& t, const Between& meanwhile) { t.copyAllTo(QStringLiteral("ACME"), meanwhile); },
      "SELECT VNum, Name FROM Dozudi_g WHERE VNum = 'A1'", "A1|ANNA", "Notes=Theirs.", "",
-     "Success: Contacts successfully copied.", "Nothing was copied.", "", "CRANES"},
+     "Success: Contacts successfully copied.", "Nothing was copied.", "", "CRANES", "ACME"},
     {"PersonDelete",
      [](OtherUserWriteTest& t, const Between& meanwhile) {
          t.main().List1.setListIndex(0);
@@ -247,7 +331,32 @@ const Writer kWriters[] = {
          t::click(t.main().Picture7);
      },
      "SELECT Name FROM Dozudi_g WHERE VNum = 'C3'", "", "Notes=Theirs.", "Delete Contact?: Are you sure you want to delete the contact ANNA?",
-     "Success: Contact successfully deleted.", "Nothing was deleted.", "", "CRANES"},
+     "Success: Contact successfully deleted.", "Nothing was deleted.", "", "%1", "%1"},
+    {"PersonDeleteFromAll",
+     [](OtherUserWriteTest& t, const Between& meanwhile) {
+         t.addPeople({{.companyCode = QStringLiteral("A1"), .name = QStringLiteral("ANNA")}});
+         t.deleteFromAll(meanwhile);
+     },
+     "SELECT VNum FROM Dozudi_g WHERE Name = 'ANNA'", "", "Notes=Theirs.",
+     "Bulk Deletion: Delete ANNA?\r\n\r\nAre you sure you want to delete this contact from all companies?",
+     "Success: Contact successfully deleted.", "Nothing was deleted.", "", "%1", "%1"},
+    {"EntryFormAttribute",
+     [](OtherUserWriteTest& t, const Between& meanwhile) { t.firstAttribute(QStringLiteral("tax 9"), meanwhile); },
+     "SELECT xField1, Last_By FROM Listing WHERE Vendor_Number = 'C3'", "TAX 9|PAT", "xField2=THEIRS", "", kUpdated,
+     "Nothing was saved.", "", "%1", "%1"},
+    {"BulkDelete",
+     [](OtherUserWriteTest& t, const Between& meanwhile) {
+         t.addCompanies({{.code = QStringLiteral("E5"), .name = QStringLiteral("ELEVATORS"), .category = QStringLiteral("GENERAL")}});
+         t.bulkDeleteVendors(meanwhile);
+     },
+     "SELECT Vendor_Number FROM Listing UNION ALL SELECT VNum FROM Dozudi_g", "E5", nullptr,
+     "Delete Items?: You are about to delete all entries associated with the VENDORS category.\r\n\r\nAre you sure you want "
+     "to do this?",
+     "Success: Bulk deletion has been completed.", "", "", "ELEVATORS", "", Rests::OnCategory},
+    {"CategoryTransfer",
+     [](OtherUserWriteTest& t, const Between& meanwhile) { t.transferVendors(meanwhile); },
+     "SELECT DISTINCT Category FROM Listing", "GENERAL", "City=TOLEDO", "", "Success: Transfer successfully completed.", "", "",
+     nullptr, "", Rests::OnCategory},
 };
 
 struct Case {
@@ -285,7 +394,7 @@ TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged
 {
     const Writer& w = *GetParam().writer;
     const Meanwhile change = GetParam().change;
-    const bool gone = change == Meanwhile::Deleted || change == Meanwhile::CodeReused;
+    const bool gone = w.rests == Rests::OnCompanySeen && (change == Meanwhile::Deleted || change == Meanwhile::CodeReused);
     const QString before = change == Meanwhile::Renamed ? QStringLiteral("HOISTS") : QStringLiteral("CRANES");
     showCranes();
     boxes.clear();
@@ -303,6 +412,7 @@ TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged
         expectedBoxes << kNotFound + QString::fromLatin1(w.gone);
         EXPECT_EQ(everything(), left);
         EXPECT_THAT(cascades, ::testing::IsEmpty());
+        EXPECT_THAT(alerted(), ::testing::IsEmpty());
         // after the box the main window no longer shows the company that is gone
         EXPECT_THAT(entries(main().Combo2), ::testing::Not(::testing::Contains(QStringLiteral("CRANES"))));
         EXPECT_EQ(main().Label2.caption(), main().Combo2.text());
@@ -314,13 +424,14 @@ TEST_P(EveryWriteTest, ReachesOnlyTheCompanySeenAndStoresOnlyWhatThisUserChanged
             const QStringList set = QString::fromLatin1(w.other).split(QLatin1Char('='));
             EXPECT_EQ(listing(QStringLiteral("C3"), set[0]), set[1]);
         }
-        if (change == Meanwhile::Renamed) {
+        if (change == Meanwhile::Renamed && w.rests == Rests::OnCompanySeen) {
             EXPECT_EQ(listing(QStringLiteral("D4"), QStringLiteral("Company_Name")), "CRANES");
         }
         const QStringList cascaded = *w.cascade ? QStringList{QString::fromLatin1(w.cascade).arg(before)} : QStringList{};
         EXPECT_EQ(cascades, cascaded);
         EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT Action, OldName, Nz(NewName, '') FROM SiblingCascades")), cascaded);
-        EXPECT_EQ(main().Label2.caption(), QString::fromLatin1(w.shows).arg(before));
+        EXPECT_EQ(alerted(), split(w.alerted).replaceInStrings(QStringLiteral("%1"), before));
+        EXPECT_EQ(main().Label2.caption(), w.shows ? QString::fromLatin1(w.shows).arg(before) : QStringLiteral("CRANES"));
     }
     EXPECT_EQ(boxTexts(), expectedBoxes);
     EXPECT_EQ(modals.leftOpen(), 0);
