@@ -170,13 +170,15 @@ bool frmRepEdit::loadSelectedReport()
     loaded_ = false;
     seen_ = SeenRecord{};
     Text1.setText(QString());
-    const bool ok = RunDatabaseOperation(QStringLiteral("PL356"), kRetrieval, kCouldNotRetrieve, [&](DbSession& s) {
+    bool gone = false;
+    bool ok = RunDatabaseOperation(QStringLiteral("PL356"), kRetrieval, kCouldNotRetrieve, [&](DbSession& s) {
         dao::Database& db = s.open(contacts());
         seen_ = SeeEveryRecord(db, reportRecords()).value(RecordKey({title}));
         dao::Recordset rs = db.openRecordset(
             QStringLiteral("Select RepSQL, MinAccess from Reports where RepTitle = ?"), {title});
-        if (rs.eof())
-            vb::raise(3021);
+        gone = rs.eof();
+        if (gone)
+            return;
         const QString sql = rs[QStringLiteral("RepSQL")].textOrEmpty();
         Text1.setText(vb::Trim(sql).isEmpty() ? QString() : QString(sql).replace(QLatin1Char('~'), QLatin1Char('\'')));
         const QString level = rs[QStringLiteral("MinAccess")].textOrEmpty();
@@ -187,6 +189,15 @@ bool frmRepEdit::loadSelectedReport()
         else if (level == QLatin1String("2"))
             Option3.setValue(true);
     });
+    if (gone) {
+        // Another user deleted it since the list was read: it leaves the list, and nothing is shown.
+        ok = false;
+        ShowRecordGone(QStringLiteral("report"), title, QStringLiteral("The report was not opened."));
+        for (int i = List1.listCount() - 1; i >= 0; --i)
+            if (List1.list(i) == title)
+                resume([&] { List1.removeItem(i); });
+        Label4.setCaption(QString::number(List1.listCount()));
+    }
     loaded_ = ok;
     loadedSql_ = storedForm(Text1.text());
     loadedLevel_ = levelShown();

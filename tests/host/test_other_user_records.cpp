@@ -22,6 +22,8 @@
 #include "companies/frmAddParams.h"
 #include "integration/frmMailConfig.h"
 #include "output/frmRepEdit.h"
+#include "output/frmReports.h"
+#include "output/report_header.h"
 
 #include <QApplication>
 #include <gmock/gmock.h>
@@ -69,6 +71,8 @@ protected:
         setSecurity(QStringLiteral("NextNum"), QStringLiteral("100"));
         setSecurity(QStringLiteral("RegAdd"), QStringLiteral("0"));
         setSecurity(QStringLiteral("DispInfo"), QStringLiteral("0"));
+        setSecurity(QStringLiteral("repHeader"), QStringLiteral("0"));
+        setSecurity(QStringLiteral("RepImage"), QStringLiteral(" "));
         start();
     }
 
@@ -348,6 +352,23 @@ const Writer kWriters[] = {
       "ATTR1H|Mine,ATTR2H|Theirs",
       {"Success: Attribute headers successfully updated."}},
      {}},
+    {"ReportHeader",
+     [](OtherUserRecordTest& t, const Between& meanwhile) {
+         t.modals.onNext<frmReports>([&](frmReports& w) {
+             meanwhile();
+             w.Command16.click();
+         });
+         OpenReportingOptions(forms::Picture());
+     },
+     "SELECT repHeader, RepImage FROM gSecurity", true,
+     {},
+     {[](OtherUserRecordTest& t) {
+          t.setSecurity(QStringLiteral("repHeader"), QStringLiteral("1"));
+          t.setSecurity(QStringLiteral("RepImage"), QStringLiteral("/PICS/THEIRS.JPG"));
+      },
+      "1|/PICS/THEIRS.JPG",
+      {"Success: Reporting options successfully saved."}},
+     {}},
     {"MailParameters",
      [](OtherUserRecordTest& t, const Between& meanwhile) {
          t.modals.onNext<frmMailConfig>([&](frmMailConfig& w) {
@@ -426,6 +447,27 @@ TEST_P(EveryRecordWriteTest, ReachesOnlyTheRecordSeenAndStoresOnlyWhatThisUserCh
         expectedBoxes << QString::fromLatin1(box);
     EXPECT_EQ(boxTexts(), expectedBoxes);
     EXPECT_EQ(modals.leftOpen(), 0);
+}
+
+// Choosing a report another user deleted since the list was read: said so, and it leaves the list.
+TEST_F(OtherUserRecordTest, ChoosingAReportAnotherUserDeletedSaysSoAndTakesItOut)
+{
+    const QString gone = QStringLiteral("CONTACT LISTING (NAMES ONLY)");
+    boxes.clear();
+    reports(QStringLiteral("COMPANY LISTING"), [&](frmRepEdit& w) {
+        const int count = w.List1.listCount();
+        exec(QStringLiteral("DELETE FROM Reports WHERE RepTitle = ?"), {gone});
+        for (int i = 0; i < w.List1.listCount(); ++i)
+            if (w.List1.list(i) == gone)
+                t::choose(w.List1, i);
+        EXPECT_EQ(w.List1.listCount(), count - 1);
+        EXPECT_THAT(entries(w.List1), ::testing::Not(::testing::Contains(gone)));
+        EXPECT_EQ(w.Label4.caption(), QString::number(count - 1));
+        EXPECT_TRUE(w.Text1.text().isEmpty());
+        EXPECT_FALSE(w.Command17.enabled());
+    });
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Report Not Found: The report CONTACT LISTING (NAMES ONLY) no longer "
+                                                     "exists. Another user has deleted it.\r\n\r\nThe report was not opened.")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, EveryRecordWriteTest, ::testing::ValuesIn(allCases()),
