@@ -16,6 +16,14 @@ protected:
 
     void addCompanies(const std::vector<site::Company>& companies) { site.addCompanies(companies); }
     void addPeople(const std::vector<site::Person>& people) { site.addPeople(people); }
+    // ACME, BOLTS and CRANES (A1, B2, C3) in VENDORS, DRILLS (D4) in TOOLS.
+    void addFourCompanies()
+    {
+        addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS")},
+                      {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("VENDORS")},
+                      {.code = QStringLiteral("C3"), .name = QStringLiteral("CRANES"), .category = QStringLiteral("VENDORS")},
+                      {.code = QStringLiteral("D4"), .name = QStringLiteral("DRILLS"), .category = QStringLiteral("TOOLS")}});
+    }
     void exec(const QString& sql, const dao::Params& params = {});
     QStringList rows(const QString& sql, const dao::Params& params = {});
     QStringList comboEntries(const forms::ComboBox& combo) const { return entries(combo); }

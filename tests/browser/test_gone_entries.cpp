@@ -20,10 +20,7 @@ protected:
     void SetUp() override
     {
         BrowserTest::SetUp();
-        addCompanies({{.code = QStringLiteral("A1"), .name = QStringLiteral("ACME"), .category = QStringLiteral("VENDORS")},
-                      {.code = QStringLiteral("B2"), .name = QStringLiteral("BOLTS"), .category = QStringLiteral("VENDORS")},
-                      {.code = QStringLiteral("C3"), .name = QStringLiteral("CRANES"), .category = QStringLiteral("VENDORS")},
-                      {.code = QStringLiteral("D4"), .name = QStringLiteral("DRILLS"), .category = QStringLiteral("TOOLS")}});
+        addFourCompanies();
         addPeople({{.companyCode = QStringLiteral("C3"), .name = QStringLiteral("CARL")},
                    {.companyCode = QStringLiteral("D4"), .name = QStringLiteral("DORA")}});
     }

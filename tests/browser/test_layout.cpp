@@ -265,13 +265,7 @@ QRect partIn(const QImage& image, QColor colour)
 // shows below it, at its own size and stretched, at 96 and 120 dpi.
 TEST_F(LayoutTest, ImageZoomShowsItsWholePictureBelowARealMenuBar)
 {
-    if (!testsupport::inChildRun()) {
-        for (const int dpi : {96, 120})
-            PELLORIN_RUN_ON_LIVE_DISPLAY(dpi, QStringList());
-        return;
-    }
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    forms::setTwipsPerPixel(0);
+    PELLORIN_AT_NINETY_SIX_AND_A_HUNDRED_AND_TWENTY_DPI_ON_A_LIVE_DISPLAY();
     startBrowsing();
     QPixmap picture(300, 190);
     picture.fill(Qt::blue);

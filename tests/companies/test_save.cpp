@@ -217,6 +217,14 @@ TEST_F(SaveTest, ACommitHeldUpOnNextNumsFileStoresBothOrNeither)
 
 TEST_F(SaveTest, EachRefusalShowsItsBoxLeavesTheFormOpenAndStoresNothing)
 {
+    // code N1, name NEW, and `text` put into `box` whole, as a paste the box does not cut would
+    const auto newCompanyHolding = [](forms::TextBox frmAddEntry::*box, const char* text) {
+        return [box, text](frmAddEntry& f) {
+            typeInto(f.Text1, "n1");
+            typeInto(f.Text2, "new");
+            (f.*box).setText(QString::fromLatin1(text));
+        };
+    };
     struct Case {
         const char* name;
         const char* autoInc;
@@ -245,20 +253,10 @@ TEST_F(SaveTest, EachRefusalShowsItsBoxLeavesTheFormOpenAndStoresNothing)
          },
          "Invalid Character: Apostrophe marks are not allowed.", forms::vbCritical, false},
         // what the import refuses, named as it names it: a tab in a line's box, a bell in the notes
-        {"a tab in the first address line", "0",
-         [](frmAddEntry& f) {
-             typeInto(f.Text1, "n1");
-             typeInto(f.Text2, "new");
-             f.Text4.setText(QStringLiteral("Line1\tTabbed"));
-         },
+        {"a tab in the first address line", "0", newCompanyHolding(&frmAddEntry::Text4, "Line1\tTabbed"),
          "Invalid Character: This entry cannot be saved because its Address1 holds a control character!",
          forms::vbCritical, false},
-        {"a bell in the notes", "0",
-         [](frmAddEntry& f) {
-             typeInto(f.Text1, "n1");
-             typeInto(f.Text2, "new");
-             f.Text7.setText(QStringLiteral("line\r\n\tring\a"));
-         },
+        {"a bell in the notes", "0", newCompanyHolding(&frmAddEntry::Text7, "line\r\n\tring\a"),
          "Invalid Character: This entry cannot be saved because its Notes holds a control character!",
          forms::vbCritical, false},
         {"code taken, typed by hand", "0", [](frmAddEntry& f) { typeInto(f.Text1, "a1"); typeInto(f.Text2, "new"); },

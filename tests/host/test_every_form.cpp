@@ -54,6 +54,7 @@
 #include "platform/forms/internal.h"
 #include "support/child_run.h"
 #include "support/live_display.h"
+#include "support/tab_walk.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -200,6 +201,14 @@ TEST_F(EveryFormTest, InputsAreNamedByTheirOwnLabels)
     close(importer);
 }
 
+// The stops Tab visits in a window, from the one it opens on, once round.
+std::vector<forms::Control*> tabWalk(forms::Form& form)
+{
+    if (!form.visible())
+        form.show();
+    return testsupport::tabRound(form);
+}
+
 // Tab visits only what the user can see: the stamp buttons "1" .. "6" of the main window and of the
 // contact form wait outside the window for Alt and their digit.
 TEST_F(EveryFormTest, TabNeverLandsOnAControlOutOfSight)
@@ -208,28 +217,13 @@ TEST_F(EveryFormTest, TabNeverLandsOnAControlOutOfSight)
     forms::Form& contactForm = forms::get<frmAddContact>();
     for (forms::Form* form : {&mainWindow, &contactForm}) {
         SCOPED_TRACE(form->formName().toStdString());
-        if (!form->visible())
-            form->show();
-        form->widget()->activateWindow();
-        QApplication::processEvents();
         QStringList visited;
         QStringList outOfSight;
-        QWidget* first = nullptr;
-        for (int step = 0; step < 200; ++step) {
-            QWidget* focus = QApplication::focusWidget();
-            if (!focus || focus->window() != form->widget() || focus == first)
-                break;
-            if (!first)
-                first = focus;
-            for (const forms::Control* c : form->controls())
-                if (c->widget() == focus) {
-                    visited << c->name();
-                    const QRect place(focus->mapTo(form->widget(), QPoint(0, 0)), focus->size());
-                    if (!form->widget()->rect().intersects(place))
-                        outOfSight << where(*c);
-                }
-            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-            QApplication::sendEvent(focus, &tab);
+        for (const forms::Control* c : tabWalk(*form)) {
+            visited << c->name();
+            const QRect place(c->widget()->mapTo(form->widget(), QPoint(0, 0)), c->widget()->size());
+            if (!form->widget()->rect().intersects(place))
+                outOfSight << where(*c);
         }
         EXPECT_GT(visited.size(), 3) << visited.join(QLatin1Char(' ')).toStdString();
         EXPECT_THAT(outOfSight, ::testing::IsEmpty());
@@ -237,29 +231,6 @@ TEST_F(EveryFormTest, TabNeverLandsOnAControlOutOfSight)
     }
 }
 
-// The stops Tab visits in a window, from the one it opens on, once round.
-std::vector<const forms::Control*> tabWalk(forms::Form& form)
-{
-    std::vector<const forms::Control*> visited;
-    if (!form.visible())
-        form.show();
-    form.widget()->activateWindow();
-    QApplication::processEvents();
-    QWidget* first = nullptr;
-    for (int step = 0; step < 200; ++step) {
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus->window() != form.widget() || focus == first)
-            break;
-        if (!first)
-            first = focus;
-        for (const forms::Control* c : form.controls())
-            if (c->widget() == focus)
-                visited.push_back(c);
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QApplication::sendEvent(focus, &tab);
-    }
-    return visited;
-}
 
 // Stops side by side in one row (one container, one top) are visited left to right, as the screen
 // shows them.
@@ -268,7 +239,7 @@ TEST_F(EveryFormTest, TabVisitsTheStopsOfARowInTheOrderTheScreenShows)
     QStringList faults;
     for (const Window& w : kWindows) {
         forms::Form& form = open(w);
-        const std::vector<const forms::Control*> visited = tabWalk(form);
+        const std::vector<forms::Control*> visited = tabWalk(form);
         // Tab goes round: a row is in order when, from its leftmost stop, each next one Tab reaches
         // lies further right.
         std::map<std::pair<const QWidget*, int>, std::vector<std::size_t>> rows;
@@ -557,13 +528,7 @@ QStringList bandFaults(forms::Form& form, const QImage& grabbed)
 
 TEST_F(EveryFormTest, EveryBandShowsWholeOnALiveDesktopAtNinetySixAndAHundredAndTwentyDpi)
 {
-    if (!testsupport::inChildRun()) {
-        for (const int dpi : {96, 120})
-            PELLORIN_RUN_ON_LIVE_DISPLAY(dpi, QStringList());
-        return;
-    }
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    forms::setTwipsPerPixel(0);
+    PELLORIN_AT_NINETY_SIX_AND_A_HUNDRED_AND_TWENTY_DPI_ON_A_LIVE_DISPLAY();
     ContactState().bytContactMode = 1;
     QStringList faults;
     for (const Window& w : kWindows) {

@@ -17,6 +17,7 @@
 #include "integration/frmEMail.h"
 #include "output/frmPrint.h"
 #include "site/site.h"
+#include "support/tab_walk.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -52,15 +53,7 @@ forms::Control* controlNamed(forms::Form& form, const QString& name)
     return nullptr;
 }
 
-// The control the focus is in (a combo's text box is its combo's).
-forms::Control* focused(forms::Form& form)
-{
-    for (QWidget* w = QApplication::focusWidget(); w && w != form.widget(); w = w->parentWidget())
-        for (forms::Control* c : form.controls())
-            if (c->widget() == w)
-                return c;
-    return nullptr;
-}
+forms::Control* focused(forms::Form& form) { return testsupport::focusedControl(form); }
 
 void activate(forms::Form& form)
 {
@@ -77,22 +70,12 @@ void press(forms::Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt:
     QTest::keyClick(target, key, modifiers);
 }
 
-// The controls Tab visits once round, from where the focus is.
+// The names of the controls Tab visits once round, from where the focus is.
 QStringList tabCycle(forms::Form& form)
 {
-    activate(form);
     QStringList visited;
-    QWidget* first = nullptr;
-    for (int step = 0; step < 300; ++step) {
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus->window() != form.widget() || focus == first)
-            break;
-        if (!first)
-            first = focus;
-        if (forms::Control* c = focused(form))
-            visited << c->name();
-        QTest::keyClick(focus, Qt::Key_Tab);
-    }
+    for (const forms::Control* c : testsupport::tabRound(form))
+        visited << c->name();
     return visited;
 }
 

@@ -2,7 +2,10 @@
 // Runs the current test again in a child process on an X server of its own (Xvfb) under a window
 // manager (openbox): where title bars, menu bars and the desktop's DPI are what a user's desktop gives,
 // not what the offscreen platform makes of them.
+#include "platform/forms/services.h"
 #include "support/child_run.h"
+
+#include <QGuiApplication>
 
 #include <QDir>
 #include <QProcess>
@@ -98,5 +101,16 @@ private:
         const testsupport::ChildRun run_ = testsupport::runThisTestInChild(env_);                              \
         EXPECT_TRUE(run_.passed) << "at " << (dpi) << " dpi:\n" << run_.output.toStdString();                  \
     } while (false)
+
+// Opens a test that runs in children on live displays at 96 and 120 dpi: the parent starts them and
+// returns; a child goes on below, on the X server, at the screen's own twips per pixel.
+#define PELLORIN_AT_NINETY_SIX_AND_A_HUNDRED_AND_TWENTY_DPI_ON_A_LIVE_DISPLAY()                               \
+    if (!testsupport::inChildRun()) {                                                                          \
+        for (const int dpi_ : {96, 120})                                                                       \
+            PELLORIN_RUN_ON_LIVE_DISPLAY(dpi_, QStringList());                                                 \
+        return;                                                                                                \
+    }                                                                                                          \
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");                                                         \
+    forms::setTwipsPerPixel(0)
 
 }  // namespace testsupport

@@ -85,7 +85,24 @@ void paintFocus(QWidget* surface, const QWidget* focused)
     surface->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, surface);
 }
 
-class LabelWidget : public QWidget {
+// A widget that paints its own focus frame: the surface it paints on is drawn again when the focus
+// comes or goes.
+class FocusFramed : public QWidget {
+protected:
+    virtual QWidget* focusSurface() { return this; }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QWidget::focusInEvent(e);
+        focusSurface()->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QWidget::focusOutEvent(e);
+        focusSurface()->update();
+    }
+};
+
+class LabelWidget : public FocusFramed {
 public:
     explicit LabelWidget(Label* label) : label_(label) { detail::setAccessibleRole(this, QAccessible::StaticText); }
 
@@ -107,16 +124,6 @@ protected:
         lines.draw(&painter, area.topLeft());
         painter.end();
         paintFocus(this, this);
-    }
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QWidget::focusInEvent(e);
-        update();
-    }
-    void focusOutEvent(QFocusEvent* e) override
-    {
-        QWidget::focusOutEvent(e);
-        update();
     }
 
 private:
@@ -855,21 +862,12 @@ void Frame::setBorderStyle(int style)
 
 // ---- PictureBox ------------------------------------------------------------------------------------
 namespace {
-class PictureOuter : public QWidget {
+class PictureOuter : public FocusFramed {
 public:
     explicit PictureOuter(PictureBox* box) : box_(box) { detail::setAccessibleRole(this, QAccessible::Graphic); }
 
 protected:
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QWidget::focusInEvent(e);
-        box_->childArea()->update();
-    }
-    void focusOutEvent(QFocusEvent* e) override
-    {
-        QWidget::focusOutEvent(e);
-        box_->childArea()->update();
-    }
+    QWidget* focusSurface() override { return box_->childArea(); }
     void paintEvent(QPaintEvent*) override
     {
         if (box_->borderStyle() != vbBSFixedSingle)
@@ -1032,7 +1030,7 @@ Picture PictureBox::image() const
 
 // ---- Image -----------------------------------------------------------------------------------------
 namespace {
-class ImageWidget : public QWidget {
+class ImageWidget : public FocusFramed {
 public:
     explicit ImageWidget(Image* image) : image_(image) { detail::setAccessibleRole(this, QAccessible::Graphic); }
 
@@ -1054,16 +1052,6 @@ protected:
         }
         painter.end();
         paintFocus(this, this);
-    }
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QWidget::focusInEvent(e);
-        update();
-    }
-    void focusOutEvent(QFocusEvent* e) override
-    {
-        QWidget::focusOutEvent(e);
-        update();
     }
 
 private:
