@@ -26,6 +26,7 @@
 #include "output/report_header.h"
 
 #include <QApplication>
+#include <array>
 #include <gmock/gmock.h>
 
 namespace {
@@ -168,19 +169,31 @@ void readdReport(OtherUserRecordTest& t)
 
 void deletePatsAlert(OtherUserRecordTest& t) { t.exec(QStringLiteral("DELETE FROM Alerts WHERE AlertUser = 'PAT CLERK'")); }
 
+// A lookup value deleted by another user, and the same value added again.
+void dropValue(OtherUserRecordTest& t, const char* table, const char* column, const char* value)
+{
+    t.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QLatin1String(table), QLatin1String(column)), {QString::fromLatin1(value)});
+}
+void readdValue(OtherUserRecordTest& t, const char* table, const char* column, const char* value)
+{
+    dropValue(t, table, column, value);
+    t.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(QLatin1String(table), QLatin1String(column)), {QString::fromLatin1(value)});
+}
+void dropOhio(OtherUserRecordTest& t) { dropValue(t, "gState", "State", "OHIO"); }
+void readdOhio(OtherUserRecordTest& t) { readdValue(t, "gState", "State", "OHIO"); }
+void dropSpare(OtherUserRecordTest& t) { dropValue(t, "Categories", "Category", "SPARE"); }
+void readdSpare(OtherUserRecordTest& t) { readdValue(t, "Categories", "Category", "SPARE"); }
+
 const Writer kWriters[] = {
     {"LookupDelete",
      [](OtherUserRecordTest& t, const Between& meanwhile) { t.deleteValue("gState", "qryState", QStringLiteral("OHIO"), meanwhile); },
      "SELECT State FROM gState ORDER BY State", false,
-     {[](OtherUserRecordTest& t) { t.exec(QStringLiteral("DELETE FROM gState WHERE State = 'OHIO'")); },
+     {dropOhio,
       "TEXAS",
       {"Delete Item?: Are you sure you want to delete OHIO from the lookup?",
        "State Not Found: The state OHIO no longer exists. Another user has deleted it.\r\n\r\nNothing was deleted."}},
      {},
-     {[](OtherUserRecordTest& t) {
-          t.exec(QStringLiteral("DELETE FROM gState WHERE State = 'OHIO'"));
-          t.exec(QStringLiteral("INSERT INTO gState (State) VALUES ('OHIO')"));
-      },
+     {readdOhio,
       "TEXAS",
       {"Delete Item?: Are you sure you want to delete OHIO from the lookup?", "Successful: Entry Successfully Deleted."}}},
     {"CategoryDelete",
@@ -188,15 +201,12 @@ const Writer kWriters[] = {
          t.deleteValue("Categories", "qryCategory", QStringLiteral("SPARE"), meanwhile);
      },
      "SELECT Category FROM Categories WHERE Category = 'SPARE'", false,
-     {[](OtherUserRecordTest& t) { t.exec(QStringLiteral("DELETE FROM Categories WHERE Category = 'SPARE'")); },
+     {dropSpare,
       "",
       {"Delete Item?: Are you sure you want to delete SPARE from the lookup?",
        "Category Not Found: The category SPARE no longer exists. Another user has deleted it.\r\n\r\nNothing was deleted."}},
      {},
-     {[](OtherUserRecordTest& t) {
-          t.exec(QStringLiteral("DELETE FROM Categories WHERE Category = 'SPARE'"));
-          t.exec(QStringLiteral("INSERT INTO Categories (Category) VALUES ('SPARE')"));
-      },
+     {readdSpare,
       "",
       {"Delete Item?: Are you sure you want to delete SPARE from the lookup?", "Successful: Entry Successfully Deleted."}}},
     {"CategoryTransfer",
@@ -214,14 +224,11 @@ const Writer kWriters[] = {
          forms::get<frmXFer>().show(forms::vbModal);
      },
      "SELECT Vendor_Number, Category FROM Listing WHERE Vendor_Number = 'T1'", false,
-     {[](OtherUserRecordTest& t) { t.exec(QStringLiteral("DELETE FROM Categories WHERE Category = 'SPARE'")); },
+     {dropSpare,
       "T1|TOOLS",
       {"Category Not Found: The category SPARE no longer exists. Another user has deleted it.\r\n\r\nNothing was transferred."}},
      {},
-     {[](OtherUserRecordTest& t) {
-          t.exec(QStringLiteral("DELETE FROM Categories WHERE Category = 'SPARE'"));
-          t.exec(QStringLiteral("INSERT INTO Categories (Category) VALUES ('SPARE')"));
-      },
+     {readdSpare,
       "T1|SPARE",
       {"Success: Transfer successfully completed."}}},
     {"AlertDelete",
@@ -391,15 +398,8 @@ struct Case {
     Meanwhile change;
 };
 
-const char* nameOf(Meanwhile m)
-{
-    switch (m) {
-    case Meanwhile::Deleted: return "Deleted";
-    case Meanwhile::OtherField: return "OtherField";
-    case Meanwhile::ReAdded: return "ReAdded";
-    }
-    return "";
-}
+// The changes' names in the cases' names, in the enum's order.
+const char* nameOf(Meanwhile m) { return std::array{"Deleted", "OtherField", "ReAdded"}[static_cast<std::size_t>(m)]; }
 
 const Outcome& outcomeOf(const Case& c)
 {
@@ -423,7 +423,7 @@ std::vector<Case> allCases()
     return cases;
 }
 
-QStringList split(const char* rows) { return *rows ? QString::fromLatin1(rows).split(QLatin1Char(',')) : QStringList(); }
+QStringList rowsIn(const char* rows) { return QString::fromLatin1(rows).split(QLatin1Char(','), Qt::SkipEmptyParts); }
 
 class EveryRecordWriteTest : public OtherUserRecordTest, public ::testing::WithParamInterface<Case> {};
 
@@ -441,7 +441,7 @@ TEST_P(EveryRecordWriteTest, ReachesOnlyTheRecordSeenAndStoresOnlyWhatThisUserCh
 
     ASSERT_TRUE(changed) << "the other user's change falls between the load and the write";
     const QString sql = QString::fromLatin1(w.stored);
-    EXPECT_EQ(w.security ? securityRows(sql) : rows(sql), split(expected.rows));
+    EXPECT_EQ(w.security ? securityRows(sql) : rows(sql), rowsIn(expected.rows));
     QStringList expectedBoxes;
     for (const char* box : expected.boxes)
         expectedBoxes << QString::fromLatin1(box);
