@@ -184,6 +184,18 @@ void ShowLastUpdate(const QString& date, const QString& user);
 // The associated companies' button marked as having associations or not.
 void ShowAssociationMark(bool hasAssociations);
 
+// The notes and the rating as shown against the company as loaded: what a save of them would write,
+// each only as far as the user may change it.
+struct NotesAndRatingChanges {
+    bool notes = false;
+    bool rating = false;
+};
+NotesAndRatingChanges UnsavedNotesAndRating();
+// SAVE of the notes and rating: enabled while a company is shown and a save of them would write
+// something. Whatever ran before (a reload, a rights load, a window closed without a change), the
+// button tells only that.
+void ShowNotesSaveState();
+
 // The name part of a people-list line: the text before the first ":", trimmed, upper case.
 QString ContactNameOfLine(const QString& line);
 

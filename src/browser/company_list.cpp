@@ -730,7 +730,7 @@ void LoadCompanyDetails(GoneEntry gone)
             m.Command9.setEnabled(true);
         }
     });
-    resume([&] { m.Command17.setEnabled(false); });
+    ShowNotesSaveState();
     resume([&] { m.Picture2.setVisible(true); });
     resume([&] { m.Label44.setCaption(QString::number(m.List1.listCount())); });
     resume([&] {

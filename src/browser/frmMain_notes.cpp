@@ -1,12 +1,15 @@
 // The notes box: when the save button comes on, the refused "|", the stamp keys and the font size.
 #include "browser/frmMain.h"
 
+#include "browser/browser.h"
+
 #include "common/access_level.h"
 #include "common/host_context.h"
 #include "common/notes_font.h"
 #include "common/registry_settings.h"
 #include "common/resume.h"
 #include "common/settings.h"
+#include "common/shown_company.h"
 #include "platform/vb/variant.h"
 
 #include <QDateTime>
@@ -32,11 +35,27 @@ void frmMain::connectNotesBox()
 
 void frmMain::Text1_Change()
 {
-    if (vb::Trim(Label22.caption()).isEmpty() || Command17.enabled())
-        return;
+    ShowNotesSaveState();
+}
+
+NotesAndRatingChanges UnsavedNotesAndRating()
+{
     const std::optional<int> level = AccessLevelOf(Host().strAccessLevel);
-    if (level == 2 || (level == 1 && AppSettings().bytAddNotes == 1))
-        resume([&] { Command17.setEnabled(true); });
+    const bool mayNote = level == 2 || (level == 1 && AppSettings().bytAddNotes == 1);
+    const bool mayRate = level == 2 || (level == 1 && AppSettings().bytModRate == 1);
+    const ShownCompany& shown = Shown();
+    const QString& rating = shown.strRating;
+    // a stored rating that is none of 0 .. 5 stays as stored
+    const bool ratingDigit = rating.size() == 1 && rating.at(0) >= QLatin1Char('0') && rating.at(0) <= QLatin1Char('5');
+    return {mayNote && ShownNotes() != shown.loadedNotes, mayRate && ratingDigit && rating != shown.loadedRating};
+}
+
+void ShowNotesSaveState()
+{
+    frmMain& m = forms::get<frmMain>();
+    const NotesAndRatingChanges changes = UnsavedNotesAndRating();
+    const bool shown = !vb::Trim(m.Label22.caption()).isEmpty();
+    resume([&] { m.Command17.setEnabled(shown && (changes.notes || changes.rating)); });
 }
 
 void frmMain::Text1_KeyPress(int& KeyAscii)

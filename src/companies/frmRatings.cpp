@@ -1,6 +1,7 @@
 #include "companies/frmRatings.h"
 
 #include "browser/artwork.h"
+#include "browser/browser.h"
 #include "browser/frmMain.h"
 #include "common/header_band.h"
 #include "common/rating_names.h"
@@ -150,9 +151,9 @@ void frmRatings::pick(int row)
     frmMain& m = forms::get<frmMain>();
     const int rating = 6 - row;
     resume([&] { m.Picture12.setPicture(pictures()[static_cast<std::size_t>(row - 1)]->picture()); });
-    resume([&] { m.Command17.setEnabled(true); });
     resume([&] { m.Picture12.setToolTipText(QStringLiteral("Rating: ") + ratingName(rating)); });
     Shown().strRating = QString::number(rating);
+    ShowNotesSaveState();
     resume([this] { unload(); });
 }
 

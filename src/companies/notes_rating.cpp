@@ -15,15 +15,6 @@
 #include "integration/company_alerts.h"
 #include "platform/vb/variant.h"
 
-namespace {
-
-bool isRatingDigit(const QString& rating)
-{
-    return rating.size() == 1 && rating.at(0) >= QLatin1Char('0') && rating.at(0) <= QLatin1Char('5');
-}
-
-}  // namespace
-
 void SaveNotesAndRating()
 {
     frmMain& m = forms::get<frmMain>();
@@ -37,8 +28,9 @@ void SaveNotesAndRating()
     const QString code = ShownCode();
     const QString rating = shown.strRating;
     // Only what this user changed: another user's notes or rating saved meanwhile stays.
-    const bool notesChanged = mayNote && ShownNotes() != shown.loadedNotes;
-    const bool ratingChanged = mayRate && isRatingDigit(rating) && rating != shown.loadedRating;
+    const NotesAndRatingChanges changes = UnsavedNotesAndRating();
+    const bool notesChanged = changes.notes;
+    const bool ratingChanged = changes.rating;
     if (notesChanged && HoldsRefusedControlCharacter(ShownNotes(), true)) {
         RefuseControlCharacter(QStringLiteral("Notes"));
         return;
@@ -84,7 +76,7 @@ void SaveNotesAndRating()
     resume([&] { RaiseCompanyAlert(1, alerted); });
     ShowStamp();
     WriteHostLog(QStringLiteral("Updated Comments / Rating : Company Code ") + code);
-    resume([&] { m.Command17.setEnabled(false); });
+    ShowNotesSaveState();
     if (!AppSettings().blnBypassConfirm)
         forms::MsgBox(QStringLiteral("Record successfully updated."), forms::vbInformation, QStringLiteral("Success"));
 }

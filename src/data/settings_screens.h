@@ -102,7 +102,7 @@ struct SettingsScreen {
 struct MainSettingsControls {
     forms::CommandButton& cmdMail;    // the e-mail button
     forms::TextBox& Text1;            // the notes box
-    forms::CommandButton& Command17;  // the notes save button
+    std::function<void()> showNotesSaveState;  // the notes save button as the notes and rights stand
 };
 
 struct SettingsScreenNeighbours {

@@ -369,14 +369,9 @@ void applyMailAndNotesRules()
     if (level != 2 && !st.blnDisableMail)
         main.cmdMail.setEnabled((level == 1 && st.blnAllowRegMail) || (level == 0 && st.blnAllowROMail));
 
-    if (level == 1 && st.bytAddNotes == 1) {
-        main.Text1.setLocked(false);
-    } else if (level == 2) {
-        main.Command17.setEnabled(true);
-        main.Text1.setLocked(false);
-    } else {
-        main.Text1.setLocked(true);
-    }
+    main.Text1.setLocked(!(level == 2 || (level == 1 && st.bytAddNotes == 1)));
+    // What the user may save may have changed with the rights; a load of them changes no notes.
+    main.showNotesSaveState();
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ void RegisterWindowHooks()
     };
     screens.main = [] {
         frmMain& main = forms::get<frmMain>();
-        return MainSettingsControls{main.cmdMail, main.Text1, main.Command17};
+        return MainSettingsControls{main.cmdMail, main.Text1, [] { ShowNotesSaveState(); }};
     };
     screens.loadReportHeaderSettings = [] { LoadReportHeaderSettings(); };
 

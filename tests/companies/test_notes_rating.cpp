@@ -160,7 +160,9 @@ TEST_F(NotesTest, NotesOfACompanyDeletedMeanwhileAreRefusedNotReportedAsUpdated)
                                                   "Nothing was saved."));
     EXPECT_THAT(hostLog(), IsEmpty());
     EXPECT_THAT(alerts(), IsEmpty());
-    EXPECT_TRUE(main().Command17.enabled());
+    // the company left the window: there is nothing shown to save
+    EXPECT_EQ(main().Label2.caption(), "");
+    EXPECT_FALSE(main().Command17.enabled());
 }
 
 }  // namespace

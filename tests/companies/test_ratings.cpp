@@ -91,6 +91,34 @@ TEST_F(RatingsTest, EscapeLeavesEverythingAsItWas)
     EXPECT_EQ(modals.leftOpen(), 0);
 }
 
+// SAVE tells whether the notes or the rating on the screen differ from the company as loaded: a pick
+// of the rating shown, or an edit taken back, leaves nothing to save.
+TEST_F(RatingsTest, SaveIsEnabledOnlyWhileTheNotesOrTheRatingDifferFromTheCompanyAsLoaded)
+{
+    forms::PictureBox frmRatings::*const stars[] = {&frmRatings::Picture6, &frmRatings::Picture5, &frmRatings::Picture4,
+                                                    &frmRatings::Picture3, &frmRatings::Picture2, &frmRatings::Picture1};
+    auto pick = [&](int rating) { openPicker([&](frmRatings& f) { t::click(f.*stars[rating]); }); };
+    struct Step {
+        const char* does;
+        std::function<void()> act;
+        bool save;
+    };
+    const Step steps[] = {
+        {"the rating shown picked", [&] { pick(2); }, false},
+        {"another rating picked", [&] { pick(4); }, true},
+        {"the first rating picked again", [&] { pick(2); }, false},
+        {"a letter typed into the notes", [&] { t::type(main().Text1, QStringLiteral("x")); }, true},
+        {"the letter taken back", [&] { t::pressKey(main().Text1, forms::vbKeyBack); }, false},
+    };
+    main().Text1.setFocus();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.does);
+        step.act();
+        EXPECT_EQ(main().Command17.enabled(), step.save);
+    }
+    EXPECT_EQ(modals.leftOpen(), 0);
+}
+
 // Without a mouse: a screen reader hears each row of stars as a push button named by its rating and
 // presses one; the keyboard reaches each row by Tab and takes it with Space or Enter.
 TEST_F(RatingsTest, ARatingIsChosenByAScreenReaderOrTheKeyboard)

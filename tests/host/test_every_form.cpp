@@ -488,45 +488,58 @@ TEST_F(EveryFormTest, EveryBoxASaveWritesTakesNoMoreThanItsColumnHolds)
 }
 
 // ---- On a live desktop -----------------------------------------------------------------------------------
-// A title picture's box shows its picture and the picture's own ground only: where the box is larger
-// than the picture (a box laid in twips at 120 dpi), what the desktop shows is the band, not a strip
-// of another colour.
-QStringList bandFaults(forms::Form& form, const QImage& grabbed)
+// A picture fills the box it filled at 96 dpi: where a box laid in twips is larger than its picture (at
+// 120 dpi), the desktop shows the picture's edge continued there (a title's or a face's ground, a fade's
+// last row), not a strip of the box's own colour. A picture smaller than its box at 96 dpi as well is
+// left out: its box shows the rest there too.
+QStringList pictureFaults(forms::Form& form, const QImage& grabbed)
 {
     QStringList faults;
     for (const forms::Control* c : form.controls()) {
         const auto* box = dynamic_cast<const forms::PictureBox*>(c);
-        if (!box || box->picture().isNull() || !box->widget()->isVisibleTo(form.widget()) ||
-            c->name().startsWith(QLatin1String("picFade")))
+        const auto* image = dynamic_cast<const forms::Image*>(c);
+        if ((!box && !(image && !image->stretch())) || !c->widget()->isVisibleTo(form.widget()))
             continue;
-        // The title pictures: a title face (19, 32 or 33 pixels high) in the band at the window's top.
-        const QSize face = box->picture().size();
-        if (!(face.height() == 19 || face.height() == 32 || face.height() == 33) || face.width() < 60 ||
-            face.width() >= 1000 || box->widget()->mapTo(form.widget(), QPoint(0, 0)).y() > 100)
+        const QPixmap pixmap = box ? box->picture() : image->picture();
+        if (pixmap.isNull())
             continue;
-        const QImage picture = box->picture().toImage();
-        const QColor ground = picture.pixelColor(0, 0);
-        const QRect place(box->widget()->mapTo(form.widget(), QPoint(0, 0)), box->widget()->size());
+        const QImage picture = pixmap.toImage();
+        const QWidget* area = box ? box->childArea() : c->widget();
+        const QRect place(area->mapTo(form.widget(), QPoint(0, 0)), area->size());
+        const auto filledAt96 = [](int boxPx, int twipsPerPixel, int picturePx) {
+            return qRound(boxPx * twipsPerPixel / 15.0) <= picturePx + 1;
+        };
+        if (!filledAt96(place.width(), forms::twipsPerPixelX(), picture.width()) ||
+            !filledAt96(place.height(), forms::twipsPerPixelY(), picture.height()))
+            continue;
         const QRect shown = place.intersected(grabbed.rect());
         int strayPixels = 0;
+        QColor stray;
         for (int y = shown.top(); y <= shown.bottom(); ++y)
-            for (int x = shown.left(); x <= shown.right(); ++x)
-                if ((x - place.left() >= picture.width() || y - place.top() >= picture.height()) &&
-                    grabbed.pixelColor(x, y) != ground)
+            for (int x = shown.left(); x <= shown.right(); ++x) {
+                const QPoint at(x - place.left(), y - place.top());
+                if (at.x() < picture.width() && at.y() < picture.height())
+                    continue;
+                const QColor edge = picture.pixelColor(std::min(at.x(), picture.width() - 1), std::min(at.y(), picture.height() - 1));
+                if (grabbed.pixelColor(x, y) != edge) {
+                    stray = grabbed.pixelColor(x, y);
                     ++strayPixels;
+                }
+            }
         if (strayPixels > 0)
-            faults << QStringLiteral("%1: %2 pixels of the box %3x%4 beyond its picture %5x%6 are not its ground")
+            faults << QStringLiteral("%1: %2 pixels of the box %3x%4 beyond its picture %5x%6 show %7, not the picture's edge")
                           .arg(where(*c))
                           .arg(strayPixels)
                           .arg(place.width())
                           .arg(place.height())
                           .arg(picture.width())
-                          .arg(picture.height());
+                          .arg(picture.height())
+                          .arg(stray.name());
     }
     return faults;
 }
 
-TEST_F(EveryFormTest, EveryBandShowsWholeOnALiveDesktopAtNinetySixAndAHundredAndTwentyDpi)
+TEST_F(EveryFormTest, EveryPictureFillsItsBoxOnALiveDesktopAtNinetySixAndAHundredAndTwentyDpi)
 {
     PELLORIN_AT_NINETY_SIX_AND_A_HUNDRED_AND_TWENTY_DPI_ON_A_LIVE_DISPLAY();
     ContactState().bytContactMode = 1;
@@ -536,10 +549,11 @@ TEST_F(EveryFormTest, EveryBandShowsWholeOnALiveDesktopAtNinetySixAndAHundredAnd
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.widget())) << w.name;
         QApplication::processEvents();
         const QImage grabbed = form.widget()->grab().toImage();
-        faults << bandFaults(form, grabbed);
+        faults << pictureFaults(form, grabbed);
         close(form);
     }
     EXPECT_THAT(faults, ::testing::IsEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
+

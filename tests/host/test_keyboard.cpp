@@ -8,9 +8,11 @@
 #include "browser/browser.h"
 #include "browser/frmBigLogo.h"
 #include "browser/frmMain.h"
+#include "browser/frmTimer.h"
 #include "common/host_context.h"
 #include "common/retry_state.h"
 #include "common/settings.h"
+#include "common/shown_company.h"
 #include "companies/frmAddEntry.h"
 #include "contacts/frmAddContact.h"
 #include "exchange/exchange.h"
@@ -463,6 +465,99 @@ TEST_F(KeyboardTest, EscapeClosesAModalWindow)
         EXPECT_TRUE(closed);
         EXPECT_EQ(modals.leftOpen(), 0);
     }
+}
+
+// Every window the main window opens, by its button, label, key or menu, closed again with Escape:
+// nothing was changed, so the notes and the rating show as loaded and SAVE stays disabled.
+TEST_F(KeyboardTest, EveryWindowTheMainWindowOpensClosesByEscapeWithTheNotesUnchangedAndSaveDisabled)
+{
+    frmMain& m = main();
+    testsupport::TempSite::exec(site.contactFile(),
+                                QStringLiteral("UPDATE Listing SET Notes = 'Call before noon.', Rating = '3' "
+                                               "WHERE Company_Name = 'ACME INDUSTRIAL SUPPLY'"));
+    chooseCompany(QStringLiteral("ACME INDUSTRIAL SUPPLY"));
+    ASSERT_EQ(m.Text1.text(), "Call before noon.");
+    ASSERT_FALSE(m.Command17.enabled());
+    const QString rating = m.Picture12.toolTipText();
+    forms::testing::PopupMenus popups;
+    auto key = [&](forms::Control& on, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        activate(m);
+        on.setFocus();
+        press(m, k, modifiers);
+    };
+    auto menu = [&](const char* item) {
+        popups.chooseNext(QString::fromLatin1(item));
+        key(m.List1, Qt::Key_F10, Qt::ShiftModifier);
+    };
+    namespace t = forms::testing;
+    struct Case {
+        const char* way;
+        std::function<void()> open;
+        const char* window;  // the window it opens
+    };
+    const Case cases[] = {
+        {"ADD", [&] { m.Command14.click(); }, "frmAddEntry"},
+        {"EDIT", [&] { m.Command12.click(); }, "frmAddEntry"},
+        {"COPY", [&] { m.Command19.click(); }, "frmAddEntry"},
+        {"ADM", [&] { m.Command7.click(); }, "frmAdmin"},
+        {"CLIP", [&] { m.Command1.click(); }, "frmMainClip"},
+        {"LINK", [&] { m.Command21.click(); }, "frmLinks"},
+        {"RPT", [&] { m.Command20.click(); }, "frmRepQuery"},
+        {"BULK", [&] { m.Command3.click(); }, "frmBulkPrint"},
+        {"FIND", [&] { m.Command11.click(); }, "frmSearch"},
+        {"associated companies", [&] { m.Command2.click(); }, "frmRelative"},
+        {"rating", [&] { t::click(m.Picture12); }, "frmRatings"},
+        {"logo", [&] { t::click(m.Image1); }, "frmBigLogo"},
+        {"banner", [&] { t::click(m.Picture3); }, "frmAbout"},
+        {"new person", [&] { t::click(m.Picture6); }, "frmAddContact"},
+        {"the person", [&] { t::click(m.Picture14); }, "frmAddContact"},
+        {"n / N", [&] { t::click(m.Label45); }, "frmJump"},
+        {"company code", [&] { t::click(m.Label22); }, "frmContactNum"},
+        {"count badge", [&] { t::click(m.Label35); }, "frmResource"},
+        {"company name", [&] { t::doubleClick(m.Label2); }, "frmDataZoom"},
+        {"a field's caption", [&] { t::click(m.Label3); }, "frmDataZoom"},
+        {"the notes' heading", [&] { t::click(m.Label47); }, "frmDataZoom"},
+        {"F12", [&] { key(m.Combo2, Qt::Key_F12); }, "frmBarCode"},
+        {"menu: attributes", [&] { menu("View Attributes"); }, "frmAddParams"},
+        {"menu: copy the contact", [&] { menu("Copy Selected Contact"); }, "frmCopyContacts"},
+        // the call timer stays beside the main window
+        {"call timer",
+         [&] {
+             m.Command4.click();
+             frmTimer& timer = forms::get<frmTimer>();
+             activate(timer);
+             press(timer, Qt::Key_Escape);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        m.Combo2.setText(QStringLiteral("ACME INDUSTRIAL SUPPLY"));  // loaded again: what the case finds is its own
+        ASSERT_FALSE(m.Command17.enabled());
+        bool closed = false;
+        if (c.window)
+            modals.onNext([&](forms::Form& window) {
+                activate(window);
+                press(window, Qt::Key_Escape);
+                closed = window.isSpent() || !window.visible();
+            });
+        const qsizetype before = modals.shown().size();
+
+        c.open();
+
+        if (c.window) {
+            EXPECT_THAT(modals.shown().mid(before), Contains(QString::fromLatin1(c.window)));
+            EXPECT_TRUE(closed);
+        } else {
+            EXPECT_FALSE(forms::get<frmTimer>().visible());
+        }
+        EXPECT_EQ(m.Combo2.text(), "ACME INDUSTRIAL SUPPLY");
+        EXPECT_EQ(m.Text1.text(), "Call before noon.");
+        EXPECT_EQ(m.Picture12.toolTipText(), rating);
+        EXPECT_EQ(Shown().strRating, "3");
+        EXPECT_FALSE(m.Command17.enabled());
+    }
+    EXPECT_EQ(modals.leftOpen(), 0);
 }
 
 // ---- What a screen reader finds ----------------------------------------------------------------------

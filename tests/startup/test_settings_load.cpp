@@ -515,8 +515,7 @@ TEST_F(SettingsLoadTest, MailButtonAndNotesBoxFollowTheLevel)
         load();
         EXPECT_EQ(main().cmdMail.enabled(), c.mail);
         EXPECT_EQ(main().Text1.locked(), c.notesLocked);
-        EXPECT_EQ(main().Command17.enabled(), QString::fromLatin1(c.level) == QLatin1String("2"))
-            << "only an administrator's load enables the notes save";
+        EXPECT_FALSE(main().Command17.enabled()) << "a load of the rights changes no notes: nothing to save";
     }
     EXPECT_THAT(shownBoxes(), IsEmpty());
 }

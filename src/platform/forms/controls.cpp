@@ -879,6 +879,39 @@ protected:
 private:
     PictureBox* box_;
 };
+
+// A picture is drawn at its own size in the box's corner. The pictures are made in pixels for 96 dpi,
+// where they fill the boxes laid in twips for them; at a higher dpi such a box is larger than its
+// picture, and the rest of it shows the picture's edges continued (a face's or a band's ground, a fade's
+// last row), not the box's BackColor in a strip the design never showed. A picture smaller than its box
+// at 96 dpi as well leaves the rest to the BackColor, as there.
+void paintBoxPicture(QPainter& painter, const QPixmap& picture, QSize box)
+{
+    if (picture.isNull())
+        return;
+    painter.drawPixmap(0, 0, picture);
+    const QSize shown = picture.deviceIndependentSize().toSize();
+    // the box's size at 96 dpi, a pixel lost to rounding allowed
+    const auto filledAt96 = [](int boxPx, int twipsPerPixel, int picturePx) {
+        return qRound(boxPx * twipsPerPixel / 15.0) <= picturePx + 1;
+    };
+    const int right = box.width() - shown.width();
+    const int below = box.height() - shown.height();
+    if ((right <= 0 && below <= 0) || !filledAt96(box.width(), twipsPerPixelX(), shown.width()) ||
+        !filledAt96(box.height(), twipsPerPixelY(), shown.height()))
+        return;
+    // in the picture's own pixels: its last column and its last row
+    const QRect all(QPoint(0, 0), picture.size());
+    const int one = std::max(1, qRound(picture.devicePixelRatio()));
+    const QRect lastColumn(all.right() + 1 - one, 0, one, all.height());
+    const QRect lastRow(0, all.bottom() + 1 - one, all.width(), one);
+    if (right > 0)
+        painter.drawPixmap(QRect(shown.width(), 0, right, shown.height()), picture, lastColumn);
+    if (below > 0)
+        painter.drawPixmap(QRect(0, shown.height(), shown.width(), below), picture, lastRow);
+    if (right > 0 && below > 0)
+        painter.drawPixmap(QRect(shown.width(), shown.height(), right, below), picture, lastColumn.intersected(lastRow));
+}
 }  // namespace
 
 class PictureSurface : public QWidget {
@@ -893,8 +926,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (!box_->picture_.isNull())
-            painter.drawPixmap(0, 0, box_->picture_);
+        paintBoxPicture(painter, box_->picture_, size());
         if (!box_->drawing_.isNull())
             painter.drawPixmap(0, 0, box_->drawing_);
         painter.end();
@@ -1021,8 +1053,7 @@ Picture PictureBox::image() const
     QPixmap result(surface_->size().isEmpty() ? QSize(1, 1) : surface_->size());
     result.fill(toQColor(backColor()));
     QPainter painter(&result);
-    if (!picture_.isNull())
-        painter.drawPixmap(0, 0, picture_);
+    paintBoxPicture(painter, picture_, result.size());
     if (!drawing_.isNull())
         painter.drawPixmap(0, 0, drawing_);
     return result;
