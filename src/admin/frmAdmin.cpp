@@ -399,6 +399,8 @@ void ShowAdministration()
     if (!RequireAdministrator())
         return;
     resume([] { LoadSecuritySettings(); });
+    // The settings as loaded, which the screen shows: a save stores the values that differ from them.
+    resume([] { forms::get<frmAdmin>().shown = AdminScreenValues(); });
     resume([] { band::CopyLogo<frmMain>(forms::get<frmAdmin>().Picture1); });
     resume([] { forms::get<frmAdmin>().show(forms::vbModal); });
 }

@@ -2,6 +2,7 @@
 #include <QWidget>  // controls.h returns QWidget* from inline members
 
 #include "data/settings_screens.h"
+#include "data/settings_store.h"
 #include "platform/forms/forms.h"
 
 #include <array>
@@ -81,6 +82,8 @@ public:
     std::array<forms::CheckBox*, 18> checks();
     // What the settings load writes.
     AdminSettingsControls settingsControls();
+    // The values the screen showed when it was opened (none: a save stores them all).
+    SettingValues shown;
 
     // The handlers, public so that tests and the opener can press them as the user does.
     void Command16_Click();

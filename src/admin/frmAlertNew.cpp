@@ -110,11 +110,14 @@ void frmAlertNew::SaveAlert()
     const QString type = vb::UCase(vb::Trim(Combo2.text()));
     const QString priority = vb::UCase(vb::Trim(Combo3.text()));
     const bool editing = Label6.caption() == QStringLiteral("1");
-    const QString editedUser = Label5.caption();
-    const QString editedType = Label4.caption();
-    const std::optional<AlertCondition> edited =
-        editing ? std::optional(AlertCondition{editedUser, editedType, {}}) : std::nullopt;
-    const AlertSaveResult result = SaveAlertCondition({user, type, priority}, edited);
+    const AlertSaveResult result = SaveAlertCondition({user, type, priority}, editing ? std::optional(edited) : std::nullopt);
+    if (result == AlertSaveResult::Gone) {
+        ShowRecordGone(QStringLiteral("alert"), edited.key.value(1) + QStringLiteral(" - ") + edited.key.value(0) +
+                                                    QStringLiteral(" - ") + edited.key.value(2),
+                       QStringLiteral("Nothing was saved."));
+        resume([&] { unload(); });
+        return;
+    }
     if (result == AlertSaveResult::Taken) {
         forms::MsgBox(QStringLiteral("An alert already exists for this user and type."),
                       forms::vbOKOnly | forms::vbCritical, QStringLiteral("Alert Exists"));

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>  // controls.h returns QWidget* from inline members
 
+#include "data/record_rows.h"
 #include "platform/forms/forms.h"
 
 // Adds one alert condition, or changes the one the list window names in Label5 and Label4.
@@ -23,6 +24,9 @@ public:
     forms::Label Label6{this};     // hidden: "0" add, "1" edit
     forms::CommandButton Command16{this};  // save
     forms::CommandButton Command15{this};  // cancel
+
+    // The condition an edit changes, as the list showed it.
+    SeenRecord edited;
 
     // Fills Combo1 with the host's employees (hoststaff.mdb); reports its own failure (PL383).
     void LoadAlertUsers();

@@ -1,6 +1,7 @@
 #include "admin/frmAlerts.h"
 
 #include "common/header_band.h"
+#include "admin/admin_settings.h"
 #include "admin/admin_windows.h"
 #include "admin/frmAlertNew.h"
 #include "browser/artwork.h"
@@ -94,7 +95,8 @@ void frmAlerts::SetGrid()
 void frmAlerts::LoadAlerts()
 {
     RunDatabaseOperation(QStringLiteral("PL385"), QStringLiteral("Retrieval Failed"),
-                         QStringLiteral("Could not load alert listing."), [&](DbSession&) {
+                         QStringLiteral("Could not load alert listing."), [&](DbSession& s) {
+                             read_ = SeeEveryRecord(s.open(DataFile(QStringLiteral("rivedor.mdb"))), AlertRecords());
                              // The data control opens and closes the database itself, within this attempt.
                              Data1.setDatabaseName(DataFile(QStringLiteral("rivedor.mdb")));
                              Data1.setRecordSource(QStringLiteral(
@@ -104,22 +106,11 @@ void frmAlerts::LoadAlerts()
                          });
 }
 
-bool frmAlerts::DeleteSelectedAlert()
+SeenRecord frmAlerts::SelectedAlert() const
 {
     const int row = m1.row();
-    const QString type = vb::UCase(vb::Trim(cell(m1, row, 0)));
-    const QString user = vb::UCase(vb::Trim(cell(m1, row, 1)));
-    const QString priority = vb::UCase(vb::Trim(cell(m1, row, 2)));
-    return RunDatabaseOperation(
-        QStringLiteral("PL386"), QStringLiteral("Update Failed"), QStringLiteral("Could not delete alert."),
-        [&](DbSession& s) {
-            s.setBoxTitle(QStringLiteral("Updated Failed"));
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
-            // As the grid shows them: a value stored with blanks around it, or none, is found too.
-            db.execute(QStringLiteral("DELETE * FROM Alerts WHERE Trim(Nz(AlertUser, '')) = ? AND "
-                                      "Trim(Nz(AlertType, '')) = ? AND Trim(Nz(AlertPr, '')) = ?"),
-                       {user, type, priority});
-        });
+    const QStringList key{cell(m1, row, 1), cell(m1, row, 0), cell(m1, row, 2)};
+    return read_.value(RecordKey(key), SeenRecord{QStringLiteral("Alerts"), key, {}});
 }
 
 void frmAlerts::Command14_Click()
@@ -130,6 +121,7 @@ void frmAlerts::Command14_Click()
     resume([&] { editor.Picture3.setPicture(Picture3.picture()); });
     resume([&] { editor.picFade.setPicture(picFade.picture()); });
     resume([&] { editor.Label6.setCaption(QStringLiteral("0")); });
+    editor.edited = SeenRecord{};
     resume([&] { editor.show(forms::vbModal); });
 }
 
@@ -145,6 +137,7 @@ void frmAlerts::Command12_Click()
     resume([&] { editor.Picture3.setPicture(Picture3.picture()); });
     resume([&] { editor.picFade.setPicture(picFade.picture()); });
     resume([&] { editor.Label6.setCaption(QStringLiteral("1")); });
+    editor.edited = SelectedAlert();
     resume([&] { editor.Label4.setCaption(vb::UCase(vb::Trim(cell(m1, m1.row(), 0)))); });
     resume([&] { editor.Label5.setCaption(vb::UCase(vb::Trim(cell(m1, m1.row(), 1)))); });
     resume([&] { frmAlertNew::selectEntry(editor.Combo1, editor.Label5.caption()); });
@@ -164,10 +157,12 @@ void frmAlerts::Command13_Click()
                       forms::vbYesNo | forms::vbQuestion | forms::vbDefaultButton2,
                       QStringLiteral("Delete Alert?")) != forms::vbYes)
         return;
-    const bool deleted = DeleteSelectedAlert();
+    const AlertDeleteResult result = DeleteAlertCondition(SelectedAlert());
+    if (result == AlertDeleteResult::Gone)
+        ShowRecordGone(QStringLiteral("alert"), shown, QStringLiteral("Nothing was deleted."));
     resume([&] { SetGrid(); });
     resume([&] { LoadAlerts(); });
-    if (deleted && !AppSettings().blnBypassConfirm)
+    if (result == AlertDeleteResult::Deleted && !AppSettings().blnBypassConfirm)
         forms::MsgBox(QStringLiteral("Alert successfully deleted."), forms::vbOKOnly | forms::vbInformation,
                       QStringLiteral("Success"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>  // controls.h returns QWidget* from inline members
 
+#include "data/record_rows.h"
 #include "platform/forms/data_control.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/grid.h"
@@ -28,11 +29,12 @@ public:
     void SetGrid();
     // The grid's rows from Alerts, in the table's order; reports its own failure (PL385).
     void LoadAlerts();
-    // Deletes every condition with the current row's user, type and priority; true when that went
-    // through. Reports its own failure (PL386).
-    bool DeleteSelectedAlert();
+    // The condition the current row shows, as the list read it (every stored copy of it).
+    SeenRecord SelectedAlert() const;
 
 private:
+    QHash<QString, SeenRecord> read_;  // the conditions as the grid's rows were read
+
     void Form_Load();
     void Command14_Click();
     void Command12_Click();

@@ -12,6 +12,7 @@
 #include "common/stored_text.h"
 #include "companies/lookup_lists.h"
 #include "data/frame.h"
+#include "data/record_rows.h"
 #include "platform/vb/variant.h"
 
 #include <array>
@@ -27,18 +28,22 @@ struct LookupTable {
     const char* prompt;
     int maxLength;
     const char* inUse;  // the refusal while a company holds the value
+    const char* kind;   // what a value is called when another user has deleted it
 };
 
 const std::array<LookupTable, 3> kTables{{
     {"gState", "State", "Enter new State:", 50,
      "There are entries that are currently assigned to this STATE. You must re-assign these entries to a new "
-     "state before you can remove this item."},
+     "state before you can remove this item.",
+     "state"},
     {"gCountry", "Country", "Enter new Country:", 50,
      "There are entries that are currently assigned to this COUNTRY. You must re-assign these entries to a new "
-     "country before you can remove this item."},
+     "country before you can remove this item.",
+     "country"},
     {"Categories", "Category", "Enter new Category:", 35,
      "There are entries that are currently assigned to this CATEGORY. You must re-assign these entries to a new "
-     "category before you can remove this item."},
+     "category before you can remove this item.",
+     "category"},
 }};
 
 // The table strLookupTable names; an editor opened on anything else changes nothing.
@@ -285,8 +290,9 @@ void frmLookup::Command13_Click()
                       QStringLiteral("Delete Item?")) != forms::vbYes)
         return;
 
-    enum class Outcome { Stopped, InUse, Deleted };
+    enum class Outcome { Stopped, Gone, InUse, Deleted };
     Outcome outcome = Outcome::Stopped;
+    const RecordTable records{QString::fromLatin1(table->table), {QString::fromLatin1(table->column)}, true};
     RunDatabaseOperation(
         QStringLiteral("PL305"), QStringLiteral("Unable to Delete Entry"), QStringLiteral("System could not delete entry. "),
         [&](DbSession& s) {
@@ -295,6 +301,10 @@ void frmLookup::Command13_Click()
             const QString column = QString::fromLatin1(table->column);
             // the check and the delete under one lock: no company takes the value in between
             dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            if (SeenRecordRows(db, records, SeenRecord{records.table, {value}, {}}).isEmpty()) {
+                outcome = Outcome::Gone;
+                return;
+            }
             if (AppSettings().blnUseConstraints &&
                 !db.openRecordset(QStringLiteral("SELECT %1 FROM listing WHERE %1 = ?").arg(column), {value}).eof()) {
                 outcome = Outcome::InUse;
@@ -303,6 +313,13 @@ void frmLookup::Command13_Click()
             db.execute(QStringLiteral("DELETE * from %1 where %2 = ?").arg(tableName, column), {value});
             outcome = Outcome::Deleted;
         });
+    if (outcome == Outcome::Gone) {
+        ShowRecordGone(QString::fromLatin1(table->kind), vb::UCase(value), QStringLiteral("Nothing was deleted."));
+        // the list, and the lists the value fills, lose it as a delete would have taken it out
+        ReloadLists(true, value);
+        ShowCount();
+        return;
+    }
     if (outcome == Outcome::InUse) {
         forms::MsgBox(QString::fromLatin1(table->inUse), forms::vbCritical, QStringLiteral("Associations Exist"));
         return;

@@ -9,6 +9,7 @@
 #include "common/resume.h"
 #include "common/settings.h"
 #include "data/frame.h"
+#include "data/record_rows.h"
 #include "platform/vb/variant.h"
 
 void LoadTransferCategories()
@@ -112,12 +113,24 @@ void frmXFer::TransferCategory()
 {
     const QString to = Combo2.text();
     const QString from = Combo1.text();
+    bool gone = false;
     const bool moved = RunDatabaseOperation(
         QStringLiteral("PL344"), QStringLiteral("Transfer Failed"), QStringLiteral("Could not complete category transfer."),
         [&](DbSession& s) {
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("rivedor.mdb")));
+            dao::Database& db = s.openLocked(DataFile(QStringLiteral("rivedor.mdb")));
+            // The companies go only into a category that is still listed: one another user deleted
+            // since the dialog was filled would leave them in a category no list offers.
+            const RecordTable categories{QStringLiteral("Categories"), {QStringLiteral("Category")}, true};
+            gone = SeenRecordRows(db, categories, SeenRecord{categories.table, {to}, {}}).isEmpty();
+            if (gone)
+                return;
             db.execute(QStringLiteral("Update Listing set Category = ? where Category = ?"), {to, from});
         });
+    if (gone) {
+        ShowRecordGone(QStringLiteral("category"), to, QStringLiteral("Nothing was transferred."));
+        LoadTransferCategories();
+        return;
+    }
     if (!moved)
         return;
     WriteHostLog(QStringLiteral("Performed XFer: ") + from + QStringLiteral(" to ") + to);

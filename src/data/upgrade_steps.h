@@ -27,6 +27,11 @@ void applySiblingCascades(dao::Database& db);
 // later under the same code. Listing itself keeps its columns: reports and exports read all of them.
 extern const char* const kCompanyRows;
 void applyCompanyRows(dao::Database& db);
+// RecordRows: the same number for each report and each alert condition (their tables keep no key a
+// user cannot re-use), by table name and rowid. Tables missing when it runs get no triggers; their
+// records are then told apart by rowid and key alone.
+extern const char* const kRecordRows;
+void applyRecordRows(dao::Database& db);
 
 // The steps in the order they run, each with the marker it writes: the start-up runs those whose marker
 // is missing, a complete new file runs them all, and the restore check knows a file of each level by
@@ -35,7 +40,7 @@ struct Step {
     const char* marker;
     void (*apply)(dao::Database& db);
 };
-inline constexpr std::array<Step, 8> kSteps{{
+inline constexpr std::array<Step, 9> kSteps{{
     {"V20", &applyV20},
     {"V30", &applyV30},
     {"V31", &applyV31},
@@ -44,6 +49,7 @@ inline constexpr std::array<Step, 8> kSteps{{
     {"V40", &applyV40},
     {"CASCADES1", &applySiblingCascades},
     {"COMPANYROWS1", &applyCompanyRows},
+    {"RECORDROWS1", &applyRecordRows},
 }};
 
 // The companies by category and name, with their codes: a list of the companies of some categories

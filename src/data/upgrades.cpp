@@ -148,7 +148,7 @@ struct Step {
     void (*run)();
 };
 
-constexpr std::array<Step, 8> kSteps{{
+constexpr std::array<Step, 9> kSteps{{
     {"V20", &UpgradeToV20},
     {"V30", &UpgradeToV30},
     {"V31", &UpgradeToV31},
@@ -157,6 +157,7 @@ constexpr std::array<Step, 8> kSteps{{
     {"V40", &ApplyUpgradeV40Keys},
     {"CASCADES1", &AddSiblingCascades},
     {"COMPANYROWS1", &AddCompanyRows},
+    {"RECORDROWS1", &AddRecordRows},
 }};
 
 constexpr bool sameMarkers()
@@ -291,6 +292,29 @@ void applyCompanyRows(dao::Database& db)
     insertKey(db, QStringLiteral("COMPANYROWS1"), QStringLiteral("YES"));
 }
 
+const char* const kRecordRows = "RecordRows";
+
+void applyRecordRows(dao::Database& db)
+{
+    db.executeNative(QStringLiteral("CREATE TABLE RecordRows (RecordRow INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                    "TableName TEXT NOT NULL, TableRow INTEGER NOT NULL, UNIQUE (TableName, TableRow))"));
+    for (const char* name : {"Reports", "Alerts"}) {
+        const QString table = QString::fromLatin1(name);
+        if (!db.tableExists(table))
+            continue;
+        db.executeNative(QStringLiteral("INSERT INTO RecordRows (TableName, TableRow) SELECT '%1', rowid FROM %1 ORDER BY rowid")
+                             .arg(table));
+        db.executeNative(QStringLiteral("CREATE TRIGGER RecordRows_%1_insert AFTER INSERT ON %1 BEGIN "
+                                        "INSERT OR REPLACE INTO RecordRows (TableName, TableRow) VALUES ('%1', new.rowid); END")
+                             .arg(table));
+        db.executeNative(QStringLiteral("CREATE TRIGGER RecordRows_%1_delete AFTER DELETE ON %1 BEGIN "
+                                        "DELETE FROM RecordRows WHERE TableName = '%1' AND TableRow = old.rowid; END")
+                             .arg(table));
+    }
+    checkpoint(QStringLiteral("RECORDROWS1.rows"));
+    insertKey(db, QStringLiteral("RECORDROWS1"), QStringLiteral("YES"));
+}
+
 const char* const kCategoryIndex = "CREATE INDEX Listing_Category ON Listing (Category, Company_Name, Vendor_Number)";
 
 bool categoryIndexCovers(dao::Database& db)
@@ -350,6 +374,12 @@ void AddCompanyRows()
 {
     runStep(QStringLiteral("PL397"), QStringLiteral("COMPANYROWS1"),
             [](DbSession&, dao::Database& db) { upgrade_steps::applyCompanyRows(db); });
+}
+
+void AddRecordRows()
+{
+    runStep(QStringLiteral("PL398"), QStringLiteral("RECORDROWS1"),
+            [](DbSession&, dao::Database& db) { upgrade_steps::applyRecordRows(db); });
 }
 
 void BuildOnce(const std::function<bool(dao::Database&)>& done, const std::function<void(dao::Database&)>& build,

@@ -20,6 +20,7 @@ void UpgradeToV37();         // PL389
 void ApplyUpgradeV40Keys();  // PL392
 void AddSiblingCascades();   // PL394
 void AddCompanyRows();       // PL397
+void AddRecordRows();        // PL398
 
 // Replaces a category index without the companies' codes by the one with them: under the write lock,
 // in one transaction; `beforeBuilding` runs first. Quiet when it cannot: the old index serves meanwhile.

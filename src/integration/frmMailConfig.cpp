@@ -134,6 +134,11 @@ void frmMailConfig::Form_Load()
     if (forms::screen().twipsPerPixelX() == 12)
         resume([&] { Label1.setFontSize(8); });
     const Settings& st = AppSettings();
+    // The switches as loaded, which the screen shows: a save stores the rows that differ from them
+    // (both recipient defaults set is shown as the account's, and a save stores the other as 0).
+    shown_.clear();
+    for (const auto& [row, on] : rowsOf(*this))
+        shown_.emplace_back(QString::fromLatin1(row.key), st.*row.variable ? QStringLiteral("1") : QStringLiteral("0"));
     setCheck(Check1, st.blnDisableMail);
     setCheck(Check2, st.blnDisableMailSupp);
     setCheck(Check3, st.blnDisableMailAcct);
@@ -153,9 +158,9 @@ void frmMailConfig::Form_Load()
 void frmMailConfig::cmdSave_Click()
 {
     const auto rows = rowsOf(*this);
-    // All ten rows in one transaction: the screen shows the switches in memory, which need not be the
-    // rows stored. The switches change in memory only once the rows are stored.
-    const bool saved = StoreSettings(SettingsTable::Keys, valuesOf(rows), QStringLiteral("PL393"),
+    // Only what the user changed, so that another administrator's change to another switch stays; in
+    // one transaction, and the switches change in memory only once the rows are stored.
+    const bool saved = StoreSettings(SettingsTable::Keys, ChangedSettings(shown_, valuesOf(rows)), QStringLiteral("PL393"),
                                      QStringLiteral("Update Failed"), QStringLiteral("Could not update database."));
     if (!saved)
         return;

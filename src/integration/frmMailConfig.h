@@ -33,6 +33,8 @@ private:
     void Form_Load();
     void cmdSave_Click();
     void cmdClose_Click();
+
+    SettingValues shown_;  // the switches the screen showed when it was opened
 };
 
 // The defaults screen's button: the window shown modally with the opener's header picture and fade strip.

@@ -11,6 +11,7 @@
 #include "common/resume.h"
 #include "common/settings.h"
 #include "data/frame.h"
+#include "data/record_rows.h"
 #include "output/frmOutput.h"
 #include "output/frmRepDialogs.h"
 #include "output/frmRepQuery.h"
@@ -30,6 +31,15 @@ const QString kCouldNotRetrieve = QStringLiteral("Could not retrieve data from d
 const QString kCouldNotUpdate = QStringLiteral("Could not update database.");
 
 QString contacts() { return DataFile(QStringLiteral("rivedor.mdb")); }
+
+const RecordTable& reportRecords()
+{
+    static const RecordTable reports{QStringLiteral("Reports"), {QStringLiteral("RepTitle")}};
+    return reports;
+}
+
+// The box's SQL as a save stores it.
+QString storedForm(const QString& shown) { return vb::Trim(QString(shown).replace(QLatin1Char('\''), QLatin1Char('~'))); }
 
 }  // namespace
 
@@ -147,18 +157,28 @@ bool frmRepEdit::mayEdit()
 
 void frmRepEdit::List1_Click() { loadSelectedReport(); }
 
+QString frmRepEdit::levelShown() const
+{
+    return Option1.value() ? QStringLiteral("0") : Option3.value() ? QStringLiteral("2") : QStringLiteral("1");
+}
+
 bool frmRepEdit::loadSelectedReport()
 {
     const QString title = List1.text();
     if (vb::Trim(title).isEmpty())
         return false;
     loaded_ = false;
+    seen_ = SeenRecord{};
     Text1.setText(QString());
-    const bool ok = RunDatabaseOperation(QStringLiteral("PL356"), kRetrieval, kCouldNotRetrieve, [&](DbSession& s) {
-        dao::Recordset rs = s.open(contacts()).openRecordset(
+    bool gone = false;
+    bool ok = RunDatabaseOperation(QStringLiteral("PL356"), kRetrieval, kCouldNotRetrieve, [&](DbSession& s) {
+        dao::Database& db = s.open(contacts());
+        seen_ = SeeEveryRecord(db, reportRecords()).value(RecordKey({title}));
+        dao::Recordset rs = db.openRecordset(
             QStringLiteral("Select RepSQL, MinAccess from Reports where RepTitle = ?"), {title});
-        if (rs.eof())
-            vb::raise(3021);
+        gone = rs.eof();
+        if (gone)
+            return;
         const QString sql = rs[QStringLiteral("RepSQL")].textOrEmpty();
         Text1.setText(vb::Trim(sql).isEmpty() ? QString() : QString(sql).replace(QLatin1Char('~'), QLatin1Char('\'')));
         const QString level = rs[QStringLiteral("MinAccess")].textOrEmpty();
@@ -169,7 +189,18 @@ bool frmRepEdit::loadSelectedReport()
         else if (level == QLatin1String("2"))
             Option3.setValue(true);
     });
+    if (gone) {
+        // Another user deleted it since the list was read: it leaves the list, and nothing is shown.
+        ok = false;
+        ShowRecordGone(QStringLiteral("report"), title, QStringLiteral("The report was not opened."));
+        for (int i = List1.listCount() - 1; i >= 0; --i)
+            if (List1.list(i) == title)
+                resume([&] { List1.removeItem(i); });
+        Label4.setCaption(QString::number(List1.listCount()));
+    }
     loaded_ = ok;
+    loadedSql_ = storedForm(Text1.text());
+    loadedLevel_ = levelShown();
     if (ok)
         setSaved();
     else
@@ -190,14 +221,28 @@ void frmRepEdit::Command17_Click()
     const QString title = List1.text();
     if (vb::Trim(title).isEmpty())
         return;
-    const QString level = Option1.value() ? QStringLiteral("0") : Option3.value() ? QStringLiteral("2") : QStringLiteral("1");
+    const QString level = levelShown();
     // The box itself takes the stored form; a failed save leaves it showing the tildes.
     Text1.setText(QString(Text1.text()).replace(QLatin1Char('\''), QLatin1Char('~')));
     const QString stored = vb::Trim(Text1.text());
+    bool gone = false;
     const bool ok = RunDatabaseOperation(QStringLiteral("PL354"), kUpdateFailed, kCouldNotUpdate, [&](DbSession& s) {
-        dao::Database& db = s.openForWrite(contacts());
-        db.execute(QStringLiteral("Update Reports set RepSQL = ?, MinAccess = ? where RepTitle = ?"), {stored, level, title});
+        dao::Database& db = s.openLocked(contacts());
+        const QList<qint64> rows = SeenRecordRows(db, reportRecords(), seen_);
+        gone = rows.isEmpty();
+        // Only what the user changed: another user's change to the rest of the report stays.
+        for (const qint64 row : rows) {
+            if (stored != loadedSql_)
+                db.execute(QStringLiteral("Update Reports set RepSQL = ? where rowid = ?"), {stored, static_cast<double>(row)});
+            if (level != loadedLevel_)
+                db.execute(QStringLiteral("Update Reports set MinAccess = ? where rowid = ?"), {level, static_cast<double>(row)});
+        }
     });
+    if (gone) {
+        ShowRecordGone(QStringLiteral("report"), vb::UCase(vb::Trim(title)), QStringLiteral("Nothing was saved."));
+        LoadReportEditorTitles();
+        return;
+    }
     if (!ok)
         return;
     setSaved();
@@ -216,9 +261,19 @@ void frmRepEdit::Command13_Click()
                       forms::vbYesNo | forms::vbInformation | forms::vbDefaultButton2,
                       QStringLiteral("Delete Report")) != forms::vbYes)
         return;
+    bool gone = false;
     const bool ok = RunDatabaseOperation(QStringLiteral("PL353"), kUpdateFailed, kCouldNotUpdate, [&](DbSession& s) {
-        s.openForWrite(contacts()).execute(QStringLiteral("Delete * from Reports where RepTitle = ?"), {title});
+        dao::Database& db = s.openLocked(contacts());
+        const QList<qint64> rows = SeenRecordRows(db, reportRecords(), seen_);
+        gone = rows.isEmpty();
+        for (const qint64 row : rows)
+            db.execute(QStringLiteral("Delete * from Reports where rowid = ?"), {static_cast<double>(row)});
     });
+    if (gone) {
+        ShowRecordGone(QStringLiteral("report"), title, QStringLiteral("Nothing was deleted."));
+        LoadReportEditorTitles();
+        return;
+    }
     if (!ok)
         return;
     WriteHostLog(QStringLiteral("Deleted Report: ") + title);

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/record_rows.h"
 #include <QWidget>  // controls.h returns QWidget* from inline members
 
 #include "platform/forms/forms.h"
@@ -40,6 +41,10 @@ private:
     void List1_KeyDown(int& keyCode, int shift);
     void markChanged();
     void setSaved();
+    SeenRecord seen_;        // the report the box shows, as loaded
+    QString loadedSql_;      // what a save of the box as loaded would store, and the level it showed
+    QString loadedLevel_;
+    QString levelShown() const;
     bool loaded_ = false;  // the SQL box holds a report's stored SQL: only then may Save write it
     void Label2_Click();
     void Command13_Click();

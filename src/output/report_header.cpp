@@ -2,6 +2,7 @@
 
 #include "common/resume.h"
 #include "data/frame.h"
+#include "data/settings_store.h"
 #include "output/frmReports.h"
 #include "platform/vb/variant.h"
 
@@ -109,20 +110,23 @@ void OpenReportingOptions(const forms::Picture& header)
     resume([] { forms::get<frmReports>().show(forms::vbModal); });
 }
 
+namespace {
+
+SettingValues headerValues(const ReportHeaderSettings& header)
+{
+    return {{QStringLiteral("repHeader"), header.ownHeader ? QStringLiteral("1") : QStringLiteral("0")},
+            {QStringLiteral("RepImage"), header.ownHeader ? header.imagePath : QStringLiteral(" ")}};
+}
+
+}  // namespace
+
 bool SaveReportHeaderSettings(const ReportHeaderSettings& choice)
 {
-    const bool saved = RunDatabaseOperation(
-        QStringLiteral("PL337"), QStringLiteral("Update Error"), QStringLiteral("Could not update database."),
-        [&](DbSession& s) {
-            dao::Database& db = s.openForWrite(DataFile(QStringLiteral("gSecplg.mdb")));
-            if (!choice.ownHeader) {
-                db.execute(QStringLiteral("Update gSecurity SET repHeader = '0'"));
-                db.execute(QStringLiteral("Update gSecurity set RepImage = ' '"));
-            } else {
-                db.execute(QStringLiteral("Update gSecurity SET repHeader = '1'"));
-                db.execute(QStringLiteral("Update gSecurity set RepImage = ?"), {choice.imagePath});
-            }
-        });
+    // The header in memory is the one the reporting options loaded and show: only what the user
+    // changed of it is stored, so another administrator's change to the rest stays.
+    const bool saved = StoreSettings(SettingsTable::Security, ChangedSettings(headerValues(ReportHeader()), headerValues(choice)),
+                                     QStringLiteral("PL337"), QStringLiteral("Update Error"),
+                                     QStringLiteral("Could not update database."));
     if (saved)
         ReportHeader() = choice;
     return saved;

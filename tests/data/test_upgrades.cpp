@@ -36,7 +36,7 @@ const QStringList kCompleteKeys{
     "V37|YES",          "DISABLML|0",       "DISABLEMLSUPP|0",    "DISABLEMLACCT|0",   "DISABLEMLFREE|0",
     "ALLOWREGML|1",     "ALLOWROML|1",      "MLDEFACCOUNT|0",     "MLDEFFREE|0",       "MLDEFHTML|0",
     "MLDEFATTACH|0",    "USECONSTRAINTS|0", "V40|YES",            "CASCADES1|YES",
-    "COMPANYROWS1|YES",
+    "COMPANYROWS1|YES", "RECORDROWS1|YES",
 };
 
 const QStringList kRatings{"0|BAD", "1|POOR", "2|AVERAGE", "3|GOOD; ABOVE AVERAGE", "4|EXCELLENT",
@@ -188,7 +188,7 @@ TEST_F(UpgradeTest, BaseLevelIsCompleteAfterTwoStartUps)
 
     expectComplete();
     EXPECT_THAT(notices, ElementsAre("V20.missing", "V30.missing", "V31.missing", "V33.missing", "V37.missing", "V40.missing",
-                                     "CASCADES1.missing", "COMPANYROWS1.missing"));
+                                     "CASCADES1.missing", "COMPANYROWS1.missing", "RECORDROWS1.missing"));
     // the companies stored before are numbered, in their order
     EXPECT_THAT(rows(contactFile(), QStringLiteral("SELECT l.Vendor_Number FROM Listing l, CompanyRows c "
                                                    "WHERE c.ListingRow = l.rowid ORDER BY c.CompanyRow")),
@@ -234,7 +234,7 @@ TEST_F(UpgradeTest, MissingLaterStepsRunInVersionOrderInOneStartUp)
 
     startUp();
 
-    EXPECT_THAT(order, ElementsAre("V33.end", "V37.end", "V40.end", "CASCADES1.end", "COMPANYROWS1.end"));
+    EXPECT_THAT(order, ElementsAre("V33.end", "V37.end", "V40.end", "CASCADES1.end", "COMPANYROWS1.end", "RECORDROWS1.end"));
     EXPECT_TRUE(waitGoneWhenV33Ran);
     EXPECT_TRUE(noticeUpWhenV40Ran);
     EXPECT_FALSE(upgradeNoticeShown());
@@ -300,6 +300,9 @@ TEST_P(InterruptedStepTest, LeavesNoMarkerAndNoHalfMadeTableAndRunsAgainAtTheNex
         if (step == QStringLiteral("COMPANYROWS1")) {
             EXPECT_FALSE(hasTable(QStringLiteral("CompanyRows")));
         }
+        if (step == QStringLiteral("RECORDROWS1")) {
+            EXPECT_FALSE(hasTable(QStringLiteral("RecordRows")));
+        }
         EXPECT_TRUE(keysAfter.contains(QStringLiteral("V40|YES")) || step == QStringLiteral("V40"));
     }
 
@@ -326,7 +329,9 @@ INSTANTIATE_TEST_SUITE_P(Points, InterruptedStepTest,
                                            FaultCase{"V40.end", "PL392", "V40"},
                                            FaultCase{"CASCADES1.end", "PL394", "CASCADES1"},
                                            FaultCase{"COMPANYROWS1.rows", "PL397", "COMPANYROWS1"},
-                                           FaultCase{"COMPANYROWS1.end", "PL397", "COMPANYROWS1"}),
+                                           FaultCase{"COMPANYROWS1.end", "PL397", "COMPANYROWS1"},
+                                           FaultCase{"RECORDROWS1.rows", "PL398", "RECORDROWS1"},
+                                           FaultCase{"RECORDROWS1.end", "PL398", "RECORDROWS1"}),
                          [](const auto& info) {
                              std::string name = info.param.point;
                              std::replace(name.begin(), name.end(), '.', '_');
@@ -393,7 +398,7 @@ TEST_F(UpgradeTest, StepsWaitWhileAnotherConnectionHoldsTheWriteLock)
         titles << box.title;
     EXPECT_THAT(titles, ElementsAre("PL380 : Update Failed", "PL381 : Update Failed", "PL382 : Update Failed",
                                     "PL389 : Update Failed", "PL392 : Update Failed", "PL394 : Update Failed",
-                                    "PL397 : Update Failed"));
+                                    "PL397 : Update Failed", "PL398 : Update Failed"));
     EXPECT_THAT(keys(), ElementsAre("V20|YES"));
 
     boxes.clear();

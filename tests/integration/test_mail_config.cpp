@@ -43,6 +43,13 @@ TEST_F(MailConfigTest, ShowsTheSwitchesAndSavesAllTenRows)
     st.blnMailDefAccount = true;
     st.blnMailDefFree = true;  // both set: the account wins, and the save writes MLDEFFREE back as 0
     st.blnMailDefAttach = true;
+    // the rows as the settings in memory were loaded from them
+    for (const QString& key : kKeys)
+        testsupport::TempSite::exec(site.contactFile(), QStringLiteral("UPDATE Keys SET Val = ? WHERE Key = ?"),
+                                    {QStringLiteral("0"), key});
+    for (const char* key : {"DISABLEMLACCT", "ALLOWREGML", "MLDEFACCOUNT", "MLDEFFREE", "MLDEFATTACH"})
+        testsupport::TempSite::exec(site.contactFile(), QStringLiteral("UPDATE Keys SET Val = '1' WHERE Key = ?"),
+                                    {QString::fromLatin1(key)});
     openConfig([&](frmMailConfig& w) {
         EXPECT_EQ(w.Check3.value(), forms::vbChecked);
         EXPECT_EQ(w.Check7.value(), forms::vbChecked);
