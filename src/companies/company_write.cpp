@@ -95,13 +95,16 @@ bool nameTakenByAnother(dao::Database& db, const QString& name, qint64 ownRow)
                 .eof();
 }
 
-// Whether the edit changes the name: only then is the name looked for among the others, so that an
-// edit of another field is not refused for a name another user took since.
-bool renames(const CompanyInput& in)
+// Whether the save writes the column as the user changed it: an edit is checked and written only
+// for what differs from the form as loaded, so it is not refused for a value another user stored
+// (a name taken since, a control character another program wrote).
+bool changes(const CompanyInput& in, const QString& column)
 {
-    return in.values.count(kName) > 0 &&
-           (in.loadedValues.count(kName) == 0 || valueOf(in.values, kName) != valueOf(in.loadedValues, kName));
+    return in.values.count(column) > 0 &&
+           (in.loadedValues.count(column) == 0 || valueOf(in.values, column) != valueOf(in.loadedValues, column));
 }
+
+bool renames(const CompanyInput& in) { return changes(in, kName); }
 
 }  // namespace
 
@@ -215,8 +218,7 @@ CompanySaveOutcome writeChange(const CompanyInput& in)
         const auto value = in.values.find(column);
         if (value == in.values.end())
             continue;
-        const auto loaded = in.loadedValues.find(column);
-        if (c.stamp || loaded == in.loadedValues.end() || loaded->second != value->second)
+        if (c.stamp || changes(in, column))
             row.push_back({column, c.size, value->second});
     }
     QStringList sets;
@@ -295,13 +297,13 @@ CompanySaveOutcome SaveCompany(const CompanyInput& in, const CompanySaveSteps& s
         outcome.result = Result::LogoApostrophe;
         return outcome;
     }
-    if (HoldsRefusedControlCharacter(in.code, false))
+    if (!in.edit && HoldsRefusedControlCharacter(in.code, false))
         outcome.field = QStringLiteral("Vendor_Number");
     for (const EntryColumn& c : EntryTable()) {
         if (!outcome.field.isEmpty())
             break;
         const QString column = QString::fromLatin1(c.name);
-        if (HoldsRefusedControlCharacter(valueOf(in.values, column), c.size == 0))
+        if (changes(in, column) && HoldsRefusedControlCharacter(valueOf(in.values, column), c.size == 0))
             outcome.field = column;
     }
     if (!outcome.field.isEmpty()) {

@@ -12,6 +12,8 @@
 #include "data/frame.h"
 #include "platform/vb/variant.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr forms::Color kNavy = forms::RGB(0, 0, 128);
@@ -94,8 +96,10 @@ void frmAddParams::Form_Load()
 
 void frmAddParams::cmdSave_Click()
 {
+    // Only what the user changed is handed back, so only that is refused: a value another program
+    // stored does not block a change of another attribute.
     for (std::size_t i = 0; i < 6; ++i)
-        if (HoldsRefusedControlCharacter(values()[i]->text(), false)) {
+        if (values()[i]->text() != filled[i] && HoldsRefusedControlCharacter(values()[i]->text(), false)) {
             RefuseControlCharacter(QStringLiteral("xField%1").arg(i + 1));
             resume([&] { values()[i]->setFocus(); });
             return;
@@ -144,13 +148,19 @@ SettingValues frmAddParamsHdr::values()
 
 void frmAddParamsHdr::cmdSave_Click()
 {
-    for (std::size_t i = 0; i < 6; ++i)
-        if (HoldsRefusedControlCharacter(boxes()[i]->text(), false)) {
+    // Only the headers the user changed are stored, so only they are refused.
+    const SettingValues changed = ChangedSettings(shown, values());
+    for (std::size_t i = 0; i < 6; ++i) {
+        const QString key = headerKey(static_cast<int>(i) + 1);
+        const bool isChanged =
+            std::any_of(changed.begin(), changed.end(), [&](const auto& setting) { return setting.first == key; });
+        if (isChanged && HoldsRefusedControlCharacter(boxes()[i]->text(), false)) {
             RefuseControlCharacter(QStringLiteral("Attribute %1 Header").arg(i + 1));
             resume([&] { boxes()[i]->setFocus(); });
             return;
         }
-    const bool saved = StoreSettings(SettingsTable::Keys, ChangedSettings(shown, values()), QStringLiteral("PL391"),
+    }
+    const bool saved = StoreSettings(SettingsTable::Keys, changed, QStringLiteral("PL391"),
                                      QStringLiteral("Update Failed"), QStringLiteral("Could not update database."),
                                      FailureReport::SentenceOnly);
     if (!saved)

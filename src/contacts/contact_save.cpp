@@ -17,6 +17,15 @@ void run(const std::function<void()>& step)
         step();
 }
 
+// Whether the save writes field `i`. A change writes only what this user changed in the form: what
+// another user saved meanwhile in the person's other fields stays, and is not refused either.
+// Updating every person of the name makes them all the form's, so it writes every field.
+bool writesField(const ContactInput& in, qsizetype i)
+{
+    const bool onlyChanged = in.edit && !in.everyCompany && in.loadedValues.size() == in.values.size();
+    return !onlyChanged || in.loadedValues[i] != in.values[i];
+}
+
 }  // namespace
 
 ContactSaveOutcome SaveContact(const ContactInput& in, const ContactSaveSteps& steps)
@@ -35,7 +44,7 @@ ContactSaveOutcome SaveContact(const ContactInput& in, const ContactSaveSteps& s
     }
     static const char* const kNames[] = {"Name", "Title", "Home", "Work", "Cellular", "Pager", "E-Mail", "xField1", "Notes"};
     for (qsizetype i = 0; i < in.values.size() && i < qsizetype(std::size(kNames)); ++i) {
-        if (HoldsRefusedControlCharacter(in.values[i], i == qsizetype(std::size(kNames)) - 1)) {
+        if (writesField(in, i) && HoldsRefusedControlCharacter(in.values[i], i == qsizetype(std::size(kNames)) - 1)) {
             outcome.result = Result::ControlCharacter;
             outcome.field = QString::fromLatin1(kNames[i]);
             return outcome;
@@ -86,14 +95,10 @@ ContactSaveOutcome SaveContact(const ContactInput& in, const ContactSaveSteps& s
 
     run(steps.writing);
     static const char* const kColumns[] = {"Name", "Title", "Home", "Work", "Cellular", "Pager", "[E-Mail]", "xField1", "Notes"};
-    // A change writes only what this user changed in the form: what another user saved meanwhile in
-    // the person's other fields stays. Updating every person of the name makes them all the form's,
-    // so it writes every field.
-    const bool onlyChanged = in.edit && !everyCompany && in.loadedValues.size() == in.values.size();
     dao::Params values;
     QStringList assigned;
     for (int i = 0; i < in.values.size(); ++i) {
-        if (onlyChanged && in.loadedValues[i] == in.values[i])
+        if (!writesField(in, i))
             continue;
         values << in.values[i];
         assigned << QString::fromLatin1(kColumns[i]) + QStringLiteral(" = ?");

@@ -88,6 +88,7 @@ public:
     using CompanyTest::main;
     using CompanyTest::typeInto;
     using BrowserTest::boxes;
+    using BrowserTest::modals;
     using BrowserTest::addCompanies;
     using BrowserTest::addPeople;
 
@@ -441,5 +442,60 @@ INSTANTIATE_TEST_SUITE_P(Writers, EveryWriteTest, ::testing::ValuesIn(allCases()
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.writer->name) + nameOf(info.param.change);
                          });
+
+}  // namespace
+
+namespace {
+
+// A value another program stored with a control character the saves refuse does not block an edit of
+// another field: it is neither refused nor written, and the edit is stored.
+TEST_F(OtherUserWriteTest, AControlCharacterAnotherProgramStoredDoesNotBlockAnEditOfAnotherField)
+{
+    struct Case {
+        const char* name;
+        std::function<void(OtherUserWriteTest&)> edit;
+        const char* stored;  // a SELECT of the field edited and the field holding the tab ...
+        const char* rows;    // ... as these ("," between rows)
+        const char* box;
+    };
+    const Case cases[] = {
+        {"entry form",
+         [](OtherUserWriteTest& t) {
+             t.entryForm(t.main().Command12, [&](frmAddEntry& f) { t.typeInto(f.Text6, "akron"); f.Command16.click(); });
+         },
+         "SELECT City, Address1 FROM Listing WHERE Vendor_Number = 'C3'", "AKRON|Line1\tTabbed", kUpdated},
+        {"contact form",
+         [](OtherUserWriteTest& t) {
+             t.contactForm([&] { t::pressKey(t.main().List1, forms::vbKeyReturn); },
+                           [&](frmAddContact& f) { t.typeInto(f.Text4, "555"); f.Command16.click(); });
+         },
+         "SELECT Work, Title FROM Dozudi_g WHERE VNum = 'C3'", "555|Line1\tTabbed",
+         "Success: Contact information successfully updated."},
+        {"attributes window", [](OtherUserWriteTest& t) { t.firstAttribute(QStringLiteral("tax 9"), [] {}); },
+         "SELECT xField1, xField3 FROM Listing WHERE Vendor_Number = 'C3'", "TAX 9|Line1\tTabbed", kUpdated},
+        {"attribute headers",
+         [](OtherUserWriteTest& t) {
+             t.modals.onNext<frmAddParamsHdr>([&](frmAddParamsHdr& f) {
+                 t.typeInto(f.t1, "Tax ref");
+                 f.cmdSave.click();
+             });
+             ShowAttributeHeaderEditor();
+         },
+         "SELECT Val FROM Keys WHERE Key IN ('ATTR1H', 'ATTR3H') ORDER BY Key", "Tax ref,Line1\tTabbed",
+         "Success: Attribute headers successfully updated."},
+    };
+    const QString tabbed = QStringLiteral("Line1\tTabbed");
+    exec(QStringLiteral("UPDATE Listing SET Address1 = ?, xField3 = ? WHERE Vendor_Number = 'C3'"), {tabbed, tabbed});
+    exec(QStringLiteral("UPDATE Dozudi_g SET Title = ? WHERE VNum = 'C3'"), {tabbed});
+    exec(QStringLiteral("UPDATE Keys SET Val = ? WHERE Key = 'ATTR3H'"), {tabbed});
+    showCranes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        c.edit(*this);
+        EXPECT_EQ(rows(QString::fromLatin1(c.stored)), split(c.rows));
+        EXPECT_EQ(boxTexts(), QStringList{QString::fromLatin1(c.box)});
+    }
+}
 
 }  // namespace
