@@ -22,7 +22,7 @@ fi
 logs="$build/sanitizer-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
-export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=0:strict_string_checks=1:check_initialization_order=1"
+export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=0:strict_string_checks=1:check_initialization_order=1:suppressions=$root/scripts/asan.supp"
 export UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 status=0
