@@ -694,7 +694,9 @@ TEST_P(HostCommandTest, CommandStartsTheAddInOrReleasesIt)
         EXPECT_EQ(host.state(), QProcess::Running);
         EXPECT_EQ(call("Drop").type(), QDBusMessage::ReplyMessage);
     }
-    ASSERT_TRUE(host.waitForFinished(20000));
+    // A command the add-in does not stay for ends after the add-in's whole start-up: wait as long as
+    // for the host's first line.
+    ASSERT_TRUE(host.waitForFinished(GetParam().addInStays ? 20000 : kHostLineWaitMs));
     EXPECT_EQ(host.exitCode(), GetParam().exitCode);
     if (!GetParam().addInStays) {
         EXPECT_TRUE(host.readAllStandardError().contains(GetParam().said));
