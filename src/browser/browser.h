@@ -193,6 +193,8 @@ void ShowAssociationMark(bool hasAssociations);
 struct NotesAndRatingChanges {
     bool notes = false;
     bool rating = false;
+    bool mayNote = false;  // this user's rights, which the save checks again where it writes
+    bool mayRate = false;
 };
 NotesAndRatingChanges UnsavedNotesAndRating();
 // SAVE of the notes and rating: enabled while a company is shown and a save of them would write

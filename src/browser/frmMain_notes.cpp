@@ -47,7 +47,8 @@ NotesAndRatingChanges UnsavedNotesAndRating()
     const QString& rating = shown.strRating;
     // a stored rating that is none of 0 .. 5 stays as stored
     const bool ratingDigit = rating.size() == 1 && rating.at(0) >= QLatin1Char('0') && rating.at(0) <= QLatin1Char('5');
-    return {mayNote && ShownNotes() != shown.loadedNotes, mayRate && ratingDigit && rating != shown.loadedRating};
+    return {mayNote && ShownNotes() != shown.loadedNotes, mayRate && ratingDigit && rating != shown.loadedRating, mayNote,
+            mayRate};
 }
 
 void ShowNotesSaveState()

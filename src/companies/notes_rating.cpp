@@ -18,17 +18,15 @@
 void SaveNotesAndRating()
 {
     frmMain& m = forms::get<frmMain>();
-    // The button may have been left enabled: the rights are checked here, where the row is written.
-    const std::optional<int> level = AccessLevelOf(Host().strAccessLevel);
-    const bool mayNote = level == 2 || (level == 1 && AppSettings().bytAddNotes == 1);
-    const bool mayRate = level == 2 || (level == 1 && AppSettings().bytModRate == 1);
-    if (!mayNote && !mayRate)
+    // Only what this user changed: another user's notes or rating saved meanwhile stays. The button
+    // may have been left enabled: the rights are checked here, where the row is written.
+    const NotesAndRatingChanges changes = UnsavedNotesAndRating();
+    const bool mayNote = changes.mayNote;
+    if (!mayNote && !changes.mayRate)
         return;
     ShownCompany& shown = Shown();
     const QString code = ShownCode();
     const QString rating = shown.strRating;
-    // Only what this user changed: another user's notes or rating saved meanwhile stays.
-    const NotesAndRatingChanges changes = UnsavedNotesAndRating();
     const bool notesChanged = changes.notes;
     const bool ratingChanged = changes.rating;
     if (notesChanged && HoldsRefusedControlCharacter(ShownNotes(), true)) {

@@ -1,5 +1,6 @@
 #include "data/company_rows.h"
 
+#include "data/record_rows.h"
 #include "data/upgrade_steps.h"
 #include "platform/forms/msgbox.h"
 #include "platform/vb/variant.h"
@@ -94,16 +95,12 @@ QString StoredCompanyName(dao::Database& db, const SeenCompany& seen)
 
 void ShowCompanyGone(const QString& company, const QString& outcome)
 {
-    forms::MsgBox(QStringLiteral("The company ") + vb::Trim(company) +
-                      QStringLiteral(" no longer exists. Another user has deleted it.") + kCrLf + kCrLf + outcome,
-                  forms::vbOKOnly | forms::vbExclamation, kTitle);
+    ShowRecordGone(QStringLiteral("company"), company, outcome);
 }
 
 void ShowPersonGone(const QString& person, const QString& outcome)
 {
-    forms::MsgBox(QStringLiteral("The contact ") + vb::Trim(person) +
-                      QStringLiteral(" no longer exists. Another user has deleted it.") + kCrLf + kCrLf + outcome,
-                  forms::vbOKOnly | forms::vbExclamation, QStringLiteral("Contact Not Found"));
+    ShowRecordGone(QStringLiteral("contact"), person, outcome);
 }
 
 void ShowCompaniesSkipped(const QString& heading, const QStringList& companies, const QString& outcome)
